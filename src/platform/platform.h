@@ -1,0 +1,93 @@
+// The operating-system services the run relies on: files, directories, the console,
+// break signals, the clock and the processor count. Only the platform files include
+// system headers; every other component reaches the system through these calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace darvelo::platform {
+
+// What went wrong in a file call, in the terms the failure tables distinguish.
+enum class Fault {
+  none,
+  notFound,          // the file itself does not exist
+  pathNotFound,      // a directory on the way does not exist or is not a directory
+  accessDenied,      // permission, read-only file or file system
+  sharingViolation,  // the file is locked or busy
+  isDirectory,       // a directory where a file was expected
+  diskFull,
+  noHandles,         // the process may open no more files
+  exists,            // an exclusive create found the name taken
+  other,
+};
+
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle invalidHandle = -1;
+
+enum class EntryKind { missing, file, directory, other };
+
+// Files. Paths are byte strings in the platform's own form ('/' separated here).
+Fault openForReading(const std::string& path, FileHandle& handle);
+// Opens an existing file for writing without touching its contents.
+Fault openForWriting(const std::string& path, FileHandle& handle);
+// Creates a file that must not exist yet; never follows a link.
+Fault createExclusive(const std::string& path, FileHandle& handle);
+// Reads up to `size` bytes; `got` 0 means the end of the file.
+Fault readBlock(FileHandle handle, void* buffer, std::size_t size, std::size_t& got);
+// Reads up to `size` bytes at `offset` without moving the file position.
+Fault readBlockAt(FileHandle handle, void* buffer, std::size_t size, std::uint64_t offset,
+                  std::size_t& got);
+// Writes up to `size` bytes; `written` below `size` without a fault is a short write.
+Fault writeBlock(FileHandle handle, const void* buffer, std::size_t size, std::size_t& written);
+Fault truncateToZero(FileHandle handle);
+Fault closeFile(FileHandle handle);
+Fault fileSize(FileHandle handle, std::uint64_t& size);
+// Copies the whole contents of `from` to the end of `to` with the kernel's copy
+// where it can; `keepGoing` is asked between chunks and stops the copy when false.
+Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)());
+
+// Directories and names.
+EntryKind entryKind(const std::string& path);
+// Names in the directory, without "." and ".."; empty when it cannot be read.
+std::vector<std::string> directoryEntries(const std::string& directory);
+// True when both paths reach the same file (links followed).
+bool sameFile(const std::string& first, const std::string& second);
+Fault renameFile(const std::string& from, const std::string& to);
+Fault removeFile(const std::string& path);
+// Renames `to` out of the way and frees it in the background, then renames `from`
+// over it: replacing a large file costs no time on the caller's path.
+Fault replaceFile(const std::string& from, const std::string& to);
+// A name for a temporary file in the current directory, unique to this process.
+std::string temporaryName(unsigned attempt);
+
+// Console streams.
+enum class Stream { input, output, error };
+bool isTerminal(Stream stream);
+// Writes to standard output or standard error; failures are ignored on purpose.
+void writeConsole(Stream stream, const char* bytes, std::size_t size);
+// Clears the terminal on standard output and homes the cursor.
+void clearTerminal();
+// The key prompt's key: discards type-ahead, reads one key without echo and
+// restores the terminal settings afterwards, also when the read is interrupted.
+void readKeyWithoutEcho();
+void pauseBriefly();
+
+// Break requests (interrupt and terminate signals) call `onBreak`, which may only
+// record the request.
+void installBreakHandlers(void (*onBreak)());
+// A closed pipe on standard output must not end the process.
+void ignoreBrokenPipe();
+
+struct LocalTime {
+  int year, month, day, hour, minute, second, hundredths;
+};
+LocalTime localTime();
+double monotonicSeconds();
+
+// Processors this process may run on.
+unsigned usableProcessorCount();
+
+}  // namespace darvelo::platform

@@ -1,0 +1,294 @@
+// POSIX implementation of the platform services.
+#include "platform/platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <thread>
+
+namespace darvelo::platform {
+namespace {
+
+Fault faultOf(int error) {
+  switch (error) {
+    case 0: return Fault::none;
+    case ENOENT: return Fault::notFound;
+    case ENOTDIR: return Fault::pathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return Fault::accessDenied;
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN: return Fault::sharingViolation;
+    case EISDIR: return Fault::isDirectory;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return Fault::diskFull;
+    case EMFILE:
+    case ENFILE: return Fault::noHandles;
+    case EEXIST: return Fault::exists;
+    default: return Fault::other;
+  }
+}
+
+Fault lastFault() { return faultOf(errno); }
+
+Fault openWith(const std::string& path, int flags, FileHandle& handle) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return lastFault();
+  struct stat info{};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return Fault::isDirectory;
+  }
+  handle = fd;
+  return Fault::none;
+}
+
+}  // namespace
+
+Fault openForReading(const std::string& path, FileHandle& handle) {
+  return openWith(path, O_RDONLY, handle);
+}
+
+Fault openForWriting(const std::string& path, FileHandle& handle) {
+  return openWith(path, O_WRONLY, handle);
+}
+
+Fault createExclusive(const std::string& path, FileHandle& handle) {
+  return openWith(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, handle);
+}
+
+Fault readBlock(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) {
+  ssize_t n;
+  do {
+    n = ::read(static_cast<int>(handle), buffer, size);
+  } while (n < 0 && errno == EINTR);
+  got = n < 0 ? 0 : static_cast<std::size_t>(n);
+  return n < 0 ? lastFault() : Fault::none;
+}
+
+Fault readBlockAt(FileHandle handle, void* buffer, std::size_t size, std::uint64_t offset,
+                  std::size_t& got) {
+  ssize_t n;
+  do {
+    n = ::pread(static_cast<int>(handle), buffer, size, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  got = n < 0 ? 0 : static_cast<std::size_t>(n);
+  return n < 0 ? lastFault() : Fault::none;
+}
+
+Fault writeBlock(FileHandle handle, const void* buffer, std::size_t size, std::size_t& written) {
+  written = 0;
+  const char* bytes = static_cast<const char*>(buffer);
+  while (written < size) {
+    ssize_t n = ::write(static_cast<int>(handle), bytes + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == ENOSPC || errno == EDQUOT ? Fault::none : lastFault();
+    if (n == 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  return Fault::none;
+}
+
+Fault truncateToZero(FileHandle handle) {
+  return ::ftruncate(static_cast<int>(handle), 0) == 0 ? Fault::none : lastFault();
+}
+
+Fault closeFile(FileHandle handle) {
+  return ::close(static_cast<int>(handle)) == 0 || errno == EINTR ? Fault::none : lastFault();
+}
+
+Fault fileSize(FileHandle handle, std::uint64_t& size) {
+  struct stat info{};
+  if (::fstat(static_cast<int>(handle), &info) != 0) return lastFault();
+  size = static_cast<std::uint64_t>(info.st_size);
+  return Fault::none;
+}
+
+Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
+  constexpr std::size_t chunk = std::size_t{1} << 26;
+  const int in = static_cast<int>(from);
+  const int out = static_cast<int>(to);
+  bool kernelCopy = true;
+  std::vector<char> buffer;
+  while (keepGoing()) {
+    ssize_t n = -1;
+    if (kernelCopy) {
+      n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                    errno == EOPNOTSUPP)) {
+        kernelCopy = false;
+        buffer.resize(std::size_t{1} << 20);
+        continue;
+      }
+    } else {
+      n = ::read(in, buffer.data(), buffer.size());
+      if (n > 0) {
+        std::size_t written = 0;
+        Fault fault = writeBlock(to, buffer.data(), static_cast<std::size_t>(n), written);
+        if (fault != Fault::none) return fault;
+        if (written < static_cast<std::size_t>(n)) return Fault::diskFull;
+      }
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return lastFault();
+    if (n == 0) return Fault::none;
+  }
+  return Fault::none;
+}
+
+EntryKind entryKind(const std::string& path) {
+  struct stat info{};
+  if (::stat(path.c_str(), &info) != 0) return EntryKind::missing;
+  if (S_ISDIR(info.st_mode)) return EntryKind::directory;
+  if (S_ISREG(info.st_mode)) return EntryKind::file;
+  return EntryKind::other;
+}
+
+std::vector<std::string> directoryEntries(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return names;
+}
+
+bool sameFile(const std::string& first, const std::string& second) {
+  struct stat a{}, b{};
+  return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+Fault renameFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? Fault::none : lastFault();
+}
+
+Fault removeFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? Fault::none : lastFault();
+}
+
+Fault replaceFile(const std::string& from, const std::string& to) {
+  // Dropping the last link of a large file frees its blocks inside rename(); keep a
+  // second link, rename, and let a background thread drop the old file.
+  std::string keeper;
+  for (unsigned attempt = 0; attempt < 100 && keeper.empty(); ++attempt) {
+    std::string name = temporaryName(1000 + attempt);
+    if (::link(to.c_str(), name.c_str()) == 0) keeper = name;
+    else if (errno != EEXIST) break;
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    Fault fault = lastFault();
+    if (!keeper.empty()) ::unlink(keeper.c_str());
+    return fault;
+  }
+  if (!keeper.empty()) std::thread([keeper] { ::unlink(keeper.c_str()); }).detach();
+  return Fault::none;
+}
+
+std::string temporaryName(unsigned attempt) {
+  return ".darvelo-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+bool isTerminal(Stream stream) {
+  return ::isatty(stream == Stream::input ? 0 : stream == Stream::output ? 1 : 2) == 1;
+}
+
+void writeConsole(Stream stream, const char* bytes, std::size_t size) {
+  const int fd = stream == Stream::error ? 2 : 1;
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void clearTerminal() {
+  static const char clear[] = "\x1b[H\x1b[2J\x1b[3J";
+  writeConsole(Stream::output, clear, sizeof clear - 1);
+}
+
+void readKeyWithoutEcho() {
+  termios saved{};
+  if (::tcgetattr(0, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+  raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcflush(0, TCIFLUSH);
+  if (::tcsetattr(0, TCSANOW, &raw) == 0) {
+    char key[16];
+    while (::read(0, key, sizeof key) < 0 && errno == EINTR) {
+    }
+  }
+  ::tcsetattr(0, TCSANOW, &saved);
+}
+
+void pauseBriefly() {
+  timespec pause{0, 300'000'000};
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+namespace {
+void (*breakRecorder)() = nullptr;
+extern "C" void onBreakSignal(int) {
+  if (breakRecorder != nullptr) breakRecorder();
+}
+}  // namespace
+
+void installBreakHandlers(void (*onBreak)()) {
+  breakRecorder = onBreak;
+  struct sigaction action{};
+  action.sa_handler = onBreakSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void ignoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
+
+LocalTime localTime() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  ::localtime_r(&now.tv_sec, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1,  local.tm_mday,
+          local.tm_hour,        local.tm_min,      local.tm_sec,
+          static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+double monotonicSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+unsigned usableProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+}  // namespace darvelo::platform

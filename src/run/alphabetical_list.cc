@@ -1,0 +1,81 @@
+#include "run/alphabetical_list.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+
+#include "textio/break_request.h"
+#include "textio/channel_table.h"
+#include "textio/text_rules.h"
+
+namespace darvelo {
+namespace {
+
+// Each entry packs the rank of its key above the entry's original index, so that
+// "the key is smaller" is one integer comparison with the rank part alone.
+constexpr unsigned indexBits = 14;
+constexpr std::uint32_t indexMask = (1u << indexBits) - 1;
+
+std::vector<std::uint32_t> rankedEntries(const std::vector<std::string>& names) {
+  const std::size_t count = names.size() - 1;
+  std::vector<std::string> keys(count);
+  for (std::size_t k = 0; k < count; ++k) keys[k] = lowerCased(names[k + 1]);
+  std::vector<std::uint32_t> order(count);
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return compareText(keys[a], keys[b]) < 0;
+  });
+  std::vector<std::uint32_t> entries(count);
+  std::uint32_t rank = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k > 0 && compareText(keys[order[k - 1]], keys[order[k]]) < 0) ++rank;
+    entries[order[k]] = rank << indexBits | order[k];
+  }
+  return entries;
+}
+
+// The exchange sort itself: entry i keeps the running minimum, and each strictly
+// smaller later entry swaps places with it.
+void exchangeSort(std::vector<std::uint32_t>& entries) {
+  const std::size_t count = entries.size();
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    statementHook();
+    std::uint32_t current = entries[i];
+    std::uint32_t smallerThan = current & ~indexMask;
+    for (std::size_t j = i + 1; j < count; ++j) {
+      const std::uint32_t candidate = entries[j];
+      if (candidate < smallerThan) {
+        entries[j] = current;
+        current = candidate;
+        smallerThan = current & ~indexMask;
+      }
+    }
+    entries[i] = current;
+  }
+}
+
+}  // namespace
+
+void sortHeaderNames(std::vector<std::string>& headerNames) {
+  if (headerNames.size() < 3) return;
+  std::vector<std::uint32_t> entries = rankedEntries(headerNames);
+  exchangeSort(entries);
+  std::vector<std::string> sorted(headerNames.size());
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    sorted[k + 1] = std::move(headerNames[(entries[k] & indexMask) + 1]);
+  }
+  headerNames = std::move(sorted);
+}
+
+void writeAlphabeticalList(LineWriter& writer, const std::vector<std::string>& headerNames) {
+  writer.writeText(reportChannel, "", ItemEnding::endLine);
+  writer.writeText(reportChannel, "Alphabetische Liste:", ItemEnding::endLine);
+  for (std::size_t k = 1; k < headerNames.size(); ++k) {
+    writer.writeField(reportChannel, k, positionField, ItemEnding::stayOnLine);
+    writer.writeText(reportChannel, headerNames[k], ItemEnding::endLine);
+    writer.writeText(listChannel, joinText({headerNames[k], ": +", headerNames[k]}),
+                     ItemEnding::endLine);
+  }
+}
+
+}  // namespace darvelo

@@ -1,0 +1,31 @@
+// The one rule that turns a line into fields: a field ends at the next ";" whatever
+// stands around it; one quote mark goes from its front, then one from its back, then
+// its outer blanks. Fields are views into the line: nothing is copied.
+#pragma once
+
+#include <string_view>
+
+namespace darvelo {
+
+inline constexpr char fieldSeparator = ';';
+inline constexpr char quoteMark = '"';
+
+class FieldSplitter {
+ public:
+  explicit FieldSplitter(std::string_view line) : remainingLine_(line) {}
+
+  // Set `field` to the next field, cleaned, and return true; false once the line's
+  // last field has been delivered. A line always yields at least one field.
+  bool nextField(std::string_view& field);
+
+ private:
+  std::string_view remainingLine_;
+  bool finished_ = false;
+};
+
+// Return the raw field without its end quote marks and outer blanks.
+std::string_view cleanField(std::string_view rawField);
+// Return true when the raw field is empty once cleaned, looking mostly at its ends.
+bool isEmptyField(std::string_view rawField);
+
+}  // namespace darvelo

@@ -1,0 +1,111 @@
+#include "run/name_comparison.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <tuple>
+
+#include "textio/channel_table.h"
+#include "textio/text_rules.h"
+
+namespace darvelo {
+namespace {
+
+// A dense number for each name such that two names share it exactly when their
+// keys are equal; index 0 is left out.
+template <typename Key, typename KeyOf>
+std::vector<std::uint32_t> denseIds(std::size_t count, KeyOf keyOf) {
+  std::vector<Key> keys(count);
+  for (std::size_t k = 1; k < count; ++k) keys[k] = keyOf(k);
+  std::vector<std::size_t> order(count > 0 ? count - 1 : 0);
+  std::iota(order.begin(), order.end(), 1);
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  std::vector<std::uint32_t> ids(count);
+  std::uint32_t id = 0;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && keys[order[k - 1]] < keys[order[k]]) ++id;
+    ids[order[k]] = id;
+  }
+  return ids;
+}
+
+void writeFinding(LineWriter& writer, const std::string& text) {
+  writer.writeText(reportChannel, text, ItemEnding::endLine);
+  writer.writeText(consoleTarget, text, ItemEnding::endLine);
+}
+
+}  // namespace
+
+void LetterProduct::multiplyBy(int factor) {
+  if (significand == 0) return;
+  if (factor == 0) {
+    significand = 0;
+    exponent = 0;
+    return;
+  }
+  // The product of a 24-bit significand and a small integer is exact in double, and
+  // the conversion to float rounds it to nearest, ties to even.
+  const float rounded = static_cast<float>(static_cast<double>(significand) * factor);
+  int shift = 0;
+  const float fraction = std::frexp(rounded, &shift);
+  significand = std::ldexp(fraction, 1);
+  exponent += shift - 1;
+}
+
+NameSignature computeSignature(std::string_view loweredName) {
+  NameSignature signature;
+  for (unsigned char c : loweredName) {
+    signature.letterSum += c;
+    signature.letterProduct.multiplyBy(static_cast<int>(c) - 96);
+  }
+  return signature;
+}
+
+std::uint64_t compareHeaderNames(LineWriter& writer, const std::vector<std::string>& headerNames) {
+  writer.writeText(reportChannel, "Fehleranalyse:", ItemEnding::endLine);
+  const std::size_t count = headerNames.size();
+  std::vector<std::string> lowered(count);
+  std::vector<NameSignature> signatures(count);
+  for (std::size_t k = 1; k < count; ++k) {
+    lowered[k] = lowerCased(headerNames[k]);
+    signatures[k] = computeSignature(lowered[k]);
+  }
+  using SignatureKey = std::tuple<std::size_t, std::uint32_t, float, std::int64_t>;
+  const auto signatureGroup = denseIds<SignatureKey>(count, [&](std::size_t k) {
+    const LetterProduct& p = signatures[k].letterProduct;
+    return SignatureKey{lowered[k].size(), signatures[k].letterSum, p.significand, p.exponent};
+  });
+  const auto loweredId = denseIds<std::string>(count, [&](std::size_t k) { return lowered[k]; });
+
+  // Members of each signature group in column order: every pair with equal
+  // signatures, and only those, can give a finding.
+  std::vector<std::vector<std::size_t>> groups(count);
+  for (std::size_t k = 1; k < count; ++k) groups[signatureGroup[k]].push_back(k);
+
+  std::uint64_t findingCount = 0;
+  for (std::size_t i = 1; i + 1 < count; ++i) {
+    const std::vector<std::size_t>& group = groups[signatureGroup[i]];
+    const std::string iText = numberText(static_cast<double>(i));
+    for (auto j = std::upper_bound(group.begin(), group.end(), i); j != group.end(); ++j) {
+      const std::string& a = headerNames[i];
+      const std::string& b = headerNames[*j];
+      const std::string jText = numberText(static_cast<double>(*j));
+      if (loweredId[i] == loweredId[*j]) {
+        const std::string text = joinText({"The Columns ", a, " (col.", iText, ") and ", b,
+                                           " (col.", jText,
+                                           ") are identical, only lower/upper differences"});
+        ++findingCount;
+        writeFinding(writer, text);
+      }
+      const std::string text = joinText(
+          {"The columns ", a, " (col.", iText, ") and ", b, " (col.", jText, ") seems not too different."});
+      ++findingCount;
+      writeFinding(writer, text);
+    }
+  }
+  if (findingCount == 0) writer.writeText(reportChannel, "Keine Fehler!", ItemEnding::endLine);
+  return findingCount;
+}
+
+}  // namespace darvelo

@@ -1,0 +1,70 @@
+#include "run/table_scan.h"
+
+#include "run/field_splitter.h"
+#include "textio/break_request.h"
+#include "textio/run_time_error.h"
+#include "textio/text_rules.h"
+
+namespace darvelo {
+
+ColumnTables createTables(int headerCount) {
+  if (headerCount > maxHeaderCount) throw RunTimeError(9);
+  ColumnTables tables;
+  tables.headerNames.resize(static_cast<std::size_t>(headerCount) + 1);
+  tables.filledCounts.resize(static_cast<std::size_t>(headerCount) + 1);
+  return tables;
+}
+
+void storeHeaderNames(ChannelTable& channels, ColumnTables& tables) {
+  channels.openInput(inputChannel, workInputName);
+  std::string headerLine;
+  channels.input(inputChannel).readLine(headerLine);
+  FieldSplitter splitter(headerLine);
+  std::size_t k = 0;
+  for (std::string_view field; splitter.nextField(field);) {
+    ++k;
+    if (k >= tables.headerNames.size()) throw RunTimeError(9);
+    tables.headerNames[k] = field;
+    if (field.size() > tables.longestNameLength) tables.longestNameLength = field.size();
+  }
+}
+
+void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts) {
+  std::size_t k = 0;
+  for (;;) {
+    ++k;
+    const std::size_t separator = row.find(fieldSeparator);
+    if (!isEmptyField(row.substr(0, separator))) {
+      if (k >= filledCounts.size()) throw RunTimeError(9);
+      ++filledCounts[k];
+    }
+    if (separator == std::string_view::npos) return;
+    row.remove_prefix(separator + 1);
+  }
+}
+
+void countFilledFields(ChannelTable& channels, ColumnTables& tables) {
+  InputFile& input = channels.input(inputChannel);
+  std::string row;
+  do {
+    statementHook();
+    input.readLine(row);
+    countDataRow(row, tables.filledCounts);
+  } while (!input.atEndOfFile());
+  channels.closeChannel(inputChannel);
+}
+
+void writeStatistics(LineWriter& writer, ChannelTable& channels, const ColumnTables& tables) {
+  const std::string padding(tables.longestNameLength + 1, blank);
+  for (int k = 1; k <= tables.headerCount(); ++k) {
+    const std::string& name = tables.headerNames[static_cast<std::size_t>(k)];
+    std::string paddedName = joinText({name, padding});
+    paddedName.resize(tables.longestNameLength + 1);
+    writer.writeText(statisticsChannel, paddedName, ItemEnding::stayOnLine);
+    writer.writeField(statisticsChannel, tables.filledCounts[static_cast<std::size_t>(k)],
+                      countField, ItemEnding::endLine);
+  }
+  channels.closeChannel(statisticsChannel);
+}
+
+}  // namespace darvelo

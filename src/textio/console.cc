@@ -1,0 +1,33 @@
+#include "textio/console.h"
+
+#include "platform/platform.h"
+
+namespace darvelo {
+namespace {
+constexpr std::size_t flushThreshold = std::size_t{1} << 16;
+}
+
+Console::Console()
+    : outputIsTerminal_(platform::isTerminal(platform::Stream::output)),
+      interactive_(outputIsTerminal_ && platform::isTerminal(platform::Stream::input)) {
+  pending_.reserve(2 * flushThreshold);
+}
+
+Console::~Console() { flush(); }
+
+void Console::write(std::string_view bytes) {
+  pending_ += bytes;
+  if (pending_.size() >= flushThreshold) flush();
+}
+
+void Console::flush() {
+  platform::writeConsole(platform::Stream::output, pending_.data(), pending_.size());
+  pending_.clear();
+}
+
+void Console::clearScreen() {
+  flush();
+  if (outputIsTerminal_) platform::clearTerminal();
+}
+
+}  // namespace darvelo

@@ -1,0 +1,32 @@
+// Standard output as the console: bytes are collected and written in large blocks;
+// a console that cannot be written to (a closed pipe, a full disk) is ignored.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace darvelo {
+
+class Console {
+ public:
+  Console();
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void write(std::string_view bytes);
+  // Hands the collected bytes to standard output now.
+  void flush();
+  // Clears the screen and homes the cursor when standard output is a terminal;
+  // writes nothing otherwise.
+  void clearScreen();
+  // True when both standard input and standard output are terminals, fixed at start.
+  bool interactive() const { return interactive_; }
+
+ private:
+  std::string pending_;
+  bool outputIsTerminal_;
+  bool interactive_;
+};
+
+}  // namespace darvelo

@@ -1,0 +1,58 @@
+#include "textio/failure_stop.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "textio/break_request.h"
+
+namespace darvelo {
+namespace {
+
+constexpr std::string_view breakMessage = "*Unterbrochen*";
+constexpr std::string_view keyPrompt = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
+
+std::string hex4(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
+  return text;
+}
+
+}  // namespace
+
+std::string failureReport(const RunTimeError& failure) {
+  return "\r\n" + errorMessage(failure.code()) +
+         " in Zeile Keine Zeilennummer in Modul DARVELO  an Adresse " +
+         hex4(failure.moduleAddress()) + ":" + hex4(failure.stepAddress()) + "\r\n";
+}
+
+void FailureStop::guard(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RunTimeError& failure) {
+    ignoreBreaks();
+    report(failure);
+    if (!failed_) exitStatus_ = failure.isBreak() ? breakExitStatus : failure.code();
+    failed_ = true;
+  }
+}
+
+void FailureStop::report(const RunTimeError& failure) {
+  console_.write(failure.isBreak() ? std::string(breakMessage) : failureReport(failure));
+  console_.flush();
+}
+
+int FailureStop::finish() {
+  console_.flush();
+  if (failed_ && console_.interactive()) {
+    console_.write("\r\n");
+    console_.write(keyPrompt);
+    console_.flush();
+    platform::pauseBriefly();
+    platform::readKeyWithoutEcho();
+    console_.write("\r\n");
+    console_.flush();
+  }
+  return exitStatus_;
+}
+
+}  // namespace darvelo

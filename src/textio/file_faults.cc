@@ -1,0 +1,45 @@
+#include "textio/file_faults.h"
+
+namespace darvelo {
+
+using platform::Fault;
+
+int openInputCode(Fault fault) {
+  switch (fault) {
+    case Fault::pathNotFound: return 76;
+    case Fault::sharingViolation: return 70;
+    case Fault::accessDenied:
+    case Fault::isDirectory: return 75;
+    default: return 53;
+  }
+}
+
+int openOutputCode(Fault fault) {
+  switch (fault) {
+    case Fault::pathNotFound: return 76;
+    case Fault::sharingViolation: return 70;
+    case Fault::accessDenied:
+    case Fault::isDirectory: return 75;
+    default: return 67;
+  }
+}
+
+int createCode(Fault fault) {
+  switch (fault) {
+    case Fault::notFound:
+    case Fault::pathNotFound: return 76;
+    case Fault::diskFull:
+    case Fault::noHandles: return 67;
+    default: return 75;
+  }
+}
+
+int transferCode(Fault fault) {
+  switch (fault) {
+    case Fault::diskFull: return 61;
+    case Fault::sharingViolation: return 70;
+    default: return 75;
+  }
+}
+
+}  // namespace darvelo

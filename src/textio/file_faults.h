@@ -1,0 +1,17 @@
+// The run-time error codes of failed file operations, by operation.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace darvelo {
+
+// Return the code for a failed open of an existing file for reading: 76, 70, 75 or 53.
+int openInputCode(platform::Fault fault);
+// Return the code for a failed open of an existing file for writing: 76, 70, 75 or 67.
+int openOutputCode(platform::Fault fault);
+// Return the code for a failed creation of a new file: 76, 67 or 75.
+int createCode(platform::Fault fault);
+// Return the code for a failed read, write or close: 61, 70 or 75.
+int transferCode(platform::Fault fault);
+
+}  // namespace darvelo

@@ -1,0 +1,64 @@
+#include "textio/file_names.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/platform.h"
+#include "textio/run_time_error.h"
+#include "textio/text_rules.h"
+
+namespace darvelo {
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::vector<std::string_view> componentsOf(std::string_view name) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k <= name.size(); ++k) {
+    if (k == name.size() || isSeparator(name[k])) {
+      if (k > start) components.push_back(name.substr(start, k - start));
+      start = k + 1;
+    }
+  }
+  return components;
+}
+
+std::string childPath(const std::string& directory, std::string_view component) {
+  if (directory.empty()) return std::string(component);
+  if (directory.back() == '/') return directory + std::string(component);
+  return directory + "/" + std::string(component);
+}
+
+// Return the entry of `directory` that matches `component`, or an empty text.
+std::string matchingEntry(const std::string& directory, std::string_view component) {
+  const std::string exact = childPath(directory, component);
+  if (platform::entryKind(exact) != platform::EntryKind::missing) return exact;
+  const std::string wanted = lowerCased(component);
+  std::vector<std::string> matches;
+  for (std::string& entry : platform::directoryEntries(directory)) {
+    if (lowerCased(entry) == wanted) matches.push_back(std::move(entry));
+  }
+  if (matches.empty()) return {};
+  return childPath(directory, *std::min_element(matches.begin(), matches.end()));
+}
+
+}  // namespace
+
+ResolvedName resolveName(std::string_view name) {
+  const std::vector<std::string_view> components = componentsOf(name);
+  std::string current = !name.empty() && isSeparator(name.front()) ? "/" : "";
+  if (components.empty()) return {current.empty() ? "." : current, true};
+  for (std::size_t k = 0; k + 1 < components.size(); ++k) {
+    std::string next = matchingEntry(current, components[k]);
+    if (next.empty() || platform::entryKind(next) != platform::EntryKind::directory) {
+      throw RunTimeError(76);
+    }
+    current = std::move(next);
+  }
+  std::string last = matchingEntry(current, components.back());
+  if (last.empty()) return {childPath(current, components.back()), false};
+  return {std::move(last), true};
+}
+
+}  // namespace darvelo

@@ -1,0 +1,20 @@
+// Names as the run spells them, found on a case-sensitive file system: each path
+// component matches exactly when it can, else case-blind (letters "A" to "Z"), the
+// first match in byte order winning. "/" and "\" both separate components.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace darvelo {
+
+struct ResolvedName {
+  std::string path;  // the path to hand to the platform
+  bool exists;       // false: nothing matches the last component; `path` spells it as given
+};
+
+// Return the resolved name; raises run-time error 76 when a directory on the way is
+// missing or is not a directory.
+ResolvedName resolveName(std::string_view name);
+
+}  // namespace darvelo

@@ -1,0 +1,25 @@
+# Sourced by the other tools: makes sure the build needs are on the machine,
+# installing the Debian packages when run as root, else naming them in one line.
+needs_packages() {
+  local missing=()
+  command -v cmake >/dev/null || missing+=(cmake)
+  command -v g++ >/dev/null || missing+=(g++)
+  command -v python3 >/dev/null || missing+=(python3)
+  [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+  for extra in "$@"; do
+    case "$extra" in
+      tmux) command -v tmux >/dev/null || missing+=(tmux) ;;
+      clang) command -v clang++ >/dev/null || missing+=(clang) ;;
+      libclang-rt-dev) ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || missing+=(libclang-rt-dev) ;;
+      benchmark) [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev) ;;
+    esac
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    echo "installing: ${missing[*]}"
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "missing Debian packages, install them with: sudo apt-get install ${missing[*]}" >&2
+    return 1
+  fi
+}
