@@ -87,6 +87,10 @@ struct LocalTime {
 LocalTime localTime();
 double monotonicSeconds();
 
+// Memory aligned for fast block reads; nullptr when none can be had.
+void* allocateAligned(std::size_t size, std::size_t alignment);
+void freeAligned(void* memory);
+
 // Processors this process may run on.
 unsigned usableProcessorCount();
 

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace darvelo::platform {
@@ -282,6 +283,13 @@ double monotonicSeconds() {
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+void* allocateAligned(std::size_t size, std::size_t alignment) {
+  void* memory = nullptr;
+  return ::posix_memalign(&memory, alignment, size) == 0 ? memory : nullptr;
+}
+
+void freeAligned(void* memory) { std::free(memory); }
 
 unsigned usableProcessorCount() {
   cpu_set_t set;

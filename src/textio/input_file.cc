@@ -1,7 +1,5 @@
 #include "textio/input_file.h"
 
-#include <cstdlib>
-
 #include "textio/file_faults.h"
 #include "textio/run_time_error.h"
 
@@ -13,7 +11,7 @@ constexpr std::size_t bufferAlignment = 64;
 constexpr unsigned char cr = 13, lf = 10, nul = 0;
 
 unsigned char* allocateBuffer() {
-  void* memory = std::aligned_alloc(bufferAlignment, bufferSize);
+  void* memory = platform::allocateAligned(bufferSize, bufferAlignment);
   if (memory == nullptr) throw RunTimeError(7);
   return static_cast<unsigned char*>(memory);
 }
@@ -26,7 +24,7 @@ bool isLineControl(unsigned char byte) {
 }  // namespace
 
 InputFile::InputFile(platform::FileHandle handle)
-    : handle_(handle), buffer_(allocateBuffer(), std::free) {}
+    : handle_(handle), buffer_(allocateBuffer(), platform::freeAligned) {}
 
 InputFile::~InputFile() {
   if (handle_ != platform::invalidHandle) platform::closeFile(handle_);
