@@ -1,0 +1,291 @@
+#include "textio/input_file.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace darvelo {
+namespace {
+
+using namespace std::string_literals;
+using test::codeRaisedBy;
+using test::nothingRaised;
+
+// The reader fetches the file in blocks of this size; the boundary cases below put
+// line ends and control bytes right at the ends of its blocks.
+constexpr std::size_t readBlockSize = std::size_t{1} << 18;
+
+// The line rules read one byte at a time, straight from their statement: the model
+// the block-reading InputFile must agree with.
+class ModelReader {
+ public:
+  explicit ModelReader(std::string data) : data_(std::move(data)) {}
+
+  // Return the next line, or nullopt where the reader raises 62; sets `tooLong`
+  // where it raises 5.
+  std::optional<std::string> readLine(bool& tooLong) {
+    unsigned char byte;
+    if (!nextByte(byte)) return std::nullopt;
+    std::string line;
+    bool lastCollectedIsLf = false;
+    for (;;) {
+      if (byte == '\r' && !lastCollectedIsLf) {
+        if (nextByte(byte) && byte != '\n') --position_;
+        return line;
+      }
+      if (byte != '\0') {
+        line.push_back(static_cast<char>(byte));
+        lastCollectedIsLf = byte == '\n';
+        if (line.size() > maxLineLength) {
+          tooLong = true;
+          return line;
+        }
+      }
+      if (!nextByte(byte)) return line;
+    }
+  }
+  bool atEndOfFile() {
+    unsigned char byte;
+    if (!nextByte(byte)) return true;
+    --position_;
+    return false;
+  }
+
+ private:
+  bool nextByte(unsigned char& byte) {
+    if (!morePending_ || position_ == data_.size()) return morePending_ = false;
+    byte = static_cast<unsigned char>(data_[position_++]);
+    if (byte != endOfDataByte) return true;
+    --position_;
+    return morePending_ = false;
+  }
+
+  std::string data_;
+  std::size_t position_ = 0;
+  bool morePending_ = true;
+};
+
+// What reading a file gives: its lines, read as the run reads them, and the code that
+// stopped the reading (62 once every line has been read and one more is asked for).
+struct Reading {
+  std::vector<std::string> lines;
+  int code;
+  bool operator==(const Reading&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Reading& reading) {
+  out << reading.lines.size() << " lines, code " << reading.code << ":";
+  for (const std::string& line : reading.lines) {
+    out << " [" << line.size() << "]";
+    if (line.size() <= 40) out << ::testing::PrintToString(line);
+  }
+  return out;
+}
+
+Reading modelReading(const std::string& data) {
+  ModelReader model(data);
+  Reading reading{{}, nothingRaised};
+  bool tooLong = false;
+  do {
+    std::optional<std::string> line = model.readLine(tooLong);
+    if (!line) return {reading.lines, 62};
+    if (tooLong) return {reading.lines, 5};
+    reading.lines.push_back(std::move(*line));
+  } while (!model.atEndOfFile());
+  return {reading.lines, 62};
+}
+
+class InputFileTest : public test::ScratchDirectory {
+ protected:
+  static constexpr const char* fileName = "DARVELO.INP";
+
+  InputFile openFile() {
+    platform::FileHandle handle = platform::invalidHandle;
+    EXPECT_EQ(platform::openForReading(fileName, handle), platform::Fault::none);
+    return InputFile(handle);
+  }
+
+  // The run's way: a first line unconditionally, then lines while atEndOfFile is
+  // false, asked twice each time so that a peek that loses its byte shows; then one
+  // more readLine.
+  Reading readPeeking(const std::string& data) {
+    test::writeFile(fileName, data);
+    InputFile file = openFile();
+    Reading reading{{}, nothingRaised};
+    std::string line;
+    bool more = true;
+    while (more) {
+      reading.code = codeRaisedBy([&] { file.readLine(line); });
+      if (reading.code != nothingRaised) return reading;
+      reading.lines.push_back(line);
+      more = !file.atEndOfFile();
+      EXPECT_EQ(file.atEndOfFile(), !more);
+    }
+    reading.code = codeRaisedBy([&] { file.readLine(line); });
+    return reading;
+  }
+
+  // Only readLine, as many times as there are lines, then the end test.
+  void expectLinesWithoutPeeking(const std::string& data, const std::vector<std::string>& lines) {
+    test::writeFile(fileName, data);
+    InputFile file = openFile();
+    std::string line;
+    for (const std::string& expected : lines) {
+      file.readLine(line);
+      ASSERT_EQ(line, expected);
+    }
+    EXPECT_TRUE(file.atEndOfFile());
+  }
+};
+
+TEST_F(InputFileTest, EveryByteSequenceOfTheLineRules) {
+  const struct {
+    std::string data;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a;b\r\nc;d\r\n", {"a;b", "c;d"}},
+      {"a;b\r\nc;d", {"a;b", "c;d"}},
+      {"a;b\rc;d\r", {"a;b", "c;d"}},
+      {"a\r\n\r\n", {"a", ""}},
+      {"\r\n", {""}},
+      {"\r", {""}},
+      {"a\r\rb", {"a", "", "b"}},
+      {"a;b\nc;d\n", {"a;b\nc;d\n"}},
+      {"\n", {"\n"}},
+      {"a\n\rb\r\n", {"a\n\rb"}},
+      {"\n\r", {"\n\r"}},
+      {"a\n\r\nb\r\n", {"a\n\r\nb"}},
+      {"a\r\r\nb\r\n", {"a", "", "b"}},
+      {"a\r\n\nb\r\n", {"a", "\nb"}},
+      {"a\0b\0\r\n"s, {"ab"}},
+      {"\0"s, {""}},
+      {"a\n\0\rb\r\n"s, {"a\n\rb"}},
+      {"a\r\0\nb\r\n"s, {"a", "\nb"}},
+      {"a\r\n\x1A", {"a"}},
+      {"a\r\x1A" "b", {"a"}},
+      {"a\x1A" "b\r\nc\r\n", {"a"}},
+      {"a\r\n\x1A\r\nb\r\n", {"a"}},
+      {"", {}},
+      {"\x1A", {}},
+      {"\x1A" "a\r\n", {}},
+      {"\x80\xFF\t \x7F\r\n", {"\x80\xFF\t \x7F"}},
+  };
+  for (const auto& c : cases) {
+    const Reading expected{c.lines, 62};
+    EXPECT_EQ(readPeeking(c.data), expected) << ::testing::PrintToString(c.data);
+    EXPECT_EQ(modelReading(c.data), expected) << "model: " << ::testing::PrintToString(c.data);
+    expectLinesWithoutPeeking(c.data, c.lines);
+  }
+}
+
+TEST_F(InputFileTest, LinesUpTo32766BytesAreAcceptedLongerOnesRaise5) {
+  const std::string a32766(32766, 'a'), a32767(32767, 'a');
+  const std::string lf32765(32765, '\n'), lf32766(32766, '\n');
+  const std::string half(16383, 'b'), nuls(40000, '\0');
+  const struct {
+    std::string data;
+    Reading reading;
+  } cases[] = {
+      {a32766 + "\r\nz", {{a32766, "z"}, 62}},
+      {a32766, {{a32766}, 62}},
+      {a32767 + "\r\nz", {{}, 5}},
+      {a32767, {{}, 5}},
+      {"z\r\n" + a32767 + "\r\n", {{"z"}, 5}},
+      {lf32765 + "a\r\n", {{lf32765 + "a"}, 62}},
+      {lf32766 + "a\r\n", {{}, 5}},
+      {lf32766 + "\r\n", {{}, 5}},  // the CR after an LF is data: 32,767 bytes
+      {half + nuls + half + "\r\n", {{half + half}, 62}},
+      {half + nuls + half + "b\r\n", {{}, 5}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(readPeeking(c.data), c.reading) << c.data.size() << " bytes";
+    EXPECT_EQ(modelReading(c.data), c.reading) << "model: " << c.data.size() << " bytes";
+  }
+}
+
+// `length` bytes of 1000-byte lines ended by CR LF, the rest of them a started line.
+std::string linesFilling(std::size_t length) {
+  std::string data;
+  while (data.size() + 1000 <= length) data += std::string(998, 'x') + "\r\n";
+  return data + std::string(length - data.size(), 'y');
+}
+
+TEST_F(InputFileTest, LineEndsAndControlBytesAtBlockBoundaries) {
+  const std::string atBoundary[] = {
+      "\r\nz\r\n", "\rz\r\n",       "\r\0z\r\n"s,  "\r\r\nz", "\n\rz\r\n",
+      "\n\r\nz\r\n", "\0\r\nz"s, "\r\x1A" "z", "y\x1A" "z",
+  };
+  for (std::size_t block = 1; block <= 2; ++block) {
+    for (std::size_t offset = block * readBlockSize - 2; offset <= block * readBlockSize;
+         ++offset) {
+      for (const std::string& bytes : atBoundary) {
+        const std::string data = linesFilling(offset) + bytes;
+        EXPECT_EQ(readPeeking(data), modelReading(data))
+            << ::testing::PrintToString(bytes) << " at " << offset;
+      }
+    }
+  }
+}
+
+TEST_F(InputFileTest, LinesCrossingBlockBoundaries) {
+  const std::string start = linesFilling(readBlockSize - 10000) + "\r\n";
+  const std::string a32766(32766, 'a'), a32767(32767, 'a');
+  const std::string nuls(3 * readBlockSize, '\0');
+  const struct {
+    std::string data;
+    int code;
+  } cases[] = {
+      {start + a32766 + "\r\nz\r\n", 62},
+      {start + a32767 + "\r\nz\r\n", 5},
+      {start + a32766, 62},
+      {"a" + nuls + "b\r\nc", 62},
+      {"a" + nuls + "\r" + nuls + "\n" + nuls + "b", 62},
+      {start + "c" + nuls + "\x1A", 62},
+  };
+  for (const auto& c : cases) {
+    const Reading reading = readPeeking(c.data);
+    EXPECT_EQ(reading.code, c.code) << c.data.size() << " bytes";
+    EXPECT_EQ(reading, modelReading(c.data)) << c.data.size() << " bytes";
+  }
+  EXPECT_EQ(readPeeking("a" + nuls + "b\r\nc"), (Reading{{"ab", "c"}, 62}));
+}
+
+// Files of several blocks with every control byte often, short and long lines.
+TEST_F(InputFileTest, RandomFilesReadAsTheLineRulesSay) {
+  const struct {
+    unsigned seed;
+    std::size_t length;
+    double lineEndShare;
+    bool endsWithByte26;
+  } cases[] = {
+      {1, 5 * readBlockSize / 2, 0.1, false},
+      {2, 5 * readBlockSize / 2, 0.1, true},
+      {3, 3 * readBlockSize, 0.0002, false},
+      {4, 2 * readBlockSize, 0.00003, false},
+  };
+  for (const auto& c : cases) {
+    std::mt19937 random(c.seed);
+    std::uniform_real_distribution<double> share(0, 1);
+    std::string data;
+    data.reserve(c.length + 1);
+    while (data.size() < c.length) {
+      const double pick = share(random);
+      if (pick < c.lineEndShare) data += "\r\n"[random() % 2];
+      else if (pick < 2 * c.lineEndShare) data += '\n';
+      else if (pick < 0.25) data += "\0\r\n;\x80\xFF"[random() % 6];
+      else data += static_cast<char>('a' + random() % 26);
+    }
+    if (c.endsWithByte26) data += "\x1A" "after";
+    const Reading reading = readPeeking(data);
+    EXPECT_EQ(reading, modelReading(data)) << "seed " << c.seed;
+    EXPECT_GT(reading.lines.size(), 0u) << "seed " << c.seed;
+  }
+}
+
+}  // namespace
+}  // namespace darvelo

@@ -1,0 +1,65 @@
+// Shared pieces of the unit tests: the code a step raises, and a scratch directory
+// that a test works in as its current directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "textio/run_time_error.h"
+
+namespace darvelo::test {
+
+inline constexpr int nothingRaised = -1;
+
+// Return the code of the RunTimeError that `step` raises, or nothingRaised.
+template <typename Step>
+int codeRaisedBy(Step&& step) {
+  try {
+    step();
+  } catch (const RunTimeError& failure) {
+    return failure.code();
+  }
+  return nothingRaised;
+}
+
+inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(file.good()) << "cannot write " << path;
+}
+
+inline std::string readFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Each test runs in a fresh empty directory of its own, removed afterwards; the run
+// finds its files by name in the current directory.
+class ScratchDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device seed;
+    const auto name = "darvelo-unit-" + std::to_string(seed()) + "-" + std::to_string(seed());
+    directory_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directory(directory_);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(directory_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
+  const std::filesystem::path& directory() const { return directory_; }
+
+ private:
+  std::filesystem::path directory_;
+  std::filesystem::path previous_;
+};
+
+}  // namespace darvelo::test
