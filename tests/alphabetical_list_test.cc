@@ -1,0 +1,73 @@
+#include "run/alphabetical_list.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "textio/text_rules.h"
+
+namespace darvelo {
+namespace {
+
+// The header names as the run holds them: entry 0 unused, the columns from 1.
+std::vector<std::string> sortedNames(const std::vector<std::string>& names) {
+  std::vector<std::string> headerNames{""};
+  headerNames.insert(headerNames.end(), names.begin(), names.end());
+  sortHeaderNames(headerNames);
+  return {headerNames.begin() + 1, headerNames.end()};
+}
+
+TEST(AlphabeticalList, SortsCaseBlindByTheExchangeSort) {
+  const struct {
+    std::vector<std::string> names;
+    std::vector<std::string> sorted;
+  } cases[] = {
+      {{"Name", "Vorname", "Ort", "Alter"}, {"Alter", "Name", "Ort", "Vorname"}},
+      {{"Zebra", "\x8E" "rger", "apfel", "_x", "Apfel1", "", "b", "\x84" "rger"},
+       {"", "_x", "apfel", "Apfel1", "b", "Zebra", "\x84" "rger", "\x8E" "rger"}},
+      {{"Name", "NAME", "alpha"}, {"alpha", "NAME", "Name"}},
+      {{"NAME", "Name"}, {"NAME", "Name"}},
+      {{"Name", "NAME"}, {"Name", "NAME"}},
+      {{"Zebra", "Name", "Alter"}, {"Alter", "Name", "Zebra"}},
+      {{"b", "", "a"}, {"", "a", "b"}},
+      {{"Apfel1", "apfel"}, {"apfel", "Apfel1"}},
+      {{"b", "a", "b"}, {"a", "b", "b"}},
+      {{"~", "{", "a", "0", "[", "Z", "`", "\x80"}, {"0", "[", "`", "a", "Z", "{", "~", "\x80"}},
+      {{"x"}, {"x"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sortedNames(c.names), c.sorted) << ::testing::PrintToString(c.names);
+  }
+}
+
+// The exchange sort as it reads: for each i, every later entry j whose lower-cased
+// key is smaller changes places with entry i.
+std::vector<std::string> exchangeSorted(std::vector<std::string> names) {
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    for (std::size_t j = i + 1; j < names.size(); ++j) {
+      if (lowerCased(names[i]) > lowerCased(names[j])) std::swap(names[i], names[j]);
+    }
+  }
+  return names;
+}
+
+// Many small headers full of names equal but for letter case: their order is the one
+// the exchanges give, not the header's.
+TEST(AlphabeticalList, OrderIsThatOfEveryExchange) {
+  std::mt19937 random(1);
+  const std::string_view bytes = "aAbB_\x84";
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> names(1 + random() % 40);
+    for (std::string& name : names) {
+      name.resize(random() % 4);
+      for (char& byte : name) byte = bytes[random() % bytes.size()];
+    }
+    ASSERT_EQ(sortedNames(names), exchangeSorted(names)) << ::testing::PrintToString(names);
+  }
+}
+
+}  // namespace
+}  // namespace darvelo

@@ -1,0 +1,272 @@
+#include "run/name_comparison.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "textio/text_rules.h"
+
+namespace darvelo {
+namespace {
+
+using test::codeRaisedBy;
+using test::nothingRaised;
+
+// The letter product in plain single precision, rescaled by 2^-64 whenever it grows
+// past 2^64: scaling by a power of two leaves every rounding as it was, so this is
+// float arithmetic without its overflow.
+struct ScaledProduct {
+  float value = 1;
+  long exponent = 0;
+  bool operator==(const ScaledProduct& other) const {
+    return value == other.value && (value == 0 || exponent == other.exponent);
+  }
+};
+
+ScaledProduct scaledProduct(std::string_view loweredName) {
+  ScaledProduct product;
+  for (unsigned char c : loweredName) {
+    product.value *= static_cast<float>(static_cast<int>(c) - 96);
+    if (std::fabs(product.value) >= 0x1p64f) {
+      product.value *= 0x1p-64f;
+      product.exponent += 64;
+    }
+  }
+  return product;
+}
+
+bool sameProduct(const LetterProduct& product, const ScaledProduct& expected) {
+  if (expected.value == 0 || product.significand == 0) {
+    return expected.value == 0 && product.significand == 0;
+  }
+  int shift = 0;
+  const float fraction = std::frexp(expected.value, &shift);
+  return product.significand == 2 * fraction && product.exponent == expected.exponent + shift - 1;
+}
+
+std::uint32_t byteSum(std::string_view name) {
+  std::uint32_t sum = 0;
+  for (unsigned char c : name) sum += c;
+  return sum;
+}
+
+TEST(NameSignature, SumAndProductExamples) {
+  const std::string z28(28, 'z');
+  const struct {
+    std::string a, b;
+    bool sameSignature;
+  } cases[] = {
+      {"", "", true},
+      {"ab", "ba", true},
+      {"aff", "bbi", true},
+      {"wxyzwxyz", "zyxwzyxw", false},
+      {"`qq", "` \xC2", true},
+      {"a`b", "b`a", true},
+      {"^ b", "pp", true},
+      {z28, z28, true},
+      {"\x84pfel", "\x8Epfel", false},
+  };
+  for (const auto& c : cases) {
+    NameSignature a, b;
+    ASSERT_EQ(codeRaisedBy([&] { a = computeSignature(c.a); }), nothingRaised) << c.a;
+    ASSERT_EQ(codeRaisedBy([&] { b = computeSignature(c.b); }), nothingRaised) << c.b;
+    EXPECT_EQ(a == b, c.sameSignature) << "'" << c.a << "' vs '" << c.b << "'";
+    EXPECT_EQ(a.letterSum, byteSum(c.a)) << c.a;
+    EXPECT_TRUE(sameProduct(a.letterProduct, scaledProduct(c.a))) << c.a;
+  }
+  const NameSignature empty = computeSignature("");
+  EXPECT_EQ(empty.letterSum, 0u);
+  EXPECT_EQ(std::ldexp(empty.letterProduct.significand, static_cast<int>(empty.letterProduct.exponent)), 1);
+  const NameSignature aff = computeSignature("aff");
+  EXPECT_EQ(aff.letterSum, 301u);
+  EXPECT_EQ(std::ldexp(aff.letterProduct.significand, static_cast<int>(aff.letterProduct.exponent)), 36);
+  // The step-by-step products of the two anagrams differ in single precision.
+  EXPECT_EQ(scaledProduct("wxyzwxyz").value, 128737435648.0f);
+  EXPECT_EQ(scaledProduct("zyxwzyxw").value, 128737443840.0f);
+  // The grave accent pair has the products +0 and -0 in single precision.
+  EXPECT_FALSE(std::signbit(scaledProduct("`qq").value));
+  EXPECT_TRUE(std::signbit(scaledProduct("` \xC2").value));
+}
+
+// Names of letters mostly, with blanks, digits, the grave accent and bytes above 127:
+// every product that stays finite in single precision is that value bit for bit, and
+// every other one is what float arithmetic without overflow gives.
+TEST(NameSignature, ProductIsSinglePrecisionStepByStep) {
+  std::mt19937 random(20070803);
+  const std::string_view rare = " 09-._`{~\x84\x8E\x9A\xE1\xFF";
+  int finite = 0, beyondFloat = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string name(random() % 41, ' ');
+    for (char& byte : name) {
+      byte = random() % 8 == 0 ? rare[random() % rare.size()] : static_cast<char>('a' + random() % 26);
+    }
+    const NameSignature signature = computeSignature(name);
+    ASSERT_EQ(signature.letterSum, byteSum(name)) << name;
+    ASSERT_TRUE(sameProduct(signature.letterProduct, scaledProduct(name))) << name;
+    float plain = 1;
+    for (unsigned char c : name) plain *= static_cast<float>(static_cast<int>(c) - 96);
+    if (!std::isfinite(plain)) {
+      ++beyondFloat;
+      continue;
+    }
+    ++finite;
+    const LetterProduct& product = signature.letterProduct;
+    ASSERT_EQ(std::ldexp(static_cast<double>(product.significand), static_cast<int>(product.exponent)),
+              static_cast<double>(plain))
+        << name;
+  }
+  EXPECT_GT(finite, 5000);
+  EXPECT_GT(beyondFloat, 1000);
+}
+
+std::string identical(std::string_view a, int i, std::string_view b, int j) {
+  return "The Columns " + std::string(a) + " (col. " + std::to_string(i) + ") and " +
+         std::string(b) + " (col. " + std::to_string(j) +
+         ") are identical, only lower/upper differences";
+}
+
+std::string similar(std::string_view a, int i, std::string_view b, int j) {
+  return "The columns " + std::string(a) + " (col. " + std::to_string(i) + ") and " +
+         std::string(b) + " (col. " + std::to_string(j) + ") seems not too different.";
+}
+
+// What one comparison wrote: the report section and the console.
+struct Comparison {
+  int code = nothingRaised;
+  std::uint64_t findingCount = 0;
+  std::string report;
+  std::string console;
+};
+
+// The comparison writes to a real report file and the real console.
+class CompareHeaderNamesTest : public test::ScratchDirectory {
+ protected:
+  Comparison compare(const std::vector<std::string>& names) {
+    std::vector<std::string> headerNames{""};
+    headerNames.insert(headerNames.end(), names.begin(), names.end());
+    Comparison result;
+    Console console;
+    ChannelTable channels;
+    LineWriter writer(console, channels);
+    channels.openOutput(reportChannel, "DARVELO.OUT");
+    ::testing::internal::CaptureStdout();
+    result.code = codeRaisedBy([&] { result.findingCount = compareHeaderNames(writer, headerNames); });
+    console.flush();
+    result.console = ::testing::internal::GetCapturedStdout();
+    channels.closeChannel(reportChannel);
+    result.report = test::readFile("DARVELO.OUT");
+    return result;
+  }
+};
+
+std::string linesOf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+TEST_F(CompareHeaderNamesTest, FindingsOfTheEdgeCases) {
+  const std::string z28(28, 'z'), Z28(28, 'Z'), blanks22(22, ' ');
+  const struct {
+    std::vector<std::string> names;
+    std::vector<std::string> findings;
+  } cases[] = {
+      {{"Name"}, {}},
+      {{""}, {}},
+      {{"Name", "Ort", "NAME"},
+       {"The Columns Name (col. 1) and NAME (col. 3) are identical, only lower/upper differences",
+        "The columns Name (col. 1) and NAME (col. 3) seems not too different."}},
+      {{"Ort", "Ort"},
+       {"The Columns Ort (col. 1) and Ort (col. 2) are identical, only lower/upper differences",
+        "The columns Ort (col. 1) and Ort (col. 2) seems not too different."}},
+      {{"", ""},
+       {"The Columns  (col. 1) and  (col. 2) are identical, only lower/upper differences",
+        "The columns  (col. 1) and  (col. 2) seems not too different."}},
+      {{"a", "A", "a"},
+       {identical("a", 1, "A", 2), similar("a", 1, "A", 2), identical("a", 1, "a", 3),
+        similar("a", 1, "a", 3), identical("A", 2, "a", 3), similar("A", 2, "a", 3)}},
+      {{"ab", "ba"}, {"The columns ab (col. 1) and ba (col. 2) seems not too different."}},
+      {{"aff", "bbi"}, {similar("aff", 1, "bbi", 2)}},
+      {{"wxyzwxyz", "zyxwzyxw"}, {}},
+      {{"^ b", "pp"}, {}},
+      {{"ab", "ab ", "AB"}, {identical("ab", 1, "AB", 3), similar("ab", 1, "AB", 3)}},
+      {{"\x8E" "pfel", "\x84" "pfel"}, {}},
+      {{"`qq", "` \xC2"}, {similar("`qq", 1, "` \xC2", 2)}},
+      {{z28, "Ort"}, {}},
+      {{"Ort", z28}, {}},
+      {{z28, "y" + std::string(27, 'z')}, {}},
+      {{z28, "Ort", Z28}, {identical(z28, 1, Z28, 3), similar(z28, 1, Z28, 3)}},
+      {{"Ort", Z28, z28}, {identical(Z28, 2, z28, 3), similar(Z28, 2, z28, 3)}},
+      {{"a" + blanks22 + "b", "b" + blanks22 + "a"},
+       {similar("a" + blanks22 + "b", 1, "b" + blanks22 + "a", 2)}},
+      {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "Q", "q"},
+       {"The Columns Q (col. 10) and q (col. 11) are identical, only lower/upper differences",
+        "The columns Q (col. 10) and q (col. 11) seems not too different."}},
+  };
+  for (const auto& c : cases) {
+    const Comparison result = compare(c.names);
+    const std::string findings = linesOf(c.findings);
+    const std::string header = ::testing::PrintToString(c.names);
+    EXPECT_EQ(result.code, nothingRaised) << header;
+    EXPECT_EQ(result.findingCount, c.findings.size()) << header;
+    EXPECT_EQ(result.report,
+              "Fehleranalyse:\r\n" + findings + (c.findings.empty() ? "Keine Fehler!\r\n" : ""))
+        << header;
+    EXPECT_EQ(result.console, findings) << header;
+  }
+}
+
+TEST_F(CompareHeaderNamesTest, FindingTextOverTheTextLimitRaises5BeforeItIsWritten) {
+  const std::string name(16380, 'n');
+  const Comparison result = compare({"Ort", "ORT", name, lowerCased(name), upperCased(name)});
+  EXPECT_EQ(result.code, 5);
+  const std::string findings = linesOf({identical("Ort", 1, "ORT", 2), similar("Ort", 1, "ORT", 2)});
+  EXPECT_EQ(result.report, "Fehleranalyse:\r\n" + findings);
+  EXPECT_EQ(result.console, findings);
+}
+
+// The straightforward procedure: every pair in order, the lower-cased names and the
+// signatures computed afresh.
+std::vector<std::string> findingsOfEveryPair(const std::vector<std::string>& names) {
+  std::vector<std::string> findings;
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    for (std::size_t j = i + 1; j < names.size(); ++j) {
+      const std::string& a = names[i];
+      const std::string& b = names[j];
+      const int columnI = static_cast<int>(i + 1), columnJ = static_cast<int>(j + 1);
+      if (lowerCased(a) == lowerCased(b)) findings.push_back(identical(a, columnI, b, columnJ));
+      if (a.size() == b.size() && byteSum(lowerCased(a)) == byteSum(lowerCased(b)) &&
+          scaledProduct(lowerCased(a)) == scaledProduct(lowerCased(b))) {
+        findings.push_back(similar(a, columnI, b, columnJ));
+      }
+    }
+  }
+  return findings;
+}
+
+// Small headers full of case duplicates, anagrams and look-alike names.
+TEST_F(CompareHeaderNamesTest, FindingsAreThoseOfEveryPairInOrder) {
+  std::mt19937 random(3);
+  const std::string_view bytes = "abAB`fi ";
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> names(1 + random() % 30);
+    for (std::string& name : names) {
+      name.resize(random() % 4);
+      for (char& byte : name) byte = bytes[random() % bytes.size()];
+    }
+    const std::vector<std::string> expected = findingsOfEveryPair(names);
+    const Comparison result = compare(names);
+    const std::string findings = linesOf(expected);
+    ASSERT_EQ(result.console, findings) << ::testing::PrintToString(names);
+    ASSERT_EQ(result.report,
+              "Fehleranalyse:\r\n" + findings + (expected.empty() ? "Keine Fehler!\r\n" : ""));
+    ASSERT_EQ(result.findingCount, expected.size());
+  }
+}
+
+}  // namespace
+}  // namespace darvelo
