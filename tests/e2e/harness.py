@@ -197,6 +197,17 @@ def comparison_section(findings) -> bytes:
     return crlf_lines(b"Fehleranalyse:", *(findings or [b"Keine Fehler!"]))
 
 
+def identical(a: bytes, i: int, b: bytes, j: int) -> bytes:
+    """The text of a kind 1 finding: names equal once lower-cased."""
+    return b"The Columns %s (col. %d) and %s (col. %d) are identical, only lower/upper " \
+           b"differences" % (a, i, b, j)
+
+
+def similar(a: bytes, i: int, b: bytes, j: int) -> bytes:
+    """The text of a kind 2 finding: same length, letter sum and letter product."""
+    return b"The columns %s (col. %d) and %s (col. %d) seems not too different." % (a, i, b, j)
+
+
 def list_section(sorted_names) -> bytes:
     return crlf_lines(b"", b"Alphabetische Liste:",
                       *(field(k, 4, b" ") + name for k, name in enumerate(sorted_names, 1)))
