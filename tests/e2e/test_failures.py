@@ -81,6 +81,8 @@ class FailureDuringTheTableScan(E2ETestCase):
             (b"\0\0\x1a", 1, 62),
             (b"a;b;c\r\n1;2;3;\r\n1;2;3;;;\r\n1;2;3; ;\"\"\r\n1;2;3;4\r\n5;6;7\r\n", 3, 9),
             (b"a;b;c\r\n;;;;;;x\r\n", 3, 9),
+            # A blank outside a quote mark keeps it: the fourth field is not empty.
+            (b"a;b;c\r\n1;2;3; \"\"\r\n", 3, 9),
             (b"a\r\n1\r\n" + b"r" * (LIMIT + 1) + b"\r\n", 1, 5),
         ]
         for table, header_count, code in cases:
