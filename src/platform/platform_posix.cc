@@ -185,6 +185,18 @@ Fault removeFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? Fault::none : lastFault();
 }
 
+namespace {
+// Drops the old work input file in the background; the process waits for it at its
+// end, so the second link never outlives the run.
+struct BackgroundRemoval {
+  std::thread worker;
+  ~BackgroundRemoval() {
+    if (worker.joinable()) worker.join();
+  }
+};
+BackgroundRemoval backgroundRemoval;
+}  // namespace
+
 Fault replaceFile(const std::string& from, const std::string& to) {
   // Dropping the last link of a large file frees its blocks inside rename(); keep a
   // second link, rename, and let a background thread drop the old file.
@@ -199,7 +211,10 @@ Fault replaceFile(const std::string& from, const std::string& to) {
     if (!keeper.empty()) ::unlink(keeper.c_str());
     return fault;
   }
-  if (!keeper.empty()) std::thread([keeper] { ::unlink(keeper.c_str()); }).detach();
+  if (!keeper.empty()) {
+    if (backgroundRemoval.worker.joinable()) backgroundRemoval.worker.join();
+    backgroundRemoval.worker = std::thread([keeper] { ::unlink(keeper.c_str()); });
+  }
   return Fault::none;
 }
 

@@ -16,8 +16,11 @@ BINARY = os.environ.get("DARVELO_BINARY", "")
 SHARED = Path(os.environ.get("DARVELO_SHARED", Path(__file__).resolve().parents[3] / "shared"))
 REAL_TABLES = SHARED / "data" / "real"
 
+WORK_INPUT = "DARVELO.INP"
 OUTPUT_NAMES = ("DARVELO.OUT", "DARVELO.STA", "darvelo.lis")
 CRLF = b"\r\n"
+NOBODY = 65534
+UNPRIVILEGED = ("setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups")
 
 BANNER = (b"DARVELO - CSV-table checking.\r\n"
           b"Header line checker by the DARVELO developers, version 1.3 of 2007 Aug 03.\r\n"
@@ -39,6 +42,23 @@ def report_line(message: bytes) -> bytes:
             b" in Zeile Keine Zeilennummer in Modul DARVELO  an Adresse XXXX:XXXX" + CRLF)
 
 
+# The messages of the run-time errors a run can meet, in code page 437.
+MESSAGES = {
+    5: b"Unzul\x84ssiger Funktionsaufruf",
+    9: b"Index au\xe1erhalb des Bereichs",
+    53: b"Datei nicht gefunden",
+    61: b"Diskette/Festplatte voll",
+    62: b"Eingabe nach Dateiende",
+    75: b"Pfad-/Datei-Zugriffsfehler",
+    76: b"Pfad nicht gefunden",
+}
+
+
+def failure(code: int) -> bytes:
+    """The masked failure report of run-time error `code`."""
+    return report_line(MESSAGES[code])
+
+
 class Result:
     def __init__(self, completed, folder: Path):
         self.status = completed.returncode
@@ -58,8 +78,11 @@ class Scratch:
 
     def __init__(self):
         self.folder = Path(tempfile.mkdtemp(prefix="darvelo-e2e-"))
+        self.mounts = []
 
     def close(self):
+        for path in self.mounts:
+            subprocess.run(["umount", str(path)], capture_output=True, timeout=30)
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def write(self, name: str, data: bytes) -> Path:
@@ -68,13 +91,32 @@ class Scratch:
         path.write_bytes(data)
         return path
 
-    def run(self, *args: str, stdin=subprocess.DEVNULL, timeout=120, env=None) -> Result:
-        completed = subprocess.run([BINARY, *args], cwd=self.folder, stdin=stdin,
+    def run(self, *args, cwd=None, stdin=subprocess.DEVNULL, timeout=120, env=None,
+            unprivileged=False) -> Result:
+        """Run darvelo with these arguments (str or bytes) in the folder, or in `cwd`;
+        `unprivileged` runs it as the user nobody, to whom file modes apply."""
+        command = [BINARY, *args]
+        if unprivileged:
+            command = [*UNPRIVILEGED, *command]
+        folder = cwd or self.folder
+        completed = subprocess.run(command, cwd=folder, stdin=stdin,
                                    capture_output=True, timeout=timeout, env=env)
-        return Result(completed, self.folder)
+        return Result(completed, folder)
 
-    def names(self):
-        return sorted(p.name for p in self.folder.iterdir())
+    def names(self, folder=None):
+        return sorted(p.name for p in (folder or self.folder).iterdir())
+
+    def mount_small_disk(self, name: str, size: int) -> Path:
+        """A tmpfs of `size` bytes in the folder, unmounted by close(); raises
+        unittest.SkipTest when this machine does not allow the mount."""
+        path = self.folder / name
+        path.mkdir()
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs",
+                                  str(path)], capture_output=True, timeout=30)
+        if mounted.returncode != 0:
+            raise unittest.SkipTest("no small disk: this machine refuses a tmpfs mount")
+        self.mounts.append(path)
+        return path
 
 
 class E2ETestCase(unittest.TestCase):
@@ -85,13 +127,119 @@ class E2ETestCase(unittest.TestCase):
     def setUp(self):
         if not BINARY:
             self.fail("DARVELO_BINARY names no binary; run the tests through ctest")
+        self.new_scratch()
+
+    def new_scratch(self) -> Scratch:
+        """Start over in a fresh scratch folder (for each case of a table)."""
         self.scratch = Scratch()
         self.addCleanup(self.scratch.close)
+        return self.scratch
 
     def run_darvelo(self, *args, **kwargs) -> Result:
         return self.scratch.run(*args, **kwargs)
+
+    def need_unprivileged_user(self):
+        """Make the scratch folder usable by nobody, or skip when no such run is possible."""
+        if os.geteuid() != 0 or shutil.which("setpriv") is None:
+            self.skipTest("cannot run darvelo as an unprivileged user here")
+        self.scratch.folder.chmod(0o777)
+
+    def assertRun(self, result: Result, status: int, console: bytes, files: dict, names=None):
+        """Every byte of the console and of `files` (name: masked bytes, or None for a
+        file that must not exist), the folder's exact listing, a silent standard
+        error and the exit status."""
+        self.assertEqual(result.console, console)
+        for name, expected in files.items():
+            self.assertEqual(result.file(name), expected, name)
+        if names is not None:
+            self.assertEqual(self.scratch.names(result.folder), sorted(names))
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.status, status)
 
 
 def crlf_lines(*lines: bytes) -> bytes:
     """The lines, each followed by CR LF."""
     return b"".join(line + CRLF for line in lines)
+
+
+# The expected bytes of each piece of a run, stamps masked.
+
+def field(value: int, places: int, after: bytes = b"") -> bytes:
+    """A number right-aligned in a "#" field, or "%" and all its digits when wider."""
+    digits = b"%d" % value
+    return (digits.rjust(places) if len(digits) <= places else b"%" + digits) + after
+
+
+def console_start(argument: bytes = b"") -> bytes:
+    """The banner, then the empty line and the "Datei: " line of a staged argument."""
+    return BANNER + (CRLF + b"Datei: " + argument + CRLF if argument else b"")
+
+
+def heads_line(count: int) -> bytes:
+    return b"Heads: %d " % count + CRLF
+
+
+def summary_line(finding_count: int) -> bytes:
+    return b" %d Analog(s)." % finding_count + CRLF
+
+
+def console_lines(*lines: bytes) -> bytes:
+    """Lines on the console, where each CR or LF byte of a text becomes CR LF."""
+    return b"".join(line.replace(b"\r", b"\n").replace(b"\n", CRLF) + CRLF for line in lines)
+
+
+def report_heading(argument: bytes, header_count: int) -> bytes:
+    return crlf_lines(b"Analyse der Datei " + argument, b"Beginn: MM-DD-YYYY HH:MM:SS", b"",
+                      b"Anzahl der beschrifteten Tabellenkoepfe: %d " % header_count, b"")
+
+
+def comparison_section(findings) -> bytes:
+    return crlf_lines(b"Fehleranalyse:", *(findings or [b"Keine Fehler!"]))
+
+
+def identical(a: bytes, i: int, b: bytes, j: int) -> bytes:
+    """The text of a kind 1 finding: names equal once lower-cased."""
+    return b"The Columns %s (col. %d) and %s (col. %d) are identical, only lower/upper " \
+           b"differences" % (a, i, b, j)
+
+
+def similar(a: bytes, i: int, b: bytes, j: int) -> bytes:
+    """The text of a kind 2 finding: same length, letter sum and letter product."""
+    return b"The columns %s (col. %d) and %s (col. %d) seems not too different." % (a, i, b, j)
+
+
+def list_section(sorted_names) -> bytes:
+    return crlf_lines(b"", b"Alphabetische Liste:",
+                      *(field(k, 4, b" ") + name for k, name in enumerate(sorted_names, 1)))
+
+
+REPORT_END = crlf_lines(b"", b"Ende: MM-DD-YYYY HH:MM:SS")
+LIST_HEADING = crlf_lines(b"# =====")
+
+
+def statistics_heading(argument: bytes) -> bytes:
+    return crlf_lines(b"Statistik der Datei " + argument, b"")
+
+
+def statistics_body(names, counts) -> bytes:
+    width = max(len(name) for name in names) + 1
+    return b"".join(name.ljust(width) + field(count, 5) + CRLF
+                    for name, count in zip(names, counts))
+
+
+def list_lines(sorted_names) -> bytes:
+    return crlf_lines(*(name + b": +" + name for name in sorted_names))
+
+
+class Expected:
+    """The console and the three output files of a run that ends normally."""
+
+    def __init__(self, argument: bytes, names, counts, findings, sorted_names):
+        self.console = (console_start(argument) + heads_line(len(names)) +
+                        console_lines(*findings) + summary_line(len(findings)))
+        self.files = {
+            "DARVELO.OUT": report_heading(argument, len(names)) + comparison_section(findings) +
+                           list_section(sorted_names) + REPORT_END,
+            "DARVELO.STA": statistics_heading(argument) + statistics_body(names, counts),
+            "darvelo.lis": LIST_HEADING + list_lines(sorted_names),
+        }

@@ -1,0 +1,117 @@
+"""The header check as a plain, slow procedure, to hold the binary's output against.
+
+Each step is done the obvious way: every pair of names compared, the exchange sort
+run exactly as written, every line read byte by byte. Only valid for tables that
+stop with no failure (no line too long, no value past the last column).
+"""
+
+CR, LF, NUL, END_OF_DATA = 13, 10, 0, 26
+SIGNIFICAND_BITS = 24
+
+
+def read_lines(data: bytes):
+    """The lines of a work input file: CR LF or CR ends a line, LF alone and LF CR are
+    data, NUL is dropped, byte 26 ends the file."""
+    end = data.find(bytes([END_OF_DATA]))
+    if end >= 0:
+        data = data[:end]
+    lines, pos = [], 0
+    while pos < len(data):
+        line, last_is_lf = bytearray(), False
+        while pos < len(data):
+            byte = data[pos]
+            pos += 1
+            if byte == CR and not last_is_lf:
+                if pos < len(data) and data[pos] == LF:
+                    pos += 1
+                break
+            if byte != NUL:
+                line.append(byte)
+                last_is_lf = byte == LF
+        lines.append(bytes(line))
+    return lines
+
+
+def fields(line: bytes):
+    """Split at every ";", one quote mark off the front, then one off the back, then
+    the outer blanks."""
+    result = []
+    for field in line.split(b";"):
+        if field[:1] == b'"':
+            field = field[1:]
+        if field[-1:] == b'"':
+            field = field[:-1]
+        result.append(field.strip(b" "))
+    return result
+
+
+def lower_cased(text: bytes) -> bytes:
+    return bytes(c + 32 if 65 <= c <= 90 else c for c in text)
+
+
+def round_to_single(value: int) -> int:
+    """The nearest value with a 24-bit significand, ties to even, exponent unbounded.
+    Every product is a whole number, so whole-number arithmetic is exact."""
+    magnitude = abs(value)
+    shift = magnitude.bit_length() - SIGNIFICAND_BITS
+    if shift <= 0:
+        return value
+    kept, rest = divmod(magnitude, 1 << shift)
+    half = 1 << (shift - 1)
+    if rest > half or (rest == half and kept & 1):
+        kept += 1
+    return (kept << shift) * (1 if value > 0 else -1)
+
+
+def letter_product(lowered: bytes) -> int:
+    product = 1
+    for c in lowered:
+        product = round_to_single(product * (c - 96))
+    return product
+
+
+def signature(lowered: bytes):
+    return sum(lowered), letter_product(lowered)
+
+
+def number_text(value: int) -> bytes:
+    """The number text of a whole number below 10,000,000."""
+    assert 0 <= value < 10_000_000
+    return b" %d" % value
+
+
+def findings(names):
+    """Every finding line, in the order of i, then j, kind 1 before kind 2."""
+    lowered = [lower_cased(n) for n in names]
+    lines = []
+    for i in range(len(names) - 1):
+        sig_a = signature(lowered[i])
+        for j in range(i + 1, len(names)):
+            a, b = names[i], names[j]
+            cols = (b" (col." + number_text(i + 1) + b") and " + b + b" (col." +
+                    number_text(j + 1) + b")")
+            if lowered[i] == lowered[j]:
+                lines.append(b"The Columns " + a + cols +
+                             b" are identical, only lower/upper differences")
+            if len(a) == len(b) and signature(lowered[j]) == sig_a:
+                lines.append(b"The columns " + a + cols + b" seems not too different.")
+    return lines
+
+
+def exchange_sort(names):
+    """For each i, every later entry whose key is smaller changes places with entry i."""
+    entries = [(lower_cased(n), n) for n in names]
+    for i in range(len(entries) - 1):
+        for j in range(i + 1, len(entries)):
+            if entries[i][0] > entries[j][0]:
+                entries[i], entries[j] = entries[j], entries[i]
+    return [name for _, name in entries]
+
+
+def filled_counts(rows, column_count):
+    counts = [0] * column_count
+    for row in rows:
+        for k, field in enumerate(fields(row)):
+            if field:
+                counts[k] += 1
+    return counts

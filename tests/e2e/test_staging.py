@@ -1,0 +1,137 @@
+"""The staging copy of the named table as the work input file: what it replaces, what
+it leaves alone, and how a failed copy stops the run with nothing lost."""
+
+import os
+import unittest
+
+from harness import E2ETestCase, Expected, console_start, crlf_lines, failure
+from test_run_road import KUNDEN, kunden_run
+
+OLD_INPUT = crlf_lines(b"Alt;Name", b"1;2")
+# Output files of an earlier run; a stopped copy must not touch them.
+EARLIER = {name: b"earlier " + name.encode() + b"\r\n"
+           for name in ("DARVELO.OUT", "DARVELO.STA", "darvelo.lis")}
+OUTPUTS = ["DARVELO.OUT", "DARVELO.STA", "darvelo.lis"]
+
+
+class StagingCopy(E2ETestCase):
+    def test_copy_keeps_the_spelling_of_a_present_work_input(self):
+        for present in ["darvelo.inp", "Darvelo.Inp", "DARVELO.INP"]:
+            with self.subTest(present=present):
+                self.new_scratch()
+                self.scratch.write(present, OLD_INPUT)
+                self.scratch.write("kunden.csv", KUNDEN)
+                expected = kunden_run(b"kunden.csv")
+                result = self.run_darvelo("kunden.csv")
+                self.assertRun(result, 0, expected.console, {present: KUNDEN, **expected.files},
+                               names=[present, "kunden.csv", *OUTPUTS])
+
+    def test_argument_naming_the_work_input_itself_copies_nothing(self):
+        # (argument, the files to set up: name -> bytes, or the target of a link)
+        cases = [
+            ("darvelo.inp", {"DARVELO.INP": KUNDEN}),
+            ("./Darvelo.INP", {"DARVELO.INP": KUNDEN}),
+            ("link.csv", {"DARVELO.INP": KUNDEN, "link.csv": "DARVELO.INP"}),
+            ("kunden.csv", {"kunden.csv": KUNDEN, "DARVELO.INP": "kunden.csv"}),
+        ]
+        for argument, files in cases:
+            with self.subTest(argument=argument):
+                self.new_scratch()
+                for name, content in files.items():
+                    if isinstance(content, str):
+                        os.symlink(content, self.scratch.folder / name)
+                    else:
+                        self.scratch.write(name, content)
+                before = os.lstat(self.scratch.folder / "DARVELO.INP")
+                expected = kunden_run(argument.lower().encode())
+                result = self.run_darvelo(argument)
+                self.assertRun(result, 0, expected.console, expected.files,
+                               names=[*files, *OUTPUTS])
+                after = os.lstat(self.scratch.folder / "DARVELO.INP")
+                self.assertEqual((after.st_ino, after.st_mode, after.st_mtime_ns),
+                                 (before.st_ino, before.st_mode, before.st_mtime_ns))
+
+    def assertCopyStops(self, result, argument: bytes, code: int, folder_names, present: bool):
+        """The run stopped right after the "Datei: " line; the work input file and the
+        output files are as they were, and no temporary file is left."""
+        files = dict(EARLIER) if present else dict.fromkeys(OUTPUTS)
+        files["DARVELO.INP"] = OLD_INPUT if present else None
+        self.assertRun(result, code, console_start(argument) + failure(code), files,
+                       names=folder_names + (["DARVELO.INP", *OUTPUTS] if present else []))
+
+    def plant_earlier_run(self, folder=None):
+        self.scratch.write(os.path.join(folder or "", "DARVELO.INP"), OLD_INPUT)
+        for name, content in EARLIER.items():
+            self.scratch.write(os.path.join(folder or "", name), content)
+
+    def test_failed_copy_stops_the_run_and_touches_nothing(self):
+        cases = [
+            ("fehlt.csv", 53),
+            ("Nirgends/fehlt.csv", 76),
+            ("kunden.csv/fehlt.csv", 76),
+            ("ordner", 75),
+            ("ORDNER\\", 75),
+        ]
+        for argument, code in cases:
+            for present in (True, False):
+                with self.subTest(argument=argument, present=present):
+                    self.new_scratch()
+                    self.scratch.write("kunden.csv", KUNDEN)
+                    (self.scratch.folder / "Ordner").mkdir()
+                    if present:
+                        self.plant_earlier_run()
+                    result = self.run_darvelo(argument)
+                    self.assertCopyStops(result, argument.lower().encode(), code,
+                                         ["Ordner", "kunden.csv"], present)
+
+    def test_unreadable_source_or_unwritable_folder_stops_with_75(self):
+        self.need_unprivileged_user()
+        for blocked in ("source", "folder"):
+            with self.subTest(blocked=blocked):
+                folder = self.scratch.folder / blocked
+                folder.mkdir(mode=0o777)
+                folder.chmod(0o777)
+                self.scratch.write(f"{blocked}/kunden.csv", KUNDEN)
+                self.plant_earlier_run(blocked)
+                if blocked == "source":
+                    (folder / "kunden.csv").chmod(0)
+                else:
+                    folder.chmod(0o555)
+                result = self.run_darvelo("kunden.csv", cwd=folder, unprivileged=True)
+                self.assertCopyStops(result, b"kunden.csv", 75, ["kunden.csv"], True)
+
+    def test_full_disk_stops_the_copy_with_61(self):
+        disk = self.scratch.mount_small_disk("disk", 256 * 1024)
+        self.scratch.write("big.csv", b"a;b\r\n" + b"1234567;1234567\r\n" * 65536)
+        self.plant_earlier_run("disk")
+        result = self.run_darvelo("../BIG.csv", cwd=disk)
+        self.assertCopyStops(result, b"../big.csv", 61, [], True)
+
+    def test_argument_length_limit(self):
+        for length, code in [(105, 0), (106, 5)]:
+            with self.subTest(length=length):
+                self.new_scratch()
+                name = "t" * (length - 4) + ".csv"
+                self.scratch.write(name, KUNDEN)
+                if code:
+                    self.plant_earlier_run()
+                    result = self.run_darvelo(name)
+                    self.assertCopyStops(result, name.encode(), code, [name], True)
+                else:
+                    expected = kunden_run(name.encode())
+                    result = self.run_darvelo(name)
+                    self.assertRun(result, 0, expected.console,
+                                   {"DARVELO.INP": KUNDEN, **expected.files},
+                                   names=[name, "DARVELO.INP", *OUTPUTS])
+
+    def test_command_line_is_cut_at_126_bytes_before_its_blanks_are_skipped(self):
+        staged = "t" * 92 + ".csv"
+        self.scratch.write(staged, KUNDEN)
+        expected = kunden_run(staged.encode())
+        result = self.run_darvelo(" " * 30 + staged + "-cut")
+        self.assertRun(result, 0, expected.console, {"DARVELO.INP": KUNDEN, **expected.files},
+                       names=[staged, "DARVELO.INP", *OUTPUTS])
+
+
+if __name__ == "__main__":
+    unittest.main()
