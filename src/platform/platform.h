@@ -71,13 +71,19 @@ bool isTerminal(Stream stream);
 void writeConsole(Stream stream, const char* bytes, std::size_t size);
 // Clears the terminal on standard output and homes the cursor.
 void clearTerminal();
-// The key prompt's key: discards type-ahead, reads one key without echo and
-// restores the terminal settings afterwards, also when the read is interrupted.
-void readKeyWithoutEcho();
-void pauseBriefly();
+// Columns of the terminal on `stream`, 0 when it is not a terminal or does not say.
+unsigned terminalColumns(Stream stream);
+// Discards the keys typed ahead on a terminal standard input.
+void discardTypeAhead();
+// The key prompt's wait on a terminal standard input: turns echo off, pauses briefly,
+// discards the keys typed ahead and waits for one key press, which is consumed. An
+// interrupt, terminate or hang-up signal, or the end of the input, ends the wait
+// early. The terminal settings are restored in every case.
+void awaitKeyPress();
 
 // Break requests (interrupt and terminate signals) call `onBreak`, which may only
-// record the request.
+// record the request. A signal that the process was started with ignored stays
+// ignored, as for a job started in the background.
 void installBreakHandlers(void (*onBreak)());
 // A closed pipe on standard output must not end the process.
 void ignoreBrokenPipe();

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -238,31 +239,93 @@ void writeConsole(Stream stream, const char* bytes, std::size_t size) {
 }
 
 void clearTerminal() {
+  // Home the cursor, blank the screen and drop the scrolled-off lines.
   static const char clear[] = "\x1b[H\x1b[2J\x1b[3J";
   writeConsole(Stream::output, clear, sizeof clear - 1);
 }
 
-void readKeyWithoutEcho() {
-  termios saved{};
-  if (::tcgetattr(0, &saved) != 0) return;
-  termios raw = saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
-  raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  ::tcflush(0, TCIFLUSH);
-  if (::tcsetattr(0, TCSANOW, &raw) == 0) {
-    char key[16];
-    while (::read(0, key, sizeof key) < 0 && errno == EINTR) {
-    }
-  }
-  ::tcsetattr(0, TCSANOW, &saved);
+unsigned terminalColumns(Stream stream) {
+  winsize size{};
+  const int fd = stream == Stream::input ? 0 : stream == Stream::output ? 1 : 2;
+  return ::ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
-void pauseBriefly() {
-  timespec pause{0, 300'000'000};
-  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+void discardTypeAhead() {
+  if (::isatty(0) == 1) ::tcflush(0, TCIFLUSH);
+}
+
+namespace {
+
+constexpr long keyPromptPauseNanoseconds = 300'000'000;
+
+// The signals that end the key wait. They stay blocked while the terminal is changed
+// and are let through only inside ppoll, so none can slip in between a check and the
+// wait, and none can leave the terminal without echo.
+sigset_t keyWaitSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+extern "C" void onHangupDuringKeyWait(int) {}
+
+// Echo, line editing and the keyboard signals off, so that every key, Ctrl+C and
+// Ctrl+S included, is one key press that shows nothing.
+termios quietKeyboard(termios settings) {
+  settings.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | ISIG | IEXTEN));
+  settings.c_iflag &= static_cast<tcflag_t>(~IXON);
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  return settings;
+}
+
+// Return true when the pause ran its full length, false when a signal cut it short.
+bool pauseUnlessSignalled(const sigset_t& waking) {
+  timespec pause{0, keyPromptPauseNanoseconds};
+  return ::ppoll(nullptr, 0, &pause, &waking) == 0;
+}
+
+void readOneKeyUnlessSignalled(const sigset_t& waking) {
+  pollfd keyboard{0, POLLIN, 0};
+  if (::ppoll(&keyboard, 1, nullptr, &waking) != 1) return;
+  if ((keyboard.revents & POLLIN) == 0) return;
+  char key[32];  // one key may send several bytes; the rest is flushed on restore
+  [[maybe_unused]] const ssize_t got = ::read(0, key, sizeof key);
+}
+
+void setTerminal(int when, const termios& settings) {
+  while (::tcsetattr(0, when, &settings) != 0 && errno == EINTR) {
   }
+}
+
+}  // namespace
+
+void awaitKeyPress() {
+  const sigset_t waitSignals = keyWaitSignals();
+  sigset_t waking;
+  ::sigprocmask(SIG_BLOCK, &waitSignals, &waking);
+  struct sigaction hangup{}, previousHangup{};
+  ::sigaction(SIGHUP, nullptr, &previousHangup);
+  if (previousHangup.sa_handler != SIG_IGN) {
+    hangup.sa_handler = onHangupDuringKeyWait;
+    sigemptyset(&hangup.sa_mask);
+    ::sigaction(SIGHUP, &hangup, nullptr);
+  }
+  termios saved{};
+  if (::tcgetattr(0, &saved) == 0) {
+    setTerminal(TCSANOW, quietKeyboard(saved));
+    if (pauseUnlessSignalled(waking)) {
+      ::tcflush(0, TCIFLUSH);
+      readOneKeyUnlessSignalled(waking);
+    }
+    setTerminal(TCSAFLUSH, saved);
+  }
+  // A signal still blocked is handled here, by the handlers of the stop.
+  ::sigprocmask(SIG_SETMASK, &waking, nullptr);
+  ::sigaction(SIGHUP, &previousHangup, nullptr);
 }
 
 namespace {
@@ -274,11 +337,16 @@ extern "C" void onBreakSignal(int) {
 
 void installBreakHandlers(void (*onBreak)()) {
   breakRecorder = onBreak;
-  struct sigaction action{};
-  action.sa_handler = onBreakSignal;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction previous{};
+    ::sigaction(signal, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) continue;
+    // No SA_RESTART: a blocking call returns at once and the run sees the request.
+    struct sigaction action{};
+    action.sa_handler = onBreakSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 void ignoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }

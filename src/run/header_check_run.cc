@@ -41,6 +41,7 @@ void HeaderCheckRun::runSteps(const std::string& commandTail) {
   sortHeaderNames(tables_.headerNames);
   writeAlphabeticalList(writer_, tables_.headerNames);
   writeClosingLines();
+  statementHook();  // the final close is a step too
 }
 
 void HeaderCheckRun::showBanner() {

@@ -3,6 +3,7 @@
 #include "run/field_splitter.h"
 #include "textio/break_request.h"
 #include "textio/run_time_error.h"
+#include "textio/scan_progress.h"
 #include "textio/text_rules.h"
 
 namespace darvelo {
@@ -45,12 +46,17 @@ void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts) {
 
 void countFilledFields(ChannelTable& channels, ColumnTables& tables) {
   InputFile& input = channels.input(inputChannel);
+  std::uint64_t fileSize = 0;
+  platform::fileSize(input.handle(), fileSize);
+  ScanProgress progress(fileSize);
   std::string row;
   do {
     statementHook();
+    progress.update(input.nextOffset());
     input.readLine(row);
     countDataRow(row, tables.filledCounts);
   } while (!input.atEndOfFile());
+  progress.finish();
   channels.closeChannel(inputChannel);
 }
 

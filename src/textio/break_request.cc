@@ -1,30 +1,34 @@
 #include "textio/break_request.h"
 
-#include <atomic>
-
 #include "platform/platform.h"
 #include "textio/run_time_error.h"
 
 namespace darvelo {
+
+std::atomic<bool> detail::breakRecorded{false};
+
 namespace {
-std::atomic<bool> breakRecorded{false};
 std::atomic<bool> stopping{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-void recordBreak() { breakRecorded.store(true, std::memory_order_relaxed); }
+void recordBreak() {
+  if (!stopping.load(std::memory_order_relaxed)) {
+    detail::breakRecorded.store(true, std::memory_order_relaxed);
+  }
+}
 }  // namespace
 
 void watchForBreaks() { platform::installBreakHandlers(recordBreak); }
 
-bool breakPending() {
-  return breakRecorded.load(std::memory_order_relaxed) &&
-         !stopping.load(std::memory_order_relaxed);
+void actOnBreak() {
+  // A request that raced with the start of the stop is dropped here.
+  if (stopping.load(std::memory_order_relaxed)) return;
+  throw RunTimeError(RunTimeError::breakRequest);
 }
 
-void statementHook() {
-  if (breakPending()) throw RunTimeError(RunTimeError::breakRequest);
+void ignoreBreaks() {
+  stopping.store(true, std::memory_order_relaxed);
+  detail::breakRecorded.store(false, std::memory_order_relaxed);
 }
-
-void ignoreBreaks() { stopping.store(true, std::memory_order_relaxed); }
 
 }  // namespace darvelo

@@ -1,6 +1,7 @@
 #include "textio/console.h"
 
 #include "platform/platform.h"
+#include "textio/status_line.h"
 
 namespace darvelo {
 namespace {
@@ -21,6 +22,8 @@ void Console::write(std::string_view bytes) {
 }
 
 void Console::flush() {
+  if (pending_.empty()) return;
+  eraseStatusLine();
   platform::writeConsole(platform::Stream::output, pending_.data(), pending_.size());
   pending_.clear();
 }

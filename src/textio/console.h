@@ -1,5 +1,6 @@
 // Standard output as the console: bytes are collected and written in large blocks;
-// a console that cannot be written to (a closed pipe, a full disk) is ignored.
+// a console that cannot be written to (a closed pipe, a full disk) is ignored. A
+// status line on standard error is erased before the console writes.
 #pragma once
 
 #include <string>

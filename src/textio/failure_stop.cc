@@ -37,7 +37,12 @@ void FailureStop::guard(const std::function<void()>& step) {
 }
 
 void FailureStop::report(const RunTimeError& failure) {
-  console_.write(failure.isBreak() ? std::string(breakMessage) : failureReport(failure));
+  if (failure.isBreak()) {
+    platform::discardTypeAhead();
+    console_.write(breakMessage);
+  } else {
+    console_.write(failureReport(failure));
+  }
   console_.flush();
 }
 
@@ -47,8 +52,7 @@ int FailureStop::finish() {
     console_.write("\r\n");
     console_.write(keyPrompt);
     console_.flush();
-    platform::pauseBriefly();
-    platform::readKeyWithoutEcho();
+    platform::awaitKeyPress();
     console_.write("\r\n");
     console_.flush();
   }

@@ -1,0 +1,206 @@
+"""Runs darvelo with a real pseudo-terminal on chosen standard streams, or in a tmux
+pane, for the tests of the screen, the key prompt and the break. Every wait is bounded.
+"""
+
+import fcntl
+import os
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import termios
+import time
+from pathlib import Path
+
+from harness import BANNER, BINARY
+
+WAIT = 30  # seconds: the bound of every single wait for output or an exit
+
+PAUSE_BOUND = 1.0  # seconds: longer than the key prompt's pause
+CLEAR = b"\x1b[H\x1b[2J\x1b[3J"
+KEY_PROMPT = b"\r\nBeliebige Taste zum Fortsetzen dr\x81cken"
+DISK_SHIM = os.environ.get("DARVELO_DISK_SHIM", "")
+DISK_SHIM_MISSING = "" if DISK_SHIM else "DARVELO_DISK_SHIM names no shim; run the tests through ctest"
+
+
+def default_break_signals():
+    """For a child: interrupt and terminate as a fresh process gets them."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    signal.signal(signal.SIGTERM, signal.SIG_DFL)
+
+
+def shim_env(**settings) -> dict:
+    """The environment for a run through the disk shim (tests/shims/disk_shim.cc)."""
+    env = dict(os.environ)
+    env["LD_PRELOAD"] = DISK_SHIM
+    # The sanitizer runtime wants to be first; the shim is built without it.
+    env["ASAN_OPTIONS"] = "verify_asan_link_order=0"
+    env.update({"DARVELO_SHIM_" + key.upper(): str(value) for key, value in settings.items()})
+    return env
+
+
+class TerminalRun:
+    """A process whose streams marked "tty" are one pseudo-terminal, its controlling
+    terminal; "null" is /dev/null and "pipe" a pipe. With `exact_output` the terminal
+    passes output bytes unchanged, so the program's own bytes can be compared."""
+
+    def __init__(self, argv, cwd, stdin="tty", stdout="tty", stderr="tty", env=None,
+                 exact_output=True, type_ahead=b""):
+        self.master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        if exact_output:
+            modes = termios.tcgetattr(slave)
+            modes[1] &= ~termios.OPOST
+            termios.tcsetattr(slave, termios.TCSANOW, modes)
+        if type_ahead:
+            os.write(self.master, type_ahead)
+            self._read_for(0.3)  # the terminal's echo of it
+        self.output = bytearray()
+        kinds = {"tty": slave, "null": subprocess.DEVNULL, "pipe": subprocess.PIPE}
+
+        def take_terminal():
+            default_break_signals()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+
+        self.process = subprocess.Popen(
+            argv, cwd=cwd, env=env, stdin=kinds[stdin], stdout=kinds[stdout],
+            stderr=kinds[stderr], start_new_session=True, preexec_fn=take_terminal)
+        os.close(slave)
+
+    def _read_for(self, seconds) -> bytes:
+        """What the terminal shows within `seconds`; stops early once nothing is left."""
+        got = bytearray()
+        deadline = time.monotonic() + seconds
+        while (left := deadline - time.monotonic()) > 0:
+            if not select.select([self.master], [], [], left)[0]:
+                break
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:  # every slave side is closed
+                break
+            if not chunk:
+                break
+            got += chunk
+        return bytes(got)
+
+    def read_until(self, needle: bytes, timeout=WAIT) -> bytes:
+        """Collect terminal output until it holds `needle`; fail after `timeout`."""
+        deadline = time.monotonic() + timeout
+        while needle not in self.output:
+            left = deadline - time.monotonic()
+            if left <= 0 or self.process.poll() is not None and not self._more(0.2):
+                raise AssertionError(f"{needle!r} not shown; shown: {bytes(self.output)!r}")
+            self._more(min(left, 0.2))
+        return bytes(self.output)
+
+    def _more(self, seconds) -> bool:
+        chunk = self._read_for(seconds)
+        self.output += chunk
+        return bool(chunk)
+
+    def send(self, keys: bytes):
+        os.write(self.master, keys)
+
+    def modes(self):
+        """The terminal's current settings, as `stty -a` would show them."""
+        return termios.tcgetattr(self.master)
+
+    def wait_for_key_wait(self, timeout=WAIT):
+        """Wait until the key prompt has turned the terminal's echo off and its pause,
+        which drops every key typed before its end, is surely over."""
+        deadline = time.monotonic() + timeout
+        while self.modes()[3] & termios.ECHO:
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise AssertionError(f"echo never went off; shown: {bytes(self.output)!r}")
+            self._more(0.05)
+        self._more(PAUSE_BOUND)
+
+    def still_running_after(self, seconds) -> bool:
+        try:
+            self.process.wait(timeout=seconds)
+            return False
+        except subprocess.TimeoutExpired:
+            return True
+
+    def finish(self, timeout=WAIT):
+        """Wait for the exit; return the status and the pipes' bytes."""
+        deadline = time.monotonic() + timeout
+        while self.process.poll() is None and time.monotonic() < deadline:
+            self._more(0.1)
+        try:
+            out, err = self.process.communicate(timeout=max(deadline - time.monotonic(), 1))
+        except subprocess.TimeoutExpired:
+            self.close()
+            raise AssertionError(f"no exit within {timeout} s; shown: {bytes(self.output)!r}")
+        self._more(0.2)
+        return self.process.returncode, out, err
+
+    def close(self):
+        if self.master < 0:
+            return
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(timeout=WAIT)
+        for stream in (self.process.stdout, self.process.stderr):
+            if stream:
+                stream.close()
+        os.close(self.master)
+        self.master = -1
+
+
+def wait_for_line(stream, needle: bytes, timeout=WAIT) -> bytes:
+    """Read a pipe until it has given `needle`; fail after `timeout`."""
+    got = b""
+    deadline = time.monotonic() + timeout
+    while needle not in got:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([stream], [], [], left)[0]:
+            raise AssertionError(f"{needle!r} not written; written: {got!r}")
+        chunk = os.read(stream.fileno(), 65536)
+        if not chunk:
+            raise AssertionError(f"{needle!r} not written before the end: {got!r}")
+        got += chunk
+    return got
+
+
+class TmuxPane:
+    """A shell command in an 80 by 25 tmux pane of its own server; the screen as a
+    person sees it comes from capture-pane."""
+
+    count = 0
+
+    def __init__(self, script: str, cwd: Path):
+        if not shutil.which("tmux"):
+            raise AssertionError("tmux is missing; tools/needs.sh installs it")
+        TmuxPane.count += 1
+        self.socket = str(cwd / f"tmux-{TmuxPane.count}.socket")
+        env = dict(os.environ, TERM="xterm")
+        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-c", str(cwd),
+                   f"{script}; echo status=$?; exec sleep {WAIT * 4}", env=env)
+
+    def _tmux(self, *args, env=None) -> str:
+        return subprocess.run(["tmux", "-S", self.socket, *args], env=env, check=True,
+                              capture_output=True, timeout=WAIT).stdout.decode("latin-1")
+
+    def screen(self) -> list:
+        """The visible lines, without trailing blanks."""
+        return [line.rstrip() for line in self._tmux("capture-pane", "-p").split("\n")][:25]
+
+    def wait_for(self, text: str, timeout=WAIT) -> list:
+        deadline = time.monotonic() + timeout
+        while True:
+            screen = self.screen()
+            if any(text in line for line in screen):
+                return screen
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{text!r} not on the screen: {screen!r}")
+            time.sleep(0.05)
+
+    def send_keys(self, *keys: str):
+        self._tmux("send-keys", *keys)
+
+    def close(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True,
+                       timeout=WAIT)
+

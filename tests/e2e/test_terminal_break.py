@@ -1,0 +1,95 @@
+"""Ctrl+C in a terminal and SIGTERM without one, as the break request during a long
+data-row scan of a generated table of a few hundred MB."""
+
+import signal
+import subprocess
+import unittest
+
+from harness import BANNER, BINARY, Scratch, mask
+from terminal import (CLEAR, DISK_SHIM_MISSING, KEY_PROMPT, WAIT, TerminalRun,
+                      default_break_signals, shim_env, wait_for_line)
+
+HEADER = b"Name;Text;Zahl\r\n"
+ROWS = b"".join(b"%d;ein Wert;%d\r\n" % (n, n * 7) for n in range(100_000))
+ROW_BLOCKS = 150  # about 300 MB
+# Reads of the table are held to this rate, so the scan lasts seconds however fast the
+# scanner is, and the break surely falls inside it.
+READ_RATE = 100_000_000
+
+HEADS = b"Heads: 3 \r\n"
+BREAK = b"*Unterbrochen*"
+FILES_AT_BREAK = {
+    "DARVELO.OUT": (b"Analyse der Datei \r\nBeginn: MM-DD-YYYY HH:MM:SS\r\n\r\n"
+                    b"Anzahl der beschrifteten Tabellenkoepfe: 3 \r\n\r\n"),
+    "DARVELO.STA": b"Statistik der Datei \r\n\r\n",
+    "darvelo.lis": b"# =====\r\n",
+}
+
+
+class BreakDuringScanTest(unittest.TestCase):
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = Scratch()
+        with open(cls.scratch.folder / "DARVELO.INP", "wb") as table:
+            table.write(HEADER)
+            for _ in range(ROW_BLOCKS):
+                table.write(ROWS)
+        cls.table_size = len(HEADER) + ROW_BLOCKS * len(ROWS)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.close()
+
+    def setUp(self):
+        if DISK_SHIM_MISSING:
+            self.skipTest(DISK_SHIM_MISSING)
+        self.folder = self.scratch.folder
+        for name in FILES_AT_BREAK:
+            (self.folder / name).unlink(missing_ok=True)
+        self.read_log = self.folder / "read.log"
+        self.env = shim_env(slow=f"DARVELO.INP={READ_RATE}", read_log=self.read_log)
+
+    def assert_stopped_inside_the_scan(self):
+        for name, expected in FILES_AT_BREAK.items():
+            self.assertEqual(mask((self.folder / name).read_bytes()), expected, name)
+        bytes_read = int(self.read_log.read_text())
+        self.assertGreater(bytes_read, 0)
+        self.assertLess(bytes_read, self.table_size)
+
+    def test_ctrl_c_in_a_terminal(self):
+        run = TerminalRun([BINARY], self.folder, stderr="pipe", env=self.env)
+        self.addCleanup(run.close)
+        settings = run.modes()
+        run.read_until(HEADS)
+        run.send(b"\x03")
+        run.read_until(KEY_PROMPT)
+        run.wait_for_key_wait()
+        run.send(b" ")
+        status, _, err = run.finish()
+        self.assertEqual(status, 130)
+        self.assertEqual(err, b"")
+        self.assertEqual(run.modes(), settings)
+        shown = bytes(run.output)
+        # The terminal itself echoes the key as "^C" when it turns it into the signal.
+        self.assertEqual(shown.replace(b"^C" + BREAK, BREAK),
+                         CLEAR + BANNER + HEADS + BREAK + KEY_PROMPT + b"\r\n")
+        self.assert_stopped_inside_the_scan()
+
+    def test_sigterm_without_a_terminal(self):
+        process = subprocess.Popen([BINARY], cwd=self.folder, env=self.env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, preexec_fn=default_break_signals)
+        self.addCleanup(process.kill)
+        shown = wait_for_line(process.stdout, HEADS)
+        process.send_signal(signal.SIGTERM)
+        out, err = process.communicate(timeout=WAIT)
+        self.assertEqual(process.returncode, 130)
+        self.assertEqual(shown + out, BANNER + HEADS + BREAK)
+        self.assertEqual(err, b"")
+        self.assert_stopped_inside_the_scan()
+
+
+if __name__ == "__main__":
+    unittest.main()
