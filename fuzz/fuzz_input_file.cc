@@ -1,7 +1,8 @@
 // The line reader against the reference reading of the byte rules: the same lines,
 // the same end-of-file answers, the same next offsets and the same failure codes.
 // The first input byte chooses a filler put before the rest, so that long lines and
-// the ends of the reader's blocks are reached by short inputs.
+// the ends of the reader's blocks are reached by short inputs; the fillers cost time,
+// so only a sixteenth of the first byte's values choose one.
 #include <cstdlib>
 #include <string>
 
@@ -30,7 +31,7 @@ std::string filler(std::size_t length, std::size_t tail) {
 std::string fileBytes(const std::uint8_t* data, std::size_t size, unsigned mode) {
   const std::size_t shift = size > 1 ? data[1] : 0;
   std::string prefix;
-  switch (mode & 3) {
+  switch ((mode & 0xF0) == 0xF0 ? mode & 3 : 0) {
     case 1: prefix = std::string(maxLineLength - 128 + shift, 'a'); break;
     case 2: prefix = filler(readerBlockSize - shift, 0); break;
     case 3: prefix = filler(readerBlockSize - shift, maxLineLength - 200); break;
