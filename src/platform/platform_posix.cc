@@ -199,23 +199,23 @@ BackgroundRemoval backgroundRemoval;
 }  // namespace
 
 Fault replaceFile(const std::string& from, const std::string& to) {
-  // Dropping the last link of a large file frees its blocks inside rename(); keep a
-  // second link, rename, and let a background thread drop the old file.
-  std::string keeper;
-  for (unsigned attempt = 0; attempt < 100 && keeper.empty(); ++attempt) {
-    std::string name = temporaryName(1000 + attempt);
-    if (::link(to.c_str(), name.c_str()) == 0) keeper = name;
-    else if (errno != EEXIST) break;
-  }
+  // Dropping the last link of a large file frees its blocks inside rename(); while a
+  // descriptor holds the old file that happens at its close, made in the background.
+  // No name is kept for it, so an early exit leaves nothing behind.
+  const int old = ::open(to.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (::rename(from.c_str(), to.c_str()) != 0) {
-    Fault fault = lastFault();
-    if (!keeper.empty()) ::unlink(keeper.c_str());
+    const Fault fault = lastFault();
+    if (old >= 0) ::close(old);
     return fault;
   }
+<<<<<<< HEAD
   if (!keeper.empty()) {
     if (backgroundRemoval.worker.joinable()) backgroundRemoval.worker.join();
     backgroundRemoval.worker = std::thread([keeper] { ::unlink(keeper.c_str()); });
   }
+=======
+  if (old >= 0) std::thread([old] { ::close(old); }).detach();
+>>>>>>> hardening
   return Fault::none;
 }
 

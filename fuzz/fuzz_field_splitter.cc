@@ -1,0 +1,58 @@
+// FieldSplitter, the emptiness test and the data-row count against the reference
+// field rules. The first input byte is the header count for the row count.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "reference_rules.h"
+#include "run/field_splitter.h"
+#include "run/table_scan.h"
+
+namespace darvelo {
+namespace {
+
+using fuzzing::check;
+
+void checkSplitting(std::string_view line) {
+  const std::vector<std::string_view> raw = reference::rawFields(line);
+  FieldSplitter splitter(line);
+  std::string_view field;
+  for (std::string_view rawField : raw) {
+    check(splitter.nextField(field));
+    const std::string expected = reference::cleanField(rawField);
+    check(field == expected);
+    check(cleanField(rawField) == expected);
+    check(isEmptyField(rawField) == expected.empty());
+  }
+  check(!splitter.nextField(field));
+  check(!splitter.nextField(field));
+}
+
+void checkRowCount(std::string_view row, std::size_t headerCount) {
+  std::vector<std::uint64_t> counts(headerCount + 1, 7), expected(headerCount + 1, 7);
+  int expectedCode = 0;
+  std::size_t k = 0;
+  for (std::string_view rawField : reference::rawFields(row)) {
+    ++k;
+    if (reference::cleanField(rawField).empty()) continue;
+    if (k > headerCount) {
+      expectedCode = 9;
+      break;
+    }
+    ++expected[k];
+  }
+  check(reference::failureCode([&] { countDataRow(row, counts); }) == expectedCode);
+  check(counts == expected);
+}
+
+}  // namespace
+}  // namespace darvelo
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view line(reinterpret_cast<const char*>(data) + 1, size - 1);
+  darvelo::checkSplitting(line);
+  darvelo::checkRowCount(line, data[0] % 64);
+  return 0;
+}

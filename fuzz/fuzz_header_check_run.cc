@@ -1,0 +1,151 @@
+// The whole run on an arbitrary work input file in a scratch folder, against what the
+// reference rules say of it: the exit status, the statistics file byte for byte, the
+// size of the list file, the header count in the report, the work input file as
+// staged, and no temporary file left. The first input byte chooses whether the table
+// is staged from a named file, over an older work input file or none.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "reference_rules.h"
+#include "run/header_check_run.h"
+#include "scratch_folder.h"
+#include "textio/number_text.h"
+
+namespace darvelo {
+namespace {
+
+using fuzzing::check;
+
+struct Expected {
+  int status = 0;
+  bool outputsWritten = false;  // the report and the statistics file exist
+  bool scanned = false;         // the statistics body is written
+  std::vector<std::string> names;
+  std::vector<std::uint64_t> counts;
+};
+
+// Returns the expected outcome as far as the table scan decides it.
+Expected expectedOutcome(std::string_view table) {
+  Expected expected;
+  reference::LineReader reader(table);
+  std::string line;
+  expected.status = reader.readLine(line);
+  if (expected.status != 0) return expected;
+  expected.outputsWritten = true;
+  for (std::string_view raw : reference::rawFields(line)) {
+    expected.names.push_back(reference::cleanField(raw));
+  }
+  if (expected.names.size() > 16383) {
+    expected.status = 9;
+    return expected;
+  }
+  expected.counts.assign(expected.names.size(), 0);
+  do {
+    expected.status = reader.readLine(line);
+    if (expected.status != 0) return expected;
+    std::size_t k = 0;
+    for (std::string_view raw : reference::rawFields(line)) {
+      if (!reference::cleanField(raw).empty()) {
+        if (k >= expected.counts.size()) {
+          expected.status = 9;
+          return expected;
+        }
+        ++expected.counts[k];
+      }
+      ++k;
+    }
+  } while (!reader.atEndOfFile());
+  expected.scanned = true;
+  return expected;
+}
+
+std::string statisticsFile(const Expected& expected, const std::string& argument) {
+  std::string bytes = "Statistik der Datei " + argument + "\r\n\r\n";
+  if (!expected.scanned) return bytes;
+  std::size_t longest = 0;
+  for (const std::string& name : expected.names) longest = std::max(longest, name.size());
+  for (std::size_t k = 0; k < expected.names.size(); ++k) {
+    bytes += expected.names[k] + std::string(longest + 1 - expected.names[k].size(), ' ');
+    bytes += formatField(expected.counts[k], countField) + "\r\n";
+  }
+  return bytes;
+}
+
+std::size_t listFileSize(const Expected& expected) {
+  std::size_t size = 9;
+  for (const std::string& name : expected.names) size += 2 * name.size() + 5;
+  return size;
+}
+
+bool longNames(const Expected& expected) {
+  for (const std::string& name : expected.names) {
+    if (name.size() >= 8000) return true;
+  }
+  return false;
+}
+
+void checkOutputs(const std::filesystem::path& folder, const Expected& expected,
+                  const std::string& argument, int status) {
+  namespace fs = std::filesystem;
+  if (!expected.outputsWritten) {
+    check(status == expected.status);
+    check(!fs::exists(folder / "DARVELO.OUT") && !fs::exists(folder / "DARVELO.STA"));
+    check(!fs::exists(folder / "darvelo.lis"));
+    return;
+  }
+  // A finding line or a list line over the text limit (5) needs very long names.
+  check(status == expected.status || (expected.scanned && status == 5 && longNames(expected)));
+  check(fuzzing::readFile(folder / "DARVELO.STA") == statisticsFile(expected, argument));
+  const std::string report = fuzzing::readFile(folder / "DARVELO.OUT");
+  check(report.starts_with("Analyse der Datei " + argument + "\r\nBeginn: "));
+  const std::string countLine = "\r\n\r\nAnzahl der beschrifteten Tabellenkoepfe:" +
+                                numberText(static_cast<double>(expected.names.size())) +
+                                " \r\n\r\n";
+  check(report.find(countLine) != std::string::npos);
+  const bool listed = expected.names.size() <= 16383;
+  check(fs::exists(folder / "darvelo.lis") == listed);
+  if (status == 0) {
+    check(fs::file_size(folder / "darvelo.lis") == listFileSize(expected));
+  } else if (listed && !expected.scanned) {
+    check(fuzzing::readFile(folder / "darvelo.lis") == "# =====\r\n");
+  }
+}
+
+void checkNoTemporaryFile(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    check(!entry.path().filename().string().starts_with(".darvelo-"));
+  }
+}
+
+}  // namespace
+}  // namespace darvelo
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace darvelo;
+  static const fuzzing::ScratchFolder folder("run");
+  if (size == 0) return 0;
+  const unsigned mode = data[0];
+  const std::string_view table(reinterpret_cast<const char*>(data) + 1, size - 1);
+  folder.empty();
+  const bool staged = (mode & 1) != 0;
+  const std::string argument = staged ? "table.csv" : "";
+  if (staged) {
+    fuzzing::writeFile(folder.path() / "table.csv", table);
+    if ((mode & 2) != 0) fuzzing::writeFile(folder.path() / "DARVELO.INP", "older;file\r\n");
+  } else {
+    fuzzing::writeFile(folder.path() / "DARVELO.INP", table);
+  }
+
+  const auto home = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  const int status = HeaderCheckRun().execute(argument);
+  std::filesystem::current_path(home);
+
+  checkOutputs(folder.path(), expectedOutcome(table), argument, status);
+  check(fuzzing::readFile(folder.path() / "DARVELO.INP") == table);
+  checkNoTemporaryFile(folder.path());
+  return 0;
+}
