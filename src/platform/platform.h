@@ -57,14 +57,8 @@ std::vector<std::string> directoryEntries(const std::string& directory);
 bool sameFile(const std::string& first, const std::string& second);
 Fault renameFile(const std::string& from, const std::string& to);
 Fault removeFile(const std::string& path);
-<<<<<<< HEAD
-// Renames `to` out of the way and frees it in the background, then renames `from`
-// over it: replacing a large file costs no time on the caller's path; the old file
-// is gone before the process ends.
-=======
 // Renames `from` over `to`; the old file's blocks are freed in the background, so
 // replacing a large file costs no time on the caller's path and leaves no other name.
->>>>>>> hardening
 Fault replaceFile(const std::string& from, const std::string& to);
 // A name for a temporary file in the current directory, unique to this process.
 std::string temporaryName(unsigned attempt);

@@ -186,18 +186,6 @@ Fault removeFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? Fault::none : lastFault();
 }
 
-namespace {
-// Drops the old work input file in the background; the process waits for it at its
-// end, so the second link never outlives the run.
-struct BackgroundRemoval {
-  std::thread worker;
-  ~BackgroundRemoval() {
-    if (worker.joinable()) worker.join();
-  }
-};
-BackgroundRemoval backgroundRemoval;
-}  // namespace
-
 Fault replaceFile(const std::string& from, const std::string& to) {
   // Dropping the last link of a large file frees its blocks inside rename(); while a
   // descriptor holds the old file that happens at its close, made in the background.
@@ -208,14 +196,7 @@ Fault replaceFile(const std::string& from, const std::string& to) {
     if (old >= 0) ::close(old);
     return fault;
   }
-<<<<<<< HEAD
-  if (!keeper.empty()) {
-    if (backgroundRemoval.worker.joinable()) backgroundRemoval.worker.join();
-    backgroundRemoval.worker = std::thread([keeper] { ::unlink(keeper.c_str()); });
-  }
-=======
   if (old >= 0) std::thread([old] { ::close(old); }).detach();
->>>>>>> hardening
   return Fault::none;
 }
 
