@@ -13,6 +13,8 @@ import unittest
 from pathlib import Path
 
 BINARY = os.environ.get("DARVELO_BINARY", "")
+FAULT_SHIM = os.environ.get("DARVELO_FAULT_SHIM", "")
+FAULT_SHIM_MISSING = "" if FAULT_SHIM else "DARVELO_FAULT_SHIM names no shim; run the tests through ctest"
 SHARED = Path(os.environ.get("DARVELO_SHARED", Path(__file__).resolve().parents[3] / "shared"))
 REAL_TABLES = SHARED / "data" / "real"
 
@@ -57,6 +59,17 @@ MESSAGES = {
 def failure(code: int) -> bytes:
     """The masked failure report of run-time error `code`."""
     return report_line(MESSAGES[code])
+
+
+def fault_env(**faults) -> dict:
+    """The environment for a run through the fault shim (tests/shims/fault_shim.cc):
+    each keyword sets DARVELO_FAULT_<KEYWORD>."""
+    env = dict(os.environ)
+    env["LD_PRELOAD"] = FAULT_SHIM
+    # The sanitizer runtime wants to be first; the shim is built without it.
+    env["ASAN_OPTIONS"] = "verify_asan_link_order=0"
+    env.update({"DARVELO_FAULT_" + key.upper(): str(value) for key, value in faults.items()})
+    return env
 
 
 class Result:

@@ -13,31 +13,19 @@ import termios
 import time
 from pathlib import Path
 
-from harness import BANNER, BINARY
+from harness import BANNER, BINARY, FAULT_SHIM_MISSING, fault_env
 
 WAIT = 30  # seconds: the bound of every single wait for output or an exit
 
 PAUSE_BOUND = 1.0  # seconds: longer than the key prompt's pause
 CLEAR = b"\x1b[H\x1b[2J\x1b[3J"
 KEY_PROMPT = b"\r\nBeliebige Taste zum Fortsetzen dr\x81cken"
-DISK_SHIM = os.environ.get("DARVELO_DISK_SHIM", "")
-DISK_SHIM_MISSING = "" if DISK_SHIM else "DARVELO_DISK_SHIM names no shim; run the tests through ctest"
 
 
 def default_break_signals():
     """For a child: interrupt and terminate as a fresh process gets them."""
     signal.signal(signal.SIGINT, signal.SIG_DFL)
     signal.signal(signal.SIGTERM, signal.SIG_DFL)
-
-
-def shim_env(**settings) -> dict:
-    """The environment for a run through the disk shim (tests/shims/disk_shim.cc)."""
-    env = dict(os.environ)
-    env["LD_PRELOAD"] = DISK_SHIM
-    # The sanitizer runtime wants to be first; the shim is built without it.
-    env["ASAN_OPTIONS"] = "verify_asan_link_order=0"
-    env.update({"DARVELO_SHIM_" + key.upper(): str(value) for key, value in settings.items()})
-    return env
 
 
 class TerminalRun:

@@ -3,11 +3,12 @@ data-row scan of a generated table of a few hundred MB."""
 
 import signal
 import subprocess
+import time
 import unittest
 
 from harness import BANNER, BINARY, Scratch, mask
-from terminal import (CLEAR, DISK_SHIM_MISSING, KEY_PROMPT, WAIT, TerminalRun,
-                      default_break_signals, shim_env, wait_for_line)
+from terminal import (CLEAR, FAULT_SHIM_MISSING, KEY_PROMPT, WAIT, TerminalRun,
+                      default_break_signals, fault_env, wait_for_line)
 
 HEADER = b"Name;Text;Zahl\r\n"
 ROWS = b"".join(b"%d;ein Wert;%d\r\n" % (n, n * 7) for n in range(100_000))
@@ -43,13 +44,21 @@ class BreakDuringScanTest(unittest.TestCase):
         cls.scratch.close()
 
     def setUp(self):
-        if DISK_SHIM_MISSING:
-            self.skipTest(DISK_SHIM_MISSING)
+        if FAULT_SHIM_MISSING:
+            self.skipTest(FAULT_SHIM_MISSING)
         self.folder = self.scratch.folder
         for name in FILES_AT_BREAK:
             (self.folder / name).unlink(missing_ok=True)
         self.read_log = self.folder / "read.log"
-        self.env = shim_env(slow=f"DARVELO.INP={READ_RATE}", read_log=self.read_log)
+        self.env = fault_env(slow=f"DARVELO.INP:{READ_RATE}", read_log=self.read_log)
+
+    def wait_for_the_scan(self):
+        """The "Heads:" line comes before the list file is made; the scan starts after it."""
+        deadline = time.monotonic() + WAIT
+        while not (self.folder / "darvelo.lis").exists():
+            if time.monotonic() > deadline:
+                raise AssertionError("the list file was never made")
+            time.sleep(0.01)
 
     def assert_stopped_inside_the_scan(self):
         for name, expected in FILES_AT_BREAK.items():
@@ -63,6 +72,7 @@ class BreakDuringScanTest(unittest.TestCase):
         self.addCleanup(run.close)
         settings = run.modes()
         run.read_until(HEADS)
+        self.wait_for_the_scan()
         run.send(b"\x03")
         run.read_until(KEY_PROMPT)
         run.wait_for_key_wait()
@@ -83,6 +93,7 @@ class BreakDuringScanTest(unittest.TestCase):
                                    stderr=subprocess.PIPE, preexec_fn=default_break_signals)
         self.addCleanup(process.kill)
         shown = wait_for_line(process.stdout, HEADS)
+        self.wait_for_the_scan()
         process.send_signal(signal.SIGTERM)
         out, err = process.communicate(timeout=WAIT)
         self.assertEqual(process.returncode, 130)

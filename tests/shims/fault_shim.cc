@@ -1,13 +1,18 @@
-// A preloaded library that makes file calls of the darvelo binary fail on purpose, for
-// the fault tests. Each fault is chosen by environment variables and hits only the
-// files whose path contains the given text (the descriptor's path as the system
-// names it). Unset variables leave the calls alone.
+// A preloaded library that makes file calls of the darvelo binary fail or slow down on
+// purpose, for the fault and terminal tests. Each fault is chosen by environment
+// variables and hits only the files whose path contains the given text (the
+// descriptor's path as the system names it). Unset variables leave the calls alone.
 //
 //   DARVELO_FAULT_WRITE=text:N   writes to such a file store N bytes in all, then fail
 //                                with ENOSPC (a full disk)
+//   DARVELO_FAULT_WRITE_ERROR=text:E  every write to such a file fails with errno E
+//   DARVELO_FAULT_RAISE=S        signal S is raised once, at the first write made to fail
 //   DARVELO_FAULT_SHORT=text:N   every write to such a file stores at most N bytes
 //   DARVELO_FAULT_READ=text:N    reads of such a file give N bytes in all per open,
 //                                then fail with EIO
+//   DARVELO_FAULT_SLOW=text:R    reads of such files, together, go no faster than R
+//                                bytes per second
+//   DARVELO_FAULT_READ_LOG=path  gets the number of bytes read of the slow files at exit
 //   DARVELO_FAULT_CLOSE=text     closing such a file closes it, then reports EIO
 //   DARVELO_FAULT_OPEN=text:E    opening such a path fails with errno E (EMFILE is 24)
 //   DARVELO_FAULT_COPY=text:E    the kernel's copy into such a file fails with errno E
@@ -16,15 +21,19 @@
 // or write fault names, so that the copy goes through read() and write().
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -52,12 +61,20 @@ const Fault& writeFault() {
   static const Fault fault = faultFromEnvironment("DARVELO_FAULT_WRITE");
   return fault;
 }
+const Fault& writeErrorFault() {
+  static const Fault fault = faultFromEnvironment("DARVELO_FAULT_WRITE_ERROR");
+  return fault;
+}
 const Fault& shortFault() {
   static const Fault fault = faultFromEnvironment("DARVELO_FAULT_SHORT");
   return fault;
 }
 const Fault& readFault() {
   static const Fault fault = faultFromEnvironment("DARVELO_FAULT_READ");
+  return fault;
+}
+const Fault& slowFault() {
+  static const Fault fault = faultFromEnvironment("DARVELO_FAULT_SLOW");
   return fault;
 }
 const Fault& closeFault() {
@@ -97,21 +114,53 @@ long remainingRead(int fd) {
   return readFault().number - bytesRead[fd];
 }
 
+// A write made to fail: the first one raises the chosen signal.
+ssize_t failedWrite(int error) {
+  static bool raised = false;
+  const char* signal = std::getenv("DARVELO_FAULT_RAISE");
+  if (signal != nullptr && !raised) {
+    raised = true;
+    ::raise(std::atoi(signal));
+  }
+  errno = error;
+  return -1;
+}
+
+std::mutex slowDisk;
+unsigned long long slowBytesRead = 0;
+
+void throttle(int fd, ssize_t got) {
+  if (got <= 0 || !descriptorMatches(fd, slowFault()) || slowFault().number <= 0) return;
+  std::lock_guard<std::mutex> lock(slowDisk);
+  slowBytesRead += static_cast<unsigned long long>(got);
+  std::this_thread::sleep_for(
+      std::chrono::duration<double>(static_cast<double>(got) / static_cast<double>(slowFault().number)));
+}
+
+__attribute__((destructor)) void writeReadLog() {
+  const char* path = std::getenv("DARVELO_FAULT_READ_LOG");
+  if (path == nullptr) return;
+  if (FILE* log = std::fopen(path, "w")) {
+    std::fprintf(log, "%llu\n", slowBytesRead);
+    std::fclose(log);
+  }
+}
+
 }  // namespace
 
 extern "C" {
 
 ssize_t write(int fd, const void* buffer, size_t size) {
   static const auto realWrite = real<ssize_t (*)(int, const void*, size_t)>("write");
+  if (descriptorMatches(fd, writeErrorFault())) {
+    return failedWrite(static_cast<int>(writeErrorFault().number));
+  }
   if (descriptorMatches(fd, shortFault()) && size > static_cast<size_t>(shortFault().number)) {
     size = static_cast<size_t>(shortFault().number);
   }
   if (descriptorMatches(fd, writeFault())) {
     const long room = writeFault().number - bytesWritten;
-    if (room <= 0) {
-      errno = ENOSPC;
-      return -1;
-    }
+    if (room <= 0) return failedWrite(ENOSPC);
     if (size > static_cast<size_t>(room)) size = static_cast<size_t>(room);
     const ssize_t n = realWrite(fd, buffer, size);
     if (n > 0) bytesWritten += n;
@@ -122,7 +171,11 @@ ssize_t write(int fd, const void* buffer, size_t size) {
 
 ssize_t read(int fd, void* buffer, size_t size) {
   static const auto realRead = real<ssize_t (*)(int, void*, size_t)>("read");
-  if (!descriptorMatches(fd, readFault())) return realRead(fd, buffer, size);
+  if (!descriptorMatches(fd, readFault())) {
+    const ssize_t got = realRead(fd, buffer, size);
+    throttle(fd, got);
+    return got;
+  }
   const long room = remainingRead(fd);
   if (room <= 0) {
     errno = EIO;
@@ -136,7 +189,11 @@ ssize_t read(int fd, void* buffer, size_t size) {
 
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
   static const auto realPread = real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-  if (!descriptorMatches(fd, readFault())) return realPread(fd, buffer, size, offset);
+  if (!descriptorMatches(fd, readFault())) {
+    const ssize_t got = realPread(fd, buffer, size, offset);
+    throttle(fd, got);
+    return got;
+  }
   if (offset + static_cast<off_t>(size) > readFault().number) {
     if (offset >= readFault().number) {
       errno = EIO;
@@ -158,7 +215,8 @@ ssize_t copy_file_range(int in, off_t* inOffset, int out, off_t* outOffset, size
     errno = static_cast<int>(copyFault().number);
     return -1;
   }
-  for (const Fault* fault : {&writeFault(), &shortFault(), &readFault()}) {
+  for (const Fault* fault : {&writeFault(), &writeErrorFault(), &shortFault(), &readFault(),
+                             &slowFault()}) {
     if (descriptorMatches(in, *fault) || descriptorMatches(out, *fault)) {
       errno = ENOSYS;
       return -1;
