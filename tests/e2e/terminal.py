@@ -137,6 +137,23 @@ class TerminalRun:
         self.master = -1
 
 
+def wait_for_reads(pid: int, count: int, timeout=WAIT):
+    """Wait until the process has read `count` bytes in all (the kernel's own count),
+    so that a long scan is surely under way; fail after `timeout`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            io = Path(f"/proc/{pid}/io").read_text()
+        except OSError:
+            raise AssertionError(f"process {pid} ended before it read {count} bytes")
+        done = int(next(line for line in io.splitlines() if line.startswith("rchar:")).split()[1])
+        if done >= count:
+            return
+        if time.monotonic() > deadline:
+            raise AssertionError(f"process {pid} read only {done} bytes in {timeout} s")
+        time.sleep(0.02)
+
+
 def wait_for_line(stream, needle: bytes, timeout=WAIT) -> bytes:
     """Read a pipe until it has given `needle`; fail after `timeout`."""
     got = b""

@@ -3,12 +3,11 @@ data-row scan of a generated table of a few hundred MB."""
 
 import signal
 import subprocess
-import time
 import unittest
 
 from harness import BANNER, BINARY, Scratch, mask
 from terminal import (CLEAR, FAULT_SHIM_MISSING, KEY_PROMPT, WAIT, TerminalRun,
-                      default_break_signals, fault_env, wait_for_line)
+                      default_break_signals, fault_env, wait_for_line, wait_for_reads)
 
 HEADER = b"Name;Text;Zahl\r\n"
 ROWS = b"".join(b"%d;ein Wert;%d\r\n" % (n, n * 7) for n in range(100_000))
@@ -16,6 +15,9 @@ ROW_BLOCKS = 150  # about 300 MB
 # Reads of the table are held to this rate, so the scan lasts seconds however fast the
 # scanner is, and the break surely falls inside it.
 READ_RATE = 100_000_000
+# The break comes once this much is read: past the heading steps, which end with the
+# list file's creation, and well inside the scan.
+SCAN_UNDER_WAY = 20_000_000
 
 HEADS = b"Heads: 3 \r\n"
 BREAK = b"*Unterbrochen*"
@@ -52,14 +54,6 @@ class BreakDuringScanTest(unittest.TestCase):
         self.read_log = self.folder / "read.log"
         self.env = fault_env(slow=f"DARVELO.INP:{READ_RATE}", read_log=self.read_log)
 
-    def wait_for_the_scan(self):
-        """The "Heads:" line comes before the list file is made; the scan starts after it."""
-        deadline = time.monotonic() + WAIT
-        while not (self.folder / "darvelo.lis").exists():
-            if time.monotonic() > deadline:
-                raise AssertionError("the list file was never made")
-            time.sleep(0.01)
-
     def assert_stopped_inside_the_scan(self):
         for name, expected in FILES_AT_BREAK.items():
             self.assertEqual(mask((self.folder / name).read_bytes()), expected, name)
@@ -72,7 +66,7 @@ class BreakDuringScanTest(unittest.TestCase):
         self.addCleanup(run.close)
         settings = run.modes()
         run.read_until(HEADS)
-        self.wait_for_the_scan()
+        wait_for_reads(run.process.pid, SCAN_UNDER_WAY)
         run.send(b"\x03")
         run.read_until(KEY_PROMPT)
         run.wait_for_key_wait()
@@ -93,7 +87,7 @@ class BreakDuringScanTest(unittest.TestCase):
                                    stderr=subprocess.PIPE, preexec_fn=default_break_signals)
         self.addCleanup(process.kill)
         shown = wait_for_line(process.stdout, HEADS)
-        self.wait_for_the_scan()
+        wait_for_reads(process.pid, SCAN_UNDER_WAY)
         process.send_signal(signal.SIGTERM)
         out, err = process.communicate(timeout=WAIT)
         self.assertEqual(process.returncode, 130)
