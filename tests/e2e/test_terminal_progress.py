@@ -1,0 +1,92 @@
+"""The progress line of a long data-row scan: on a terminal standard error only, late
+and seldom drawn, and gone from the screen at the end."""
+
+import re
+import shlex
+import time
+import unittest
+
+from harness import BANNER, BINARY, FAULT_SHIM_MISSING, Scratch, fault_env
+from terminal import CLEAR, TerminalRun, TmuxPane
+
+HEADER = b"Name;Text;Zahl\r\n"
+ROWS = b"".join(b"%d;ein Wert;%d\r\n" % (n, n * 7) for n in range(100_000))
+ROW_BLOCKS = 25  # about 50 MB
+READ_RATE = 20_000_000  # so the scan lasts a few seconds however fast the scanner is
+CONSOLE = BANNER + b"Heads: 3 \r\n 0 Analog(s).\r\n"
+
+ERASE = b"\r\x1b[K"
+DRAW = re.compile(rb"\r\x1b\[KGelesen: (\d+) % \((\d+) von (\d+) MB, \d+ MB/s\)")
+FIRST_DRAW_AFTER = 1.0  # seconds of scan before the line is shown
+MOST_DRAWS_PER_SECOND = 10
+
+
+class ProgressLineTest(unittest.TestCase):
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = Scratch()
+        with open(cls.scratch.folder / "DARVELO.INP", "wb") as table:
+            table.write(HEADER)
+            for _ in range(ROW_BLOCKS):
+                table.write(ROWS)
+        cls.table_size = len(HEADER) + ROW_BLOCKS * len(ROWS)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.close()
+
+    def setUp(self):
+        if FAULT_SHIM_MISSING:
+            self.skipTest(FAULT_SHIM_MISSING)
+        self.folder = self.scratch.folder
+        self.env = fault_env(slow=f"DARVELO.INP:{READ_RATE}")
+
+    def test_drawn_late_and_seldom_on_standard_error_only(self):
+        started = time.monotonic()
+        run = TerminalRun([BINARY], self.folder, stdout="pipe", env=self.env)
+        self.addCleanup(run.close)
+        run.read_until(b"Gelesen: ")
+        seen = time.monotonic()
+        status, out, err = run.finish()
+        ended = time.monotonic()
+        self.assertEqual((status, out), (0, CONSOLE))
+        self.assertIsNone(err)
+        self.assertGreaterEqual(seen - started, FIRST_DRAW_AFTER)
+
+        # Only whole draws, one after the other, and one erase at the end.
+        shown = bytes(run.output)
+        self.assertTrue(shown.endswith(ERASE))
+        draws = list(DRAW.finditer(shown[:-len(ERASE)]))
+        self.assertEqual(b"".join(draw[0] for draw in draws), shown[:-len(ERASE)])
+        shares = [int(draw[1]) for draw in draws]
+        self.assertEqual(shares, sorted(shares))
+        self.assertTrue(all(0 <= share <= 100 for share in shares))
+        self.assertEqual({int(draw[3]) for draw in draws}, {self.table_size // 1_000_000})
+        # Draws a tenth of a second apart fit into the time after the first second.
+        self.assertLessEqual(len(draws) - 1,
+                             MOST_DRAWS_PER_SECOND * (ended - started - FIRST_DRAW_AFTER))
+
+    def test_nothing_written_when_standard_error_is_redirected(self):
+        run = TerminalRun([BINARY], self.folder, stderr="pipe", env=self.env)
+        self.addCleanup(run.close)
+        status, _, err = run.finish()
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(bytes(run.output), CLEAR + CONSOLE)
+
+    def test_screen_ends_as_without_it(self):
+        darvelo = " ".join(shlex.quote(f"{key}={self.env[key]}")
+                           for key in ("LD_PRELOAD", "ASAN_OPTIONS", "DARVELO_FAULT_SLOW"))
+        pane = TmuxPane(f"echo earlier output; env {darvelo} {shlex.quote(BINARY)}", self.folder)
+        self.addCleanup(pane.close)
+        banner = [line.decode() for line in BANNER.split(b"\r\n")[:3]]
+        during = pane.wait_for("Gelesen: ")
+        self.assertEqual(during[:4], banner + ["Heads: 3"])
+        self.assertRegex(during[4], r"^Gelesen: \d+ % \(\d+ von \d+ MB, \d+ MB/s\)$")
+        after = pane.wait_for("status=")
+        self.assertEqual(after, banner + ["Heads: 3", " 0 Analog(s).", "status=0"] + [""] * 19)
+
+
+if __name__ == "__main__":
+    unittest.main()
