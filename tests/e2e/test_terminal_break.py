@@ -1,11 +1,12 @@
 """Ctrl+C in a terminal and SIGTERM without one, as the break request during a long
 data-row scan of a generated table of a few hundred MB."""
 
+import errno
 import signal
 import subprocess
 import unittest
 
-from harness import BANNER, BINARY, Scratch, mask
+from harness import BANNER, BINARY, Scratch, failure, mask
 from terminal import (CLEAR, FAULT_SHIM_MISSING, KEY_PROMPT, WAIT, TerminalRun,
                       default_break_signals, fault_env, wait_for_line, wait_for_reads)
 
@@ -81,8 +82,9 @@ class BreakDuringScanTest(unittest.TestCase):
                          CLEAR + BANNER + HEADS + BREAK + KEY_PROMPT + b"\r\n")
         self.assert_stopped_inside_the_scan()
 
-    def test_sigterm_without_a_terminal(self):
-        process = subprocess.Popen([BINARY], cwd=self.folder, env=self.env,
+    def terminate_during_the_scan(self, env) -> tuple:
+        """SIGTERM without a terminal; return the exit status and the console."""
+        process = subprocess.Popen([BINARY], cwd=self.folder, env=env,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, preexec_fn=default_break_signals)
         self.addCleanup(process.kill)
@@ -90,10 +92,22 @@ class BreakDuringScanTest(unittest.TestCase):
         wait_for_reads(process.pid, SCAN_UNDER_WAY)
         process.send_signal(signal.SIGTERM)
         out, err = process.communicate(timeout=WAIT)
-        self.assertEqual(process.returncode, 130)
-        self.assertEqual(shown + out, BANNER + HEADS + BREAK)
         self.assertEqual(err, b"")
+        return process.returncode, mask(shown + out)
+
+    def test_sigterm_without_a_terminal(self):
+        self.assertEqual(self.terminate_during_the_scan(self.env), (130, BANNER + HEADS + BREAK))
         self.assert_stopped_inside_the_scan()
+
+    def test_report_fails_at_its_close_after_the_break(self):
+        # A full disk at the report's last write, and an interrupt signal with it.
+        env = dict(self.env, DARVELO_FAULT_WRITE_ERROR=f"DARVELO.OUT:{errno.ENOSPC}",
+                   DARVELO_FAULT_RAISE=str(signal.SIGINT.value))
+        self.assertEqual(self.terminate_during_the_scan(env),
+                         (130, BANNER + HEADS + BREAK + failure(61)))
+        self.assertEqual((self.folder / "DARVELO.OUT").read_bytes(), b"")
+        for name in ("DARVELO.STA", "darvelo.lis"):
+            self.assertEqual((self.folder / name).read_bytes(), FILES_AT_BREAK[name], name)
 
 
 if __name__ == "__main__":
