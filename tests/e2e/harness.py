@@ -77,7 +77,7 @@ class Result:
         self.status = completed.returncode
         self.stdout = completed.stdout
         self.stderr = completed.stderr
-        self.console = mask(completed.stdout)
+        self.console = None if completed.stdout is None else mask(completed.stdout)
         self.folder = folder
 
     def file(self, name: str):
@@ -104,16 +104,17 @@ class Scratch:
         path.write_bytes(data)
         return path
 
-    def run(self, *args, cwd=None, stdin=subprocess.DEVNULL, timeout=120, env=None,
-            unprivileged=False) -> Result:
+    def run(self, *args, cwd=None, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            timeout=120, env=None, unprivileged=False) -> Result:
         """Run darvelo with these arguments (str or bytes) in the folder, or in `cwd`;
-        `unprivileged` runs it as the user nobody, to whom file modes apply."""
+        `unprivileged` runs it as the user nobody, to whom file modes apply. A `stdout`
+        other than a pipe leaves the result's console None."""
         command = [BINARY, *args]
         if unprivileged:
             command = [*UNPRIVILEGED, *command]
         folder = cwd or self.folder
-        completed = subprocess.run(command, cwd=folder, stdin=stdin,
-                                   capture_output=True, timeout=timeout, env=env)
+        completed = subprocess.run(command, cwd=folder, stdin=stdin, stdout=stdout,
+                                   stderr=subprocess.PIPE, timeout=timeout, env=env)
         return Result(completed, folder)
 
     def names(self, folder=None):

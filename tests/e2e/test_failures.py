@@ -7,8 +7,8 @@ import unittest
 
 import reference
 from harness import (BANNER, LIST_HEADING, E2ETestCase, Expected, comparison_section,
-                     crlf_lines, failure, heads_line, identical, report_heading, similar,
-                     statistics_body, statistics_heading)
+                     console_start, crlf_lines, failure, heads_line, identical,
+                     report_heading, similar, statistics_body, statistics_heading)
 
 EARLIER = {name: b"earlier " + name.encode() + b"\r\n"
            for name in ("DARVELO.OUT", "DARVELO.STA", "darvelo.lis")}
@@ -54,6 +54,18 @@ class FailureBeforeAnyOutput(E2ETestCase):
                                    {"DARVELO.INP": table, **files},
                                    names=([] if table is None else ["DARVELO.INP"]) +
                                    (list(EARLIER) if earlier else []))
+
+    def test_directory_in_the_place_of_the_work_input(self):
+        for args, console in [((), BANNER), (("kunden.csv",), console_start(b"kunden.csv"))]:
+            with self.subTest(args=args):
+                self.new_scratch()
+                (self.scratch.folder / "darvelo.inp").mkdir()
+                self.scratch.write("kunden.csv", b"Name;Ort\r\n1;2\r\n")
+                for name, content in EARLIER.items():
+                    self.scratch.write(name, content)
+                result = self.run_darvelo(*args)
+                self.assertRun(result, 75, console + failure(75), EARLIER,
+                               names=["darvelo.inp", "kunden.csv", *EARLIER])
 
     def test_longest_lines_are_accepted(self):
         # Header: 32,766 bytes with names of 16,382 and 16,381 bytes, so the list file
@@ -198,8 +210,8 @@ class FailureOfAFullDisk(E2ETestCase):
 
 
 class FailureOfALongText(E2ETestCase):
-    """A finding text or a list file line over 32,767 bytes stops the run before it is
-    written."""
+    """A statistics line, a finding text or a list file line over 32,767 bytes stops
+    the run before it is written."""
 
     def test_list_file_line_over_the_limit(self):
         long_name = b"b" * 16383
@@ -213,6 +225,19 @@ class FailureOfALongText(E2ETestCase):
                 b"", b"Alphabetische Liste:", b"   1 a", b"   2 " + long_name),
             "DARVELO.STA": statistics_heading(b"") + statistics_body(names, [1, 1, 1]),
             "darvelo.lis": LIST_HEADING + crlf_lines(b"a: +a"),
+        }, names=ALL_FILES)
+
+    def test_statistics_line_over_the_limit(self):
+        # The second name padded to one blank more than the longest name: 32,769 bytes.
+        names = [b"a", b"b" * 16384]
+        table = b";".join(names) + b"\r\n\r\n"
+        self.scratch.write("DARVELO.INP", table)
+        result = self.run_darvelo()
+        self.assertRun(result, 5, BANNER + heads_line(2) + failure(5), {
+            "DARVELO.INP": table,
+            "DARVELO.OUT": report_heading(b"", 2),
+            "DARVELO.STA": statistics_heading(b"") + b"a" + b" " * 16384 + b"    0\r\n",
+            "darvelo.lis": LIST_HEADING,
         }, names=ALL_FILES)
 
     def test_finding_text_over_the_limit(self):

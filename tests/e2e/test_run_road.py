@@ -1,6 +1,8 @@
 """The whole road of a run on the kunden table: with an argument in its several forms,
-and without one on the work input file already present."""
+without one on the work input file already present, and with a console that cannot be
+written to."""
 
+import os
 import unittest
 from pathlib import Path
 
@@ -93,6 +95,24 @@ class KundenRoad(E2ETestCase):
                 self.assertRun(result, 0, expected.console,
                                {"DARVELO.INP": KUNDEN, **expected.files},
                                names=[top, "DARVELO.INP", "DARVELO.OUT", "DARVELO.STA",
+                                      "darvelo.lis"])
+
+    def test_console_that_cannot_be_written_changes_nothing_else(self):
+        if not Path("/dev/full").exists():
+            self.skipTest("no /dev/full on this machine")
+        readable, closed_pipe = os.pipe()
+        os.close(readable)
+        self.addCleanup(os.close, closed_pipe)
+        full_disk = os.open("/dev/full", os.O_WRONLY)
+        self.addCleanup(os.close, full_disk)
+        for name, stdout in [("closed pipe", closed_pipe), ("full disk", full_disk)]:
+            with self.subTest(stdout=name):
+                self.new_scratch()
+                self.scratch.write("kunden.csv", KUNDEN)
+                result = self.run_darvelo("kunden.csv", stdout=stdout)
+                self.assertRun(result, 0, None, {"DARVELO.INP": KUNDEN,
+                                                 **kunden_run(b"kunden.csv").files},
+                               names=["kunden.csv", "DARVELO.INP", "DARVELO.OUT", "DARVELO.STA",
                                       "darvelo.lis"])
 
     def test_exact_match_wins_else_first_case_blind_match_in_byte_order(self):
