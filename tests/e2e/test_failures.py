@@ -6,9 +6,10 @@ import os
 import unittest
 
 import reference
-from harness import (BANNER, LIST_HEADING, E2ETestCase, Expected, comparison_section,
-                     console_start, crlf_lines, failure, heads_line, identical,
-                     report_heading, similar, statistics_body, statistics_heading)
+from harness import (BANNER, FAULT_SHIM_MISSING, LIST_HEADING, E2ETestCase, Expected,
+                     comparison_section, console_start, crlf_lines, failure, fault_env,
+                     heads_line, identical, report_heading, similar, statistics_body,
+                     statistics_heading)
 
 EARLIER = {name: b"earlier " + name.encode() + b"\r\n"
            for name in ("DARVELO.OUT", "DARVELO.STA", "darvelo.lis")}
@@ -148,6 +149,26 @@ class FailureOfAnOutputFile(E2ETestCase):
                 self.assertRun(result, 75, BANNER + console + failure(75),
                                {"DARVELO.INP": table, **untouched, **files},
                                names=["DARVELO.INP", directory] + list(untouched))
+
+    def test_folder_missing_when_an_output_file_is_created(self):
+        if FAULT_SHIM_MISSING:
+            self.skipTest(FAULT_SHIM_MISSING)
+        table = b"Name;Ort\r\n1;2\r\n"
+        # (the file whose folder is gone, console after the banner, the files made)
+        cases = [
+            ("DARVELO.OUT", b"", {}),
+            ("DARVELO.STA", b"", {"DARVELO.OUT": b""}),
+            ("darvelo.lis", heads_line(2), {"DARVELO.OUT": report_heading(b"", 2),
+                                            "DARVELO.STA": statistics_heading(b"")}),
+        ]
+        for missing, console, files in cases:
+            with self.subTest(missing=missing):
+                self.new_scratch()
+                self.scratch.write("DARVELO.INP", table)
+                result = self.run_darvelo(env=fault_env(open=f"{missing}:{errno.ENOENT}"))
+                self.assertRun(result, 76, BANNER + console + failure(76),
+                               {"DARVELO.INP": table, missing: None, **files},
+                               names=["DARVELO.INP", *files])
 
     def test_read_only_files_and_folder(self):
         self.need_unprivileged_user()
