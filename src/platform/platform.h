@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,5 +100,10 @@ void freeAligned(void* memory);
 
 // Processors this process may run on.
 unsigned usableProcessorCount();
+// Runs work(0) to work(count - 1) on threads of their own (on the calling thread when
+// no thread can be had) and, until all have returned, calls `waiting` on the calling
+// thread about once a millisecond. Neither may throw.
+void runThreads(unsigned count, const std::function<void(unsigned)>& work,
+                const std::function<void()>& waiting);
 
 }  // namespace darvelo::platform

@@ -12,10 +12,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace darvelo::platform {
 namespace {
@@ -361,6 +365,29 @@ unsigned usableProcessorCount() {
   if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
   const int count = CPU_COUNT(&set);
   return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+void runThreads(unsigned count, const std::function<void(unsigned)>& work,
+                const std::function<void()>& waiting) {
+  std::atomic<unsigned> running{count};
+  std::vector<std::thread> threads;
+  threads.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    const auto task = [&work, &running, i] {
+      work(i);
+      running.fetch_sub(1, std::memory_order_release);
+    };
+    try {
+      threads.emplace_back(task);
+    } catch (const std::system_error&) {
+      task();
+    }
+  }
+  while (running.load(std::memory_order_acquire) != 0) {
+    waiting();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (std::thread& thread : threads) thread.join();
 }
 
 }  // namespace darvelo::platform

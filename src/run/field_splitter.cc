@@ -30,11 +30,8 @@ std::string_view cleanField(std::string_view rawField) {
   return trimSpaces(withoutEndQuotes(rawField));
 }
 
-bool isEmptyField(std::string_view rawField) {
-  const std::string_view field = withoutEndQuotes(rawField);
-  if (field.empty()) return true;
-  if (field.front() != blank || field.back() != blank) return false;
-  return field.find_first_not_of(blank) == std::string_view::npos;
+bool holdsOnlyBlanks(std::string_view text) {
+  return text.find_first_not_of(blank) == std::string_view::npos;
 }
 
 }  // namespace darvelo

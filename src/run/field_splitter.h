@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "textio/text_rules.h"
+
 namespace darvelo {
 
 inline constexpr char fieldSeparator = ';';
@@ -25,7 +27,19 @@ class FieldSplitter {
 
 // Return the raw field without its end quote marks and outer blanks.
 std::string_view cleanField(std::string_view rawField);
-// Return true when the raw field is empty once cleaned, looking mostly at its ends.
-bool isEmptyField(std::string_view rawField);
+// Return true when `text` holds blanks only.
+bool holdsOnlyBlanks(std::string_view text);
+
+// Return true when the raw field is empty once cleaned: a few byte comparisons at its
+// two ends; only a field with a blank at both ends is looked through.
+inline bool isEmptyField(std::string_view rawField) {
+  std::size_t first = 0;
+  std::size_t last = rawField.size();
+  if (first != last && rawField[first] == quoteMark) ++first;
+  if (first != last && rawField[last - 1] == quoteMark) --last;
+  if (first == last) return true;
+  if (rawField[first] != blank || rawField[last - 1] != blank) return false;
+  return holdsOnlyBlanks(rawField.substr(first, last - first));
+}
 
 }  // namespace darvelo

@@ -1,6 +1,7 @@
 #include "run/table_scan.h"
 
 #include "run/field_splitter.h"
+#include "run/parallel_row_scan.h"
 #include "textio/break_request.h"
 #include "textio/run_time_error.h"
 #include "textio/scan_progress.h"
@@ -46,16 +47,16 @@ void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts) {
 
 void countFilledFields(ChannelTable& channels, ColumnTables& tables) {
   InputFile& input = channels.input(inputChannel);
-  std::uint64_t fileSize = 0;
-  platform::fileSize(input.handle(), fileSize);
-  ScanProgress progress(fileSize);
+  std::uint64_t dataSize = 0;
+  // An unknown size only costs the parallel slices and the share on the display.
+  platform::fileSize(input.handle(), dataSize);
+  ScanProgress progress(dataSize);
+  statementHook();
+  // The first data row is read unconditionally: a header line alone raises 62.
   std::string row;
-  do {
-    statementHook();
-    progress.update(input.nextOffset());
-    input.readLine(row);
-    countDataRow(row, tables.filledCounts);
-  } while (!input.atEndOfFile());
+  input.readLine(row);
+  countDataRow(row, tables.filledCounts);
+  countRemainingRows(input, dataSize, tables.filledCounts, progress);
   progress.finish();
   channels.closeChannel(inputChannel);
 }

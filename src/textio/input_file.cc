@@ -1,19 +1,30 @@
 #include "textio/input_file.h"
 
+#include <algorithm>
+
 #include "textio/file_faults.h"
 #include "textio/run_time_error.h"
 
 namespace darvelo {
 namespace {
 
-constexpr std::size_t bufferSize = std::size_t{1} << 18;
+// The buffer: a guard, room to keep the unread end of the last block in view, the
+// block that is read (aligned: reads from the page cache into an unaligned buffer
+// are several times slower), and slack for scanners that read past the last byte.
+constexpr std::size_t guardSize = 64;
+constexpr std::size_t keepSize = std::size_t{1} << 16;
+constexpr std::size_t blockStart = guardSize + keepSize;
+constexpr std::size_t blockSize = std::size_t{1} << 18;
+constexpr std::size_t slackSize = 64;
 constexpr std::size_t bufferAlignment = 64;
 constexpr unsigned char cr = 13, lf = 10, nul = 0;
 
 unsigned char* allocateBuffer() {
-  void* memory = platform::allocateAligned(bufferSize, bufferAlignment);
+  void* memory = platform::allocateAligned(blockStart + blockSize + slackSize, bufferAlignment);
   if (memory == nullptr) throw RunTimeError(7);
-  return static_cast<unsigned char*>(memory);
+  auto* bytes = static_cast<unsigned char*>(memory);
+  std::fill(bytes, bytes + blockStart, 0);
+  return bytes;
 }
 
 // Bytes that end a run of ordinary line bytes.
@@ -23,28 +34,52 @@ bool isLineControl(unsigned char byte) {
 
 }  // namespace
 
-InputFile::InputFile(platform::FileHandle handle)
-    : handle_(handle), buffer_(allocateBuffer(), platform::freeAligned) {}
+InputFile::InputFile(platform::FileHandle handle, std::uint64_t startOffset, HandleUse use)
+    : handle_(handle),
+      use_(use),
+      buffer_(allocateBuffer(), platform::freeAligned),
+      count_(blockStart),
+      position_(blockStart),
+      fileOffset_(startOffset) {}
 
 InputFile::~InputFile() {
-  if (handle_ != platform::invalidHandle) platform::closeFile(handle_);
+  if (handle_ != platform::invalidHandle && use_ == HandleUse::owned) platform::closeFile(handle_);
 }
 
 void InputFile::close() {
   const platform::FileHandle handle = handle_;
   handle_ = platform::invalidHandle;
+  if (use_ == HandleUse::shared) return;
   const platform::Fault fault = platform::closeFile(handle);
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
 }
 
-bool InputFile::refill() {
+std::size_t InputFile::readAt(std::size_t destination) {
   std::size_t got = 0;
-  const platform::Fault fault = platform::readBlock(handle_, buffer_.get(), bufferSize, got);
+  const platform::Fault fault =
+      platform::readBlockAt(handle_, buffer_.get() + destination, blockSize, fileOffset_, got);
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
   fileOffset_ += got;
-  count_ = got;
-  position_ = 0;
+  return got;
+}
+
+bool InputFile::refill() {
+  const std::size_t got = readAt(blockStart);
+  count_ = blockStart + got;
+  position_ = blockStart;
   if (got == 0) morePending_ = false;
+  return got > 0;
+}
+
+bool InputFile::extendWindow() {
+  const std::size_t kept = count_ - position_;
+  if (!morePending_ || kept > keepSize) return false;
+  unsigned char* const bytes = buffer_.get();
+  std::copy(bytes + position_, bytes + count_, bytes + blockStart - kept);
+  position_ = blockStart - kept;
+  count_ = blockStart;
+  const std::size_t got = readAt(blockStart);
+  count_ += got;
   return got > 0;
 }
 

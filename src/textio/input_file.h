@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/platform.h"
@@ -15,10 +16,14 @@ namespace darvelo {
 inline constexpr std::size_t maxLineLength = 32766;
 inline constexpr unsigned char endOfDataByte = 26;
 
+// Whether an InputFile closes its handle: readers of one slice of a file share it.
+enum class HandleUse { owned, shared };
+
 class InputFile {
  public:
-  // Takes over an open handle; reading starts at the file's first byte.
-  explicit InputFile(platform::FileHandle handle);
+  // Reading starts at `startOffset`, which must be the first byte of a line.
+  explicit InputFile(platform::FileHandle handle, std::uint64_t startOffset = 0,
+                     HandleUse use = HandleUse::owned);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -30,8 +35,21 @@ class InputFile {
   // Return true when the next readLine would find no byte at all.
   bool atEndOfFile();
 
-  // For scanners that take over the rest of the file: the offset of the next byte
-  // readLine would look at, and whether the data may go on past it.
+  // For block scanners that take whole lines at a time: the bytes read but not yet
+  // handed out, raw (a byte 26 among them is not yet seen as the end). The byte
+  // before the first and the 64 bytes after the last may be read; they mean nothing.
+  std::span<const unsigned char> window() const {
+    return {buffer_.get() + position_, count_ - position_};
+  }
+  // Hands out the first `count` bytes of the window, taken by the caller.
+  void consume(std::size_t count) { position_ += count; }
+  // Reads the next block behind the window, whose bytes stay in view in front of
+  // it. Return false, changing nothing, when the window is too long to keep
+  // (longer than a line can be) or the data has ended; raises 70 or 75 as readLine.
+  bool extendWindow();
+
+  // The offset of the next byte readLine would look at, and whether the data may go
+  // on past it.
   std::uint64_t nextOffset() const { return fileOffset_ - (count_ - position_); }
   bool morePending() const { return morePending_; }
   platform::FileHandle handle() const { return handle_; }
@@ -39,15 +57,17 @@ class InputFile {
   void close();
 
  private:
+  std::size_t readAt(std::size_t destination);
   bool refill();
   bool nextByte(unsigned char& byte);
   void putBack() { --position_; }
 
   platform::FileHandle handle_;
+  HandleUse use_;
   std::unique_ptr<unsigned char[], void (*)(void*)> buffer_;
   std::size_t count_ = 0;
   std::size_t position_ = 0;
-  std::uint64_t fileOffset_ = 0;
+  std::uint64_t fileOffset_;
   bool morePending_ = true;
 };
 

@@ -1,0 +1,34 @@
+// Counts the data rows of a large work input file in slices, one thread per usable
+// processor: each slice starts right after a line end that the line rules make
+// certain, gets its own counts, and the slices are merged in file order, so counts
+// and failures are exactly those of reading the rows one after another.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/platform.h"
+#include "textio/input_file.h"
+#include "textio/scan_progress.h"
+
+namespace darvelo {
+
+// How a scan is cut up: threads, the smallest slice worth a thread, and slices per
+// thread (more than one, so that a slow slice does not hold up the rest).
+struct SlicePlan {
+  unsigned threads = platform::usableProcessorCount();
+  std::uint64_t minSliceBytes = std::uint64_t{4} << 20;
+  unsigned slicesPerThread = 4;
+};
+
+// Adds to entries 1 to size - 1 of `filledCounts` the counts of the rows from the
+// input's next byte (the start of a row) to the end of the data; `dataSize` is the
+// file's size, 0 when unknown. Takes the sequential path for small files and files
+// without a safe split point. Raises the failure of the first failing row in file
+// order as readLine and countDataRow raise it, and a break request within a few
+// milliseconds.
+void countRemainingRows(InputFile& input, std::uint64_t dataSize,
+                        std::span<std::uint64_t> filledCounts, ScanProgress& progress,
+                        const SlicePlan& plan = {});
+
+}  // namespace darvelo

@@ -1,0 +1,51 @@
+#include "run/row_scan.h"
+
+#include <algorithm>
+#include <string>
+
+#include "run/row_block_scan.h"
+#include "run/table_scan.h"
+
+namespace darvelo {
+namespace {
+
+// Counts the clean rows at the start of the window; false when its first row is not
+// clean or not complete in it.
+bool countWindowRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts) {
+  const std::span<const unsigned char> window = input.window();
+  const unsigned char* const begin = window.data();
+  // The byte after a row's CR must be in view to see whether an LF belongs to it.
+  const unsigned char* const usableEnd = begin + window.size() - 1;
+  const unsigned char* const irregular = findIrregularByte(begin, usableEnd);
+  const unsigned char* const lastCr = findLastCr(begin, irregular);
+  if (lastCr == nullptr) return false;
+  const std::uint64_t toSliceEnd = sliceEnd - input.nextOffset();
+  const unsigned char* const stopAt = begin + std::min<std::uint64_t>(toSliceEnd, window.size());
+  const unsigned char* const next = countCleanRows(begin, lastCr, stopAt, counts);
+  input.consume(static_cast<std::size_t>(next - begin));
+  return true;
+}
+
+bool firstRowIsIrregular(const InputFile& input) {
+  const std::span<const unsigned char> window = input.window();
+  const unsigned char* const usableEnd = window.data() + window.size() - 1;
+  return findIrregularByte(window.data(), usableEnd) != usableEnd;
+}
+
+}  // namespace
+
+bool countRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
+               const BlockHook& beforeBlock) {
+  const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
+  std::string row;
+  while (input.nextOffset() < sliceEnd && !input.atEndOfFile()) {
+    if (!beforeBlock(input.nextOffset())) return false;
+    if (countWindowRows(input, sliceEnd, counts)) continue;
+    if (!firstRowIsIrregular(input) && input.extendWindow()) continue;
+    input.readLine(row);
+    countDataRow(row, columns);
+  }
+  return true;
+}
+
+}  // namespace darvelo

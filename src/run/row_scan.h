@@ -1,0 +1,26 @@
+// Counts data rows straight from an input file's read buffer: whole clean rows by the
+// block path, every row that holds a byte needing the exact line rules (NUL, byte 26,
+// a lone LF, a row that does not fit the buffer) by readLine and countDataRow.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "textio/input_file.h"
+
+namespace darvelo {
+
+// Called before each block with the offset of the next unread byte; return false to
+// stop the scan there.
+using BlockHook = std::function<bool(std::uint64_t nextOffset)>;
+
+// Counts the rows that start before `sliceEnd`, from the input's next byte (the
+// start of a row) to the end of the data. `counts` holds the columns 1 to headerCount
+// and one more entry, zero, that takes values past the last column. Raises what
+// readLine and countDataRow raise, for the first failing row in file order. Return
+// false when `beforeBlock` stopped the scan.
+bool countRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
+               const BlockHook& beforeBlock);
+
+}  // namespace darvelo
