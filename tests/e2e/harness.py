@@ -6,6 +6,7 @@ masked; everything else is compared byte for byte.
 
 import os
 import re
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -51,6 +52,8 @@ MESSAGES = {
     53: b"Datei nicht gefunden",
     61: b"Diskette/Festplatte voll",
     62: b"Eingabe nach Dateiende",
+    67: b"Zu viele Dateien",
+    70: b"Zugriff nicht gestattet",
     75: b"Pfad-/Datei-Zugriffsfehler",
     76: b"Pfad nicht gefunden",
 }
@@ -105,16 +108,22 @@ class Scratch:
         return path
 
     def run(self, *args, cwd=None, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-            timeout=120, env=None, unprivileged=False) -> Result:
+            timeout=120, env=None, unprivileged=False, file_limit=None) -> Result:
         """Run darvelo with these arguments (str or bytes) in the folder, or in `cwd`;
-        `unprivileged` runs it as the user nobody, to whom file modes apply. A `stdout`
+        `unprivileged` runs it as the user nobody, to whom file modes apply;
+        `file_limit` caps its open files (standard streams included). A `stdout`
         other than a pipe leaves the result's console None."""
         command = [BINARY, *args]
         if unprivileged:
             command = [*UNPRIVILEGED, *command]
         folder = cwd or self.folder
+
+        def limit_files():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (file_limit, file_limit))
+
         completed = subprocess.run(command, cwd=folder, stdin=stdin, stdout=stdout,
-                                   stderr=subprocess.PIPE, timeout=timeout, env=env)
+                                   stderr=subprocess.PIPE, timeout=timeout, env=env,
+                                   preexec_fn=limit_files if file_limit else None)
         return Result(completed, folder)
 
     def names(self, folder=None):
@@ -131,6 +140,17 @@ class Scratch:
             raise unittest.SkipTest("no small disk: this machine refuses a tmpfs mount")
         self.mounts.append(path)
         return path
+
+    def mount_read_only(self, path: Path):
+        """Bind `path` over itself read-only, unmounted by close(); raises
+        unittest.SkipTest when this machine does not allow the mount."""
+        for options in (["--bind"], ["-o", "remount,bind,ro"]):
+            mounted = subprocess.run(["mount", *options, str(path), str(path)],
+                                     capture_output=True, timeout=30)
+            if mounted.returncode != 0:
+                raise unittest.SkipTest("no read-only mount: this machine refuses a bind mount")
+            if path not in self.mounts:
+                self.mounts.append(path)
 
 
 class E2ETestCase(unittest.TestCase):

@@ -10,6 +10,7 @@ from harness import (BANNER, FAULT_SHIM_MISSING, LIST_HEADING, E2ETestCase, Expe
                      comparison_section, console_start, crlf_lines, failure, fault_env,
                      heads_line, identical, report_heading, similar, statistics_body,
                      statistics_heading)
+from test_run_road import KUNDEN
 
 EARLIER = {name: b"earlier " + name.encode() + b"\r\n"
            for name in ("DARVELO.OUT", "DARVELO.STA", "darvelo.lis")}
@@ -204,6 +205,22 @@ class FailureOfAnOutputFile(E2ETestCase):
                            {"DARVELO.INP": table, **dict.fromkeys(EARLIER)},
                            names=["DARVELO.INP"])
 
+    def test_read_only_mount(self):
+        # Unlike file modes, a read-only mount stops root as well.
+        table = b"Name;Ort\r\n1;2\r\n"
+        for earlier in (True, False):
+            with self.subTest(earlier=earlier):
+                self.new_scratch()
+                folder = self.scratch.folder / "disk"
+                self.scratch.write("disk/DARVELO.INP", table)
+                for name, content in EARLIER.items() if earlier else ():
+                    self.scratch.write(f"disk/{name}", content)
+                self.scratch.mount_read_only(folder)
+                result = self.run_darvelo(cwd=folder)
+                files = EARLIER if earlier else dict.fromkeys(EARLIER)
+                self.assertRun(result, 75, BANNER + failure(75), {"DARVELO.INP": table, **files},
+                               names=["DARVELO.INP"] + (list(EARLIER) if earlier else []))
+
 
 class FailureOfAFullDisk(E2ETestCase):
     def test_full_disk_at_the_last_close_reports_after_the_summary_line(self):
@@ -228,6 +245,78 @@ class FailureOfAFullDisk(E2ETestCase):
         result = self.run_darvelo(cwd=disk)
         self.assertRun(result, 61, expected.console + failure(61),
                        {**expected.files, "darvelo.lis": b""}, names=ALL_FILES + ["filler"])
+
+
+class FaultOfTheFileSystem(E2ETestCase):
+    """Each failing file call, played by the fault shim or by a cap on open files, over
+    the files of an earlier run: the exact report and status, every other file closed
+    with its bytes, the work input file untouched."""
+
+    def expected_files(self):
+        run = expected_run(KUNDEN)
+        scan = headings_only(4)
+        heads = BANNER + heads_line(4)
+        return run, scan, heads
+
+    def assertFault(self, result, code, console, files):
+        self.assertRun(result, code, console, {"DARVELO.INP": KUNDEN, **EARLIER, **files},
+                       names=ALL_FILES)
+
+    def test_faults_of_reads_writes_closes_and_opens(self):
+        if FAULT_SHIM_MISSING:
+            self.skipTest(FAULT_SHIM_MISSING)
+        run, scan, heads = self.expected_files()
+        at_end = run.console
+        # (faults, code, console before the report, the files that differ from EARLIER)
+        cases = [
+            (dict(write="DARVELO.STA:30"), 61, heads,
+             {**scan, "DARVELO.STA": run.files["DARVELO.STA"][:30]}),
+            (dict(write="DARVELO.OUT:0"), 61, at_end, {**run.files, "DARVELO.OUT": b""}),
+            (dict(write="darvelo.lis:30"), 61, at_end,
+             {**run.files, "darvelo.lis": run.files["darvelo.lis"][:30]}),
+            (dict(write_error="DARVELO.OUT:5"), 75, at_end, {**run.files, "DARVELO.OUT": b""}),
+            (dict(write_error="DARVELO.STA:16"), 70, heads, {**scan, "DARVELO.STA": b""}),
+            (dict(short="/:7"), 0, at_end, run.files),
+            (dict(read="DARVELO.INP:0"), 75, BANNER, {}),
+            (dict(read="DARVELO.INP:40"), 75, heads, scan),
+            (dict(close="DARVELO.INP"), 75, BANNER, {}),
+            (dict(close="DARVELO.STA"), 75, heads,
+             {**scan, "DARVELO.STA": run.files["DARVELO.STA"]}),
+            (dict(close="DARVELO.OUT"), 75, at_end, run.files),
+            (dict(open="DARVELO.INP:24"), 53, BANNER, {}),
+            (dict(open="DARVELO.INP:16"), 70, BANNER, {}),
+            (dict(open="DARVELO.OUT:30"), 75, BANNER, {}),
+            (dict(open="DARVELO.STA:28"), 67, BANNER, {"DARVELO.OUT": b""}),
+            (dict(open="darvelo.lis:24"), 67, heads,
+             {"DARVELO.OUT": scan["DARVELO.OUT"], "DARVELO.STA": scan["DARVELO.STA"]}),
+        ]
+        for faults, code, console, files in cases:
+            with self.subTest(faults=faults):
+                self.new_scratch()
+                self.scratch.write("DARVELO.INP", KUNDEN)
+                for name, content in EARLIER.items():
+                    self.scratch.write(name, content)
+                result = self.run_darvelo(env=fault_env(**faults))
+                self.assertFault(result, code, console + (failure(code) if code else b""),
+                                 files)
+
+    def test_no_free_file_handle(self):
+        _, scan, heads = self.expected_files()
+        # Standard streams take three handles; the first pass has closed its own.
+        cases = [
+            (4, 67, BANNER, {"DARVELO.OUT": b""}),
+            (5, 67, heads, {"DARVELO.OUT": scan["DARVELO.OUT"],
+                            "DARVELO.STA": scan["DARVELO.STA"]}),
+            (6, 53, heads, scan),
+        ]
+        for limit, code, console, files in cases:
+            with self.subTest(limit=limit):
+                self.new_scratch()
+                self.scratch.write("DARVELO.INP", KUNDEN)
+                for name, content in EARLIER.items():
+                    self.scratch.write(name, content)
+                result = self.run_darvelo(file_limit=limit)
+                self.assertFault(result, code, console + failure(code), files)
 
 
 class FailureOfALongText(E2ETestCase):

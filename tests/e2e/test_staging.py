@@ -2,9 +2,14 @@
 it leaves alone, and how a failed copy stops the run with nothing lost."""
 
 import os
+import signal
+import subprocess
+import time
 import unittest
 
-from harness import E2ETestCase, Expected, console_start, crlf_lines, failure
+from harness import (FAULT_SHIM_MISSING, BINARY, E2ETestCase, Result, console_start, crlf_lines,
+                     failure, fault_env)
+from terminal import WAIT, default_break_signals, wait_for_line
 from test_run_road import KUNDEN, kunden_run
 
 OLD_INPUT = crlf_lines(b"Alt;Name", b"1;2")
@@ -106,6 +111,79 @@ class StagingCopy(E2ETestCase):
         self.plant_earlier_run("disk")
         result = self.run_darvelo("../BIG.csv", cwd=disk)
         self.assertCopyStops(result, b"../big.csv", 61, [], True)
+
+    def test_faults_of_the_copy(self):
+        if FAULT_SHIM_MISSING:
+            self.skipTest(FAULT_SHIM_MISSING)
+        # The temporary file is the only file whose name ends in ".tmp".
+        cases = [
+            (dict(copy=".tmp:28"), 61),
+            (dict(copy=".tmp:5"), 75),
+            (dict(write=".tmp:10"), 61),
+            (dict(write_error=".tmp:5"), 75),
+            (dict(write_error=".tmp:16"), 70),
+            (dict(read="kunden.csv:10"), 75),
+            (dict(close=".tmp"), 75),
+            (dict(close="kunden.csv"), 75),
+            (dict(open=".darvelo-:24"), 67),
+            (dict(open=".darvelo-:13"), 75),
+            (dict(open="kunden.csv:24"), 53),
+            (dict(open="kunden.csv:16"), 70),
+        ]
+        for faults, code in cases:
+            for present in (True, False):
+                with self.subTest(faults=faults, present=present):
+                    self.new_scratch()
+                    self.scratch.write("kunden.csv", KUNDEN)
+                    if present:
+                        self.plant_earlier_run()
+                    result = self.run_darvelo("kunden.csv", env=fault_env(**faults))
+                    self.assertCopyStops(result, b"kunden.csv", code, ["kunden.csv"], present)
+
+    def test_short_writes_and_a_copy_through_read_and_write_copy_everything(self):
+        if FAULT_SHIM_MISSING:
+            self.skipTest(FAULT_SHIM_MISSING)
+        for faults in (dict(short=".tmp:3"), dict(copy=".tmp:38")):
+            with self.subTest(faults=faults):
+                self.new_scratch()
+                self.scratch.write("kunden.csv", KUNDEN)
+                self.plant_earlier_run()
+                expected = kunden_run(b"kunden.csv")
+                result = self.run_darvelo("kunden.csv", env=fault_env(**faults))
+                self.assertRun(result, 0, expected.console,
+                               {"DARVELO.INP": KUNDEN, **expected.files},
+                               names=["kunden.csv", "DARVELO.INP", *OUTPUTS])
+
+    def test_no_free_file_handle_for_the_temporary_file(self):
+        self.scratch.write("kunden.csv", KUNDEN)
+        self.plant_earlier_run()
+        # Standard streams and the source take four handles.
+        result = self.run_darvelo("kunden.csv", file_limit=4)
+        self.assertCopyStops(result, b"kunden.csv", 67, ["kunden.csv"], True)
+
+    def test_break_during_the_copy_removes_the_temporary_file(self):
+        if FAULT_SHIM_MISSING:
+            self.skipTest(FAULT_SHIM_MISSING)
+        self.scratch.write("big.csv", b"a;b\r\n" + b"1234567;1234567\r\n" * 500_000)
+        self.plant_earlier_run()
+        # Reads of the source go at 4 MB/s: the copy of 8 MB lasts two seconds.
+        env = fault_env(slow="big.csv:4000000")
+        process = subprocess.Popen([BINARY, "big.csv"], cwd=self.scratch.folder, env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, preexec_fn=default_break_signals)
+        self.addCleanup(process.kill)
+        shown = wait_for_line(process.stdout, b"Datei: big.csv\r\n")
+        deadline = time.monotonic() + WAIT
+        while not any(name.endswith(".tmp") for name in self.scratch.names()):
+            self.assertLess(time.monotonic(), deadline, "no temporary file was made")
+            time.sleep(0.01)
+        process.send_signal(signal.SIGTERM)
+        out, err = process.communicate(timeout=WAIT)
+        result = Result(subprocess.CompletedProcess([], process.returncode, shown + out, err),
+                        self.scratch.folder)
+        files = {"DARVELO.INP": OLD_INPUT, **EARLIER}
+        self.assertRun(result, 130, console_start(b"big.csv") + b"*Unterbrochen*", files,
+                       names=["big.csv", "DARVELO.INP", *OUTPUTS])
 
     def test_argument_length_limit(self):
         for length, code in [(105, 0), (106, 5)]:
