@@ -7,13 +7,14 @@ import time
 import unittest
 
 from harness import BANNER, BINARY, FAULT_SHIM_MISSING, Scratch, fault_env
-from terminal import CLEAR, TerminalRun, TmuxPane
+from terminal import CLEAR, PAUSE_BOUND, TerminalRun, TmuxPane
 
 HEADER = b"Name;Text;Zahl\r\n"
 ROWS = b"".join(b"%d;ein Wert;%d\r\n" % (n, n * 7) for n in range(100_000))
 ROW_BLOCKS = 25  # about 50 MB
 READ_RATE = 20_000_000  # so the scan lasts a few seconds however fast the scanner is
 CONSOLE = BANNER + b"Heads: 3 \r\n 0 Analog(s).\r\n"
+SCREEN_START = [line.decode() for line in BANNER.split(b"\r\n")[:3]] + ["Heads: 3"]
 
 ERASE = b"\r\x1b[K"
 DRAW = re.compile(rb"\r\x1b\[KGelesen: (\d+) % \((\d+) von (\d+) MB, \d+ MB/s\)")
@@ -75,17 +76,35 @@ class ProgressLineTest(unittest.TestCase):
         self.assertEqual((status, err), (0, b""))
         self.assertEqual(bytes(run.output), CLEAR + CONSOLE)
 
-    def test_screen_ends_as_without_it(self):
+    def start_in_a_pane(self) -> TmuxPane:
+        """darvelo in a tmux pane after some earlier output; back once the progress
+        line is on the screen, on the line below "Heads:"."""
         darvelo = " ".join(shlex.quote(f"{key}={self.env[key]}")
                            for key in ("LD_PRELOAD", "ASAN_OPTIONS", "DARVELO_FAULT_SLOW"))
         pane = TmuxPane(f"echo earlier output; env {darvelo} {shlex.quote(BINARY)}", self.folder)
         self.addCleanup(pane.close)
-        banner = [line.decode() for line in BANNER.split(b"\r\n")[:3]]
         during = pane.wait_for("Gelesen: ")
-        self.assertEqual(during[:4], banner + ["Heads: 3"])
+        self.assertEqual(during[:4], SCREEN_START)
         self.assertRegex(during[4], r"^Gelesen: \d+ % \(\d+ von \d+ MB, \d+ MB/s\)$")
-        after = pane.wait_for("status=")
-        self.assertEqual(after, banner + ["Heads: 3", " 0 Analog(s).", "status=0"] + [""] * 19)
+        return pane
+
+    def test_screen_ends_as_without_it(self):
+        pane = self.start_in_a_pane()
+        self.assertEqual(pane.wait_for("status="),
+                         SCREEN_START + [" 0 Analog(s).", "status=0"] + [""] * 19)
+
+    def test_break_erases_it_before_its_message(self):
+        pane = self.start_in_a_pane()
+        pane.send_keys("C-c")
+        pane.wait_for("Beliebige Taste")
+        time.sleep(PAUSE_BOUND)  # keys typed during the prompt's pause are dropped
+        pane.send_keys("x")
+        screen = pane.wait_for("status=")
+        # The progress line, and the terminal's echo of the key on it, make room for
+        # "*Unterbrochen*"; the prompt's byte 129 shows as the pane's font has it.
+        self.assertEqual(screen[:5] + screen[6:], SCREEN_START + ["*Unterbrochen*", "status=130"]
+                         + [""] * 18)
+        self.assertTrue(screen[5].startswith("Beliebige Taste zum Fortsetzen dr"), screen[5])
 
 
 if __name__ == "__main__":
