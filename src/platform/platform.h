@@ -16,12 +16,14 @@ enum class Fault {
   none,
   notFound,          // the file itself does not exist
   pathNotFound,      // a directory on the way does not exist or is not a directory
-  accessDenied,      // permission, read-only file or file system
+  accessDenied,      // permission or a read-only file
+  writeProtected,    // the file system is mounted read-only
   sharingViolation,  // the file is locked or busy
   isDirectory,       // a directory where a file was expected
   diskFull,
   noHandles,         // the process may open no more files
   exists,            // an exclusive create found the name taken
+  hardware,          // the device reported an input or output error
   other,
 };
 

@@ -30,8 +30,9 @@ Fault faultOf(int error) {
     case ENOENT: return Fault::notFound;
     case ENOTDIR: return Fault::pathNotFound;
     case EACCES:
-    case EPERM:
-    case EROFS: return Fault::accessDenied;
+    case EPERM: return Fault::accessDenied;
+    case EROFS: return Fault::writeProtected;
+    case EIO: return Fault::hardware;
     case EBUSY:
     case ETXTBSY:
     case EAGAIN: return Fault::sharingViolation;

@@ -4,7 +4,21 @@ namespace darvelo {
 
 using platform::Fault;
 
+namespace {
+
+// The hardware conditions, whatever the operation; 0 for any other fault.
+int hardwareCode(Fault fault) {
+  switch (fault) {
+    case Fault::writeProtected: return 70;
+    case Fault::hardware: return 57;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 int openInputCode(Fault fault) {
+  if (const int code = hardwareCode(fault)) return code;
   switch (fault) {
     case Fault::pathNotFound: return 76;
     case Fault::sharingViolation: return 70;
@@ -15,6 +29,7 @@ int openInputCode(Fault fault) {
 }
 
 int openOutputCode(Fault fault) {
+  if (const int code = hardwareCode(fault)) return code;
   switch (fault) {
     case Fault::pathNotFound: return 76;
     case Fault::sharingViolation: return 70;
@@ -25,6 +40,7 @@ int openOutputCode(Fault fault) {
 }
 
 int createCode(Fault fault) {
+  if (const int code = hardwareCode(fault)) return code;
   switch (fault) {
     case Fault::notFound:
     case Fault::pathNotFound: return 76;
@@ -35,6 +51,7 @@ int createCode(Fault fault) {
 }
 
 int transferCode(Fault fault) {
+  if (const int code = hardwareCode(fault)) return code;
   switch (fault) {
     case Fault::diskFull: return 61;
     case Fault::sharingViolation: return 70;

@@ -29,8 +29,8 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   // Replace `line` with the next line, without its line end. Raises run-time error
-  // 62 when no byte is left, 5 when the line would exceed 32,766 bytes, and 70 or 75
-  // when the platform's read fails.
+  // 62 when no byte is left, 5 when the line would exceed 32,766 bytes, and 70, 75 or
+  // 57 when the platform's read fails.
   void readLine(std::string& line);
   // Return true when the next readLine would find no byte at all.
   bool atEndOfFile();
@@ -53,7 +53,7 @@ class InputFile {
   std::uint64_t nextOffset() const { return fileOffset_ - (count_ - position_); }
   bool morePending() const { return morePending_; }
   platform::FileHandle handle() const { return handle_; }
-  // Closes the file; raises 70 or 75 when the platform's close fails.
+  // Closes the file; raises 70, 75 or 57 when the platform's close fails.
   void close();
 
  private:

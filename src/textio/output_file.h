@@ -19,10 +19,10 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Appends the bytes. Raises 61 on a short write (the file is closed at once and the
-  // buffered bytes are lost), 70 or 75 when the platform's write fails.
+  // buffered bytes are lost), 70, 75 or 57 when the platform's write fails.
   void write(std::string_view bytes);
   // Writes out what is buffered and closes the file, which is closed afterwards
-  // also when this raises 61, 70 or 75.
+  // also when this raises 61, 70, 75 or 57.
   void close();
 
  private:

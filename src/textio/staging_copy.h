@@ -12,8 +12,8 @@ inline constexpr std::size_t maxSourceLength = 105;
 
 // Copies `source` over the work input file `workInputName` (found case-blind, its
 // spelling kept). Nothing is copied when both name the same file. Raises 5 for a name
-// that is too long, the open codes (53, 76, 75, 70) for the source, 75 or 67 when the
-// temporary file cannot be made, 61, 70 or 75 for the copy, and the break request;
+// that is too long, the open codes (53, 76, 75, 70, 57) for the source, 75, 70 or 67 when
+// the temporary file cannot be made, 61, 70, 75 or 57 for the copy, and the break request;
 // the work input file is then as it was, and no temporary file is left.
 void stageWorkInput(std::string_view source, std::string_view workInputName);
 

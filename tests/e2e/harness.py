@@ -50,6 +50,7 @@ MESSAGES = {
     5: b"Unzul\x84ssiger Funktionsaufruf",
     9: b"Index au\xe1erhalb des Bereichs",
     53: b"Datei nicht gefunden",
+    57: b"Ger\x84te-E/A-Fehler",
     61: b"Diskette/Festplatte voll",
     62: b"Eingabe nach Dateiende",
     67: b"Zu viele Dateien",

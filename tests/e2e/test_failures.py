@@ -206,7 +206,8 @@ class FailureOfAnOutputFile(E2ETestCase):
                            names=["DARVELO.INP"])
 
     def test_read_only_mount(self):
-        # Unlike file modes, a read-only mount stops root as well.
+        # Unlike file modes, a read-only mount stops root as well: a write-protected
+        # medium, 70.
         table = b"Name;Ort\r\n1;2\r\n"
         for earlier in (True, False):
             with self.subTest(earlier=earlier):
@@ -218,7 +219,7 @@ class FailureOfAnOutputFile(E2ETestCase):
                 self.scratch.mount_read_only(folder)
                 result = self.run_darvelo(cwd=folder)
                 files = EARLIER if earlier else dict.fromkeys(EARLIER)
-                self.assertRun(result, 75, BANNER + failure(75), {"DARVELO.INP": table, **files},
+                self.assertRun(result, 70, BANNER + failure(70), {"DARVELO.INP": table, **files},
                                names=["DARVELO.INP"] + (list(EARLIER) if earlier else []))
 
 
@@ -274,18 +275,19 @@ class FaultOfTheFileSystem(E2ETestCase):
             (dict(write="DARVELO.OUT:0"), 61, at_end, {**run.files, "DARVELO.OUT": b""}),
             (dict(write="darvelo.lis:30"), 61, at_end,
              {**run.files, "darvelo.lis": run.files["darvelo.lis"][:30]}),
-            (dict(write_error="DARVELO.OUT:5"), 75, at_end, {**run.files, "DARVELO.OUT": b""}),
+            # A device error (EIO) is 57 wherever it comes.
+            (dict(write_error="DARVELO.OUT:5"), 57, at_end, {**run.files, "DARVELO.OUT": b""}),
             (dict(write_error="DARVELO.STA:16"), 70, heads, {**scan, "DARVELO.STA": b""}),
             (dict(short="/:7"), 0, at_end, run.files),
-            (dict(read="DARVELO.INP:0"), 75, BANNER, {}),
-            (dict(read="DARVELO.INP:40"), 75, heads, scan),
-            (dict(close="DARVELO.INP"), 75, BANNER, {}),
-            (dict(close="DARVELO.STA"), 75, heads,
+            (dict(read="DARVELO.INP:0"), 57, BANNER, {}),
+            (dict(read="DARVELO.INP:40"), 57, heads, scan),
+            (dict(close="DARVELO.INP"), 57, BANNER, {}),
+            (dict(close="DARVELO.STA"), 57, heads,
              {**scan, "DARVELO.STA": run.files["DARVELO.STA"]}),
-            (dict(close="DARVELO.OUT"), 75, at_end, run.files),
+            (dict(close="DARVELO.OUT"), 57, at_end, run.files),
             (dict(open="DARVELO.INP:24"), 53, BANNER, {}),
             (dict(open="DARVELO.INP:16"), 70, BANNER, {}),
-            (dict(open="DARVELO.OUT:30"), 75, BANNER, {}),
+            (dict(open="DARVELO.OUT:30"), 70, BANNER, {}),
             (dict(open="DARVELO.STA:28"), 67, BANNER, {"DARVELO.OUT": b""}),
             (dict(open="darvelo.lis:24"), 67, heads,
              {"DARVELO.OUT": scan["DARVELO.OUT"], "DARVELO.STA": scan["DARVELO.STA"]}),

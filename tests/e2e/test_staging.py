@@ -118,13 +118,14 @@ class StagingCopy(E2ETestCase):
         # The temporary file is the only file whose name ends in ".tmp".
         cases = [
             (dict(copy=".tmp:28"), 61),
-            (dict(copy=".tmp:5"), 75),
+            # A device error (EIO) is 57 wherever it comes.
+            (dict(copy=".tmp:5"), 57),
             (dict(write=".tmp:10"), 61),
-            (dict(write_error=".tmp:5"), 75),
+            (dict(write_error=".tmp:5"), 57),
             (dict(write_error=".tmp:16"), 70),
-            (dict(read="kunden.csv:10"), 75),
-            (dict(close=".tmp"), 75),
-            (dict(close="kunden.csv"), 75),
+            (dict(read="kunden.csv:10"), 57),
+            (dict(close=".tmp"), 57),
+            (dict(close="kunden.csv"), 57),
             (dict(open=".darvelo-:24"), 67),
             (dict(open=".darvelo-:13"), 75),
             (dict(open="kunden.csv:24"), 53),
