@@ -31,12 +31,13 @@ def default_break_signals():
 class TerminalRun:
     """A process whose streams marked "tty" are one pseudo-terminal, its controlling
     terminal; "null" is /dev/null and "pipe" a pipe. With `exact_output` the terminal
-    passes output bytes unchanged, so the program's own bytes can be compared."""
+    passes output bytes unchanged, so the program's own bytes can be compared. The
+    terminal has 25 lines of `columns` columns."""
 
     def __init__(self, argv, cwd, stdin="tty", stdout="tty", stderr="tty", env=None,
-                 exact_output=True, type_ahead=b""):
+                 exact_output=True, type_ahead=b"", columns=80):
         self.master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, columns, 0, 0))
         if exact_output:
             modes = termios.tcgetattr(slave)
             modes[1] &= ~termios.OPOST

@@ -17,7 +17,7 @@ CONSOLE = BANNER + b"Heads: 3 \r\n 0 Analog(s).\r\n"
 SCREEN_START = [line.decode() for line in BANNER.split(b"\r\n")[:3]] + ["Heads: 3"]
 
 ERASE = b"\r\x1b[K"
-DRAW = re.compile(rb"\r\x1b\[KGelesen: (\d+) % \((\d+) von (\d+) MB, \d+ MB/s\)")
+TEXT = re.compile(rb"Gelesen: (\d+) % \((\d+) von (\d+) MB, \d+ MB/s\)")
 FIRST_DRAW_AFTER = 1.0  # seconds of scan before the line is shown
 MOST_DRAWS_PER_SECOND = 10
 
@@ -44,23 +44,28 @@ class ProgressLineTest(unittest.TestCase):
         self.folder = self.scratch.folder
         self.env = fault_env(slow=f"DARVELO.INP:{READ_RATE}")
 
+    def finish_drawing(self, run) -> list:
+        """Wait for the normal end of a run whose standard output is a pipe; check that
+        the terminal got nothing but draws, each starting on an erased line, and one
+        erase at the end; return the texts drawn."""
+        status, out, err = run.finish()
+        self.assertEqual((status, out, err), (0, CONSOLE, None))
+        shown = bytes(run.output)
+        self.assertTrue(shown.startswith(ERASE) and shown.endswith(ERASE), shown)
+        texts = shown[len(ERASE):-len(ERASE)].split(ERASE)
+        self.assertTrue(all(text.startswith(b"Gelesen: ") for text in texts), texts)
+        return texts
+
     def test_drawn_late_and_seldom_on_standard_error_only(self):
         started = time.monotonic()
         run = TerminalRun([BINARY], self.folder, stdout="pipe", env=self.env)
         self.addCleanup(run.close)
         run.read_until(b"Gelesen: ")
         seen = time.monotonic()
-        status, out, err = run.finish()
+        draws = [TEXT.fullmatch(text) for text in self.finish_drawing(run)]
         ended = time.monotonic()
-        self.assertEqual((status, out), (0, CONSOLE))
-        self.assertIsNone(err)
         self.assertGreaterEqual(seen - started, FIRST_DRAW_AFTER)
-
-        # Only whole draws, one after the other, and one erase at the end.
-        shown = bytes(run.output)
-        self.assertTrue(shown.endswith(ERASE))
-        draws = list(DRAW.finditer(shown[:-len(ERASE)]))
-        self.assertEqual(b"".join(draw[0] for draw in draws), shown[:-len(ERASE)])
+        self.assertTrue(all(draws))
         shares = [int(draw[1]) for draw in draws]
         self.assertEqual(shares, sorted(shares))
         self.assertTrue(all(0 <= share <= 100 for share in shares))
@@ -68,6 +73,13 @@ class ProgressLineTest(unittest.TestCase):
         # Draws a tenth of a second apart fit into the time after the first second.
         self.assertLessEqual(len(draws) - 1,
                              MOST_DRAWS_PER_SECOND * (ended - started - FIRST_DRAW_AFTER))
+
+    def test_cut_to_fit_a_narrow_terminal(self):
+        # A line that wrapped would leave its first part behind when erased.
+        run = TerminalRun([BINARY], self.folder, stdout="pipe", env=self.env, columns=30)
+        self.addCleanup(run.close)
+        texts = self.finish_drawing(run)
+        self.assertEqual({len(text) for text in texts}, {29})
 
     def test_nothing_written_when_standard_error_is_redirected(self):
         run = TerminalRun([BINARY], self.folder, stderr="pipe", env=self.env)
