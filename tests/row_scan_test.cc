@@ -167,9 +167,10 @@ TEST_F(RowScanTest, GeneratedTablesGiveTheCountsAndFailuresOfTheReference) {
   int failures = 0;
   for (unsigned seed = 1; seed <= 600; ++seed) {
     TableMaker maker(seed);
-    const int columns = 1 + static_cast<int>(seed % 9);
+    // Some tables are wider than the 64 columns that are counted a row at a time.
+    const int columns = seed % 7 == 0 ? 58 + static_cast<int>(seed % 13) : 1 + static_cast<int>(seed % 9);
     // Every tenth table spans several read blocks of the reader.
-    const int rows = seed % 10 == 0 ? 40000 : static_cast<int>(seed % 400);
+    const int rows = seed % 10 == 0 ? 40000 / (columns / 8 + 1) : static_cast<int>(seed % 400);
     test::writeFile("t.csv", maker.table(columns, rows));
     const ScanOutcome reference = referenceScan("t.csv", columns);
     failures += reference.code != nothingRaised;
@@ -285,7 +286,7 @@ TEST(RowBlockScan, ByteClassifiersAgree) {
     for (int c = 0; c < 3; ++c) {
       counts[c].assign(42, 0);
       codes[c] = codeRaisedBy(
-          [&] { ends[c] = countCleanRows(from, lastCr, to, counts[c], classifiers[c]); });
+          [&] { ends[c] = countCleanRows(from, lastCr, counts[c], classifiers[c]); });
     }
     for (int c = 1; c < 3; ++c) {
       EXPECT_EQ(codes[c], codes[0]);

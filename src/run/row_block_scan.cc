@@ -1,10 +1,12 @@
 #include "run/row_block_scan.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "run/field_splitter.h"
+#include "run/table_scan.h"
 #include "textio/input_file.h"
-#include "textio/run_time_error.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -14,15 +16,16 @@ namespace darvelo {
 namespace {
 
 constexpr unsigned char cr = 13, lf = 10, nul = 0;
+// Rows counted by the block path are shorter than this, so that the row's length
+// needs no test there; the 64 bytes below the line limit cover the block steps.
+constexpr std::size_t surelyShortRow = maxLineLength - 64;
 
-// Each byte classifier gives bit masks, bit i for byte i: `separatorsAndCrs` over 64
-// bytes, `irregular` (NUL, byte 26, an LF whose byte before is no CR) over 32.
+// Each byte classifier gives bit masks, bit i for byte i: `equalTo` over 64 bytes;
+// `irregular` (NUL, byte 26, an LF whose byte before is no CR) and `crs` over 32.
 struct PlainBytes {
-  static std::uint64_t separatorsAndCrs(const unsigned char* bytes) {
+  static std::uint64_t equalTo(const unsigned char* bytes, unsigned char wanted) {
     std::uint64_t bits = 0;
-    for (unsigned i = 0; i < 64; ++i) {
-      bits |= std::uint64_t{bytes[i] == fieldSeparator || bytes[i] == cr} << i;
-    }
+    for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{bytes[i] == wanted} << i;
     return bits;
   }
   static std::uint32_t irregular(const unsigned char* bytes) {
@@ -34,23 +37,23 @@ struct PlainBytes {
     }
     return bits;
   }
+  static std::uint32_t crs(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(equalTo(bytes, cr));
+  }
 };
 
 #if defined(__x86_64__)
 struct Sse2Bytes {
-  static std::uint32_t matches(__m128i v, __m128i a, __m128i b) {
+  static std::uint32_t equal16(const unsigned char* bytes, unsigned char wanted) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     return static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b))));
+        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(wanted)))));
   }
-  static std::uint64_t separatorsAndCrs(const unsigned char* bytes) {
-    const __m128i separator = _mm_set1_epi8(fieldSeparator);
-    const __m128i carriageReturn = _mm_set1_epi8(static_cast<char>(cr));
-    std::uint64_t bits = 0;
-    for (unsigned i = 0; i < 4; ++i) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
-      bits |= std::uint64_t{matches(v, separator, carriageReturn)} << (16 * i);
-    }
-    return bits;
+  static std::uint64_t equalTo(const unsigned char* bytes, unsigned char wanted) {
+    return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
+  }
+  static std::uint32_t equal32(const unsigned char* bytes, unsigned char wanted) {
+    return equal16(bytes, wanted) | equal16(bytes + 16, wanted) << 16;
   }
   static std::uint32_t irregular16(const unsigned char* bytes) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -64,20 +67,19 @@ struct Sse2Bytes {
   static std::uint32_t irregular(const unsigned char* bytes) {
     return irregular16(bytes) | irregular16(bytes + 16) << 16;
   }
+  static std::uint32_t crs(const unsigned char* bytes) { return equal32(bytes, cr); }
 };
 
 struct Avx2Bytes {
-  [[gnu::target("avx2")]] static std::uint32_t matches(__m256i v, __m256i a, __m256i b) {
+  [[gnu::target("avx2")]] static std::uint32_t equal32(const unsigned char* bytes,
+                                                       unsigned char wanted) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
     return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, a), _mm256_cmpeq_epi8(v, b))));
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(wanted)))));
   }
-  [[gnu::target("avx2")]] static std::uint64_t separatorsAndCrs(const unsigned char* bytes) {
-    const __m256i separator = _mm256_set1_epi8(fieldSeparator);
-    const __m256i carriageReturn = _mm256_set1_epi8(static_cast<char>(cr));
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
-    return matches(low, separator, carriageReturn) |
-           std::uint64_t{matches(high, separator, carriageReturn)} << 32;
+  [[gnu::target("avx2")]] static std::uint64_t equalTo(const unsigned char* bytes,
+                                                       unsigned char wanted) {
+    return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
   }
   [[gnu::target("avx2")]] static std::uint32_t irregular(const unsigned char* bytes) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
@@ -88,6 +90,9 @@ struct Avx2Bytes {
                                          _mm256_cmpeq_epi8(v, _mm256_set1_epi8(endOfDataByte)));
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(stop, loneLf)));
   }
+  [[gnu::target("avx2")]] static std::uint32_t crs(const unsigned char* bytes) {
+    return equal32(bytes, cr);
+  }
 };
 #endif
 
@@ -95,58 +100,226 @@ template <typename Bytes>
 const unsigned char* findIrregularWith(const unsigned char* from, const unsigned char* to) {
   // The byte before a line's first byte is no part of it: a first LF is data.
   if (from < to && *from == lf) return from;
+  // No row starts before the byte after the last CR seen.
+  const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block < to; block += 32) {
+    if (static_cast<std::size_t>(block + 64 - rowStartBound) > surelyShortRow) return block;
     if (const std::uint32_t bits = Bytes::irregular(block)) {
       const unsigned char* hit = block + __builtin_ctz(bits);
       return hit < to ? hit : to;
     }
+    if (const std::uint32_t crs = Bytes::crs(block)) rowStartBound = block + 32 - __builtin_clz(crs);
   }
   return to;
 }
 
+bool isCut(unsigned char byte) { return byte == fieldSeparator || byte == cr; }
+
+// The classes of a 64-byte block of clean rows, bit i for byte i: the cuts (separators
+// and CRs), the CRs, and the cuts that end a field that is not empty.
+struct BlockClasses {
+  std::uint64_t cuts;
+  std::uint64_t lineEnds;
+  std::uint64_t filledEnds;
+};
+
+// A field is empty when its first stop byte is its cut. Stops are the cuts and the
+// content bytes: every byte but LFs (in clean rows all part of a line end), blanks,
+// and the quote marks that stand first or last in their field. Adding each field's
+// start to the bytes that are no stop carries through to that first stop; `carry`
+// takes the carry of a field that goes on into the next block. `rowStartsHere`: the
+// block's first byte starts a row, whatever byte is before it. The byte before the
+// block and the byte after it are looked at.
+template <typename Bytes>
+BlockClasses classify(const unsigned char* block, bool rowStartsHere, bool& carry) {
+  const std::uint64_t crs = Bytes::equalTo(block, cr);
+  const std::uint64_t cuts = Bytes::equalTo(block, static_cast<unsigned char>(fieldSeparator)) | crs;
+  const std::uint64_t lfs = Bytes::equalTo(block, lf);
+  const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{rowStartsHere || isCut(block[-1])};
+  const std::uint64_t fieldStarts = cutStarts | lfs << 1 | std::uint64_t{block[-1] == lf};
+  const std::uint64_t fieldEnds = cuts >> 1 | std::uint64_t{isCut(block[64])} << 63;
+  const std::uint64_t endQuotes =
+      Bytes::equalTo(block, static_cast<unsigned char>(quoteMark)) & (fieldStarts | fieldEnds);
+  const std::uint64_t blanks = Bytes::equalTo(block, static_cast<unsigned char>(blank));
+  const std::uint64_t stops = ~(lfs | blanks | endQuotes);
+  std::uint64_t reached = 0;
+  const bool carryOut = __builtin_add_overflow(~stops, cutStarts, &reached);
+  const bool carryIn = __builtin_add_overflow(reached, std::uint64_t{carry}, &reached);
+  carry = carryOut || carryIn;
+  return {cuts, crs, cuts & ~reached};
+}
+
+const unsigned char* nextRowStart(const unsigned char* lineEnd) {
+  return lineEnd + 1 + (lineEnd[1] == lf);
+}
+
+// Counts the rows from `rowStart` one by one as countDataRow does, which raises the
+// failure of the first failing row. Only called when one of them fails, so the
+// counts are never used.
+[[gnu::cold, gnu::noinline]] void raiseFirstFailure(const unsigned char* rowStart,
+                                                   const unsigned char* lastCr,
+                                                   std::span<std::uint64_t> counts) {
+  const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
+  while (rowStart <= lastCr) {
+    const auto* lineEnd = static_cast<const unsigned char*>(
+        std::memchr(rowStart, cr, static_cast<std::size_t>(lastCr + 1 - rowStart)));
+    countDataRow({reinterpret_cast<const char*>(rowStart), static_cast<std::size_t>(lineEnd - rowStart)},
+                 columns);
+    rowStart = nextRowStart(lineEnd);
+  }
+}
+
+// Branch-free per field: values past the last column add up in the extra entry,
+// which is looked at once a block.
 template <typename Bytes>
 const unsigned char* countRowsWith(const unsigned char* lineStart, const unsigned char* lastCr,
-                                   const unsigned char* stopAt, std::span<std::uint64_t> counts) {
+                                   std::span<std::uint64_t> counts) {
   std::uint64_t* const count = counts.data();
   const std::size_t pastLastColumn = counts.size() - 1;
-  const unsigned char* fieldStart = lineStart;
   std::size_t k = 1;
+  bool carry = false;
+  const unsigned char* rowAtBlockStart = lineStart;
   for (const unsigned char* block = lineStart; block <= lastCr; block += 64) {
-    std::uint64_t cuts = Bytes::separatorsAndCrs(block);
+    const BlockClasses classes = classify<Bytes>(block, block == lineStart, carry);
+    std::uint64_t cuts = classes.cuts;
     const auto left = static_cast<std::size_t>(lastCr - block);
     if (left < 64) cuts &= (std::uint64_t{2} << left) - 1;
+    const std::uint64_t lineEnds = classes.lineEnds & cuts;
     while (cuts != 0) {
-      const unsigned char* cut = block + __builtin_ctzll(cuts);
+      const unsigned at = static_cast<unsigned>(__builtin_ctzll(cuts));
       cuts &= cuts - 1;
-      const std::string_view field(reinterpret_cast<const char*>(fieldStart),
-                                   static_cast<std::size_t>(cut - fieldStart));
-      count[k < pastLastColumn ? k : pastLastColumn] += !isEmptyField(field);
+      count[k < pastLastColumn ? k : pastLastColumn] += classes.filledEnds >> at & 1;
       ++k;
-      if (*cut == fieldSeparator) {
-        fieldStart = cut + 1;
-        continue;
-      }
-      if (static_cast<std::size_t>(cut - lineStart) > maxLineLength) throw RunTimeError(5);
-      if (count[pastLastColumn] != 0) throw RunTimeError(9);
-      lineStart = cut + 1 + (cut[1] == lf);
-      fieldStart = lineStart;
-      k = 1;
-      if (lineStart >= stopAt) return lineStart;
+      if ((lineEnds >> at & 1) != 0) k = 1;
     }
+    if (count[pastLastColumn] != 0) [[unlikely]] {
+      raiseFirstFailure(rowAtBlockStart, lastCr, counts);
+    }
+    const unsigned char* const lastLineEnd = block + 63 - __builtin_clzll(lineEnds | 1);
+    rowAtBlockStart = lineEnds != 0 ? nextRowStart(lastLineEnd) : rowAtBlockStart;
   }
-  return lineStart;
+  return nextRowStart(lastCr);
 }
 
 #if defined(__x86_64__)
+// Per-column counters of one byte for the columns 1 to 64, raised by a whole row's
+// bit mask at once (bit j for column j + 1) and emptied into the counts before they
+// can overflow.
+class ColumnTallies {
+ public:
+  [[gnu::target("avx2")]] ColumnTallies()
+      : low_(_mm256_setzero_si256()), high_(_mm256_setzero_si256()) {}
+  [[gnu::target("avx2")]] void add(std::uint64_t columnBits, std::span<std::uint64_t> counts) {
+    low_ = _mm256_sub_epi8(low_, spread(static_cast<std::uint32_t>(columnBits)));
+    high_ = _mm256_sub_epi8(high_, spread(static_cast<std::uint32_t>(columnBits >> 32)));
+    if (++rows_ == maxRows) emptyInto(counts);
+  }
+  [[gnu::target("avx2")]] void emptyInto(std::span<std::uint64_t> counts) {
+    alignas(32) unsigned char tallies[64];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(tallies), low_);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(tallies + 32), high_);
+    const std::size_t columns = std::min<std::size_t>(64, counts.size() - 2);
+    for (std::size_t j = 0; j < columns; ++j) counts[j + 1] += tallies[j];
+    low_ = high_ = _mm256_setzero_si256();
+    rows_ = 0;
+  }
+
+ private:
+  static constexpr unsigned maxRows = 255;
+  // Byte i is 0xFF when bit i of `bits` is set: each byte takes the byte of `bits`
+  // that holds its bit, then tests that bit.
+  [[gnu::target("avx2")]] static __m256i spread(std::uint32_t bits) {
+    const __m256i byteOfBit = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+                                               2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bitInByte = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
+    const __m256i spread =
+        _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), byteOfBit);
+    return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bitInByte), bitInByte);
+  }
+
+  __m256i low_;
+  __m256i high_;
+  unsigned rows_ = 0;
+};
+
+// Rows of up to 64 fields are counted a row at a time: the filled bits of a block's
+// fields are gathered in field order, and a finished row's bits go to the tallies.
+// A wider row is counted field by field, as countRowsWith does.
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] const unsigned char* countRowsByRow(
+    const unsigned char* lineStart, const unsigned char* lastCr, std::span<std::uint64_t> counts) {
+  std::uint64_t* const count = counts.data();
+  const std::size_t pastLastColumn = counts.size() - 1;
+  const std::size_t columns = pastLastColumn - 1;
+  const std::uint64_t pastColumns = columns >= 64 ? 0 : ~std::uint64_t{0} << columns;
+  ColumnTallies tallies;
+  std::uint64_t rowBits = 0;
+  unsigned rowFields = 0;
+  std::size_t k = 0;  // the next field's column while the row in progress is wide, else 0
+  bool carry = false;
+  const unsigned char* rowAtBlockStart = lineStart;
+  for (const unsigned char* block = lineStart; block <= lastCr; block += 64) {
+    const BlockClasses classes = classify<Avx2Bytes>(block, block == lineStart, carry);
+    std::uint64_t cuts = classes.cuts;
+    const auto left = static_cast<std::size_t>(lastCr - block);
+    if (left < 64) cuts &= (std::uint64_t{2} << left) - 1;
+    const std::uint64_t lineEnds = classes.lineEnds & cuts;
+    std::uint64_t filled = _pext_u64(classes.filledEnds, cuts);
+    std::uint64_t rowEnds = _pext_u64(lineEnds, cuts);
+    unsigned fields = static_cast<unsigned>(__builtin_popcountll(cuts));
+    while (fields != 0) {
+      const bool rowEndsHere = rowEnds != 0;
+      const unsigned take = rowEndsHere ? static_cast<unsigned>(__builtin_ctzll(rowEnds)) + 1 : fields;
+      const std::uint64_t part = take == 64 ? filled : filled & ((std::uint64_t{1} << take) - 1);
+      if (k == 0 && rowFields + take <= 64) {
+        rowBits |= part << rowFields;
+        rowFields += take;
+      } else {
+        if (k == 0) {
+          for (std::uint64_t bits = rowBits; bits != 0; bits &= bits - 1) {
+            ++count[std::min<std::size_t>(static_cast<std::size_t>(__builtin_ctzll(bits)) + 1, pastLastColumn)];
+          }
+          k = rowFields + 1;
+        }
+        for (unsigned i = 0; i < take; ++i, ++k) count[std::min(k, pastLastColumn)] += part >> i & 1;
+      }
+      if (rowEndsHere) {
+        if (k == 0 && (rowBits & pastColumns) == 0) {
+          tallies.add(rowBits, counts);
+        } else if (k == 0 || count[pastLastColumn] != 0) [[unlikely]] {
+          raiseFirstFailure(rowAtBlockStart, lastCr, counts);
+        }
+        rowBits = 0;
+        rowFields = 0;
+        k = 0;
+      }
+      filled = take == 64 ? 0 : filled >> take;
+      rowEnds = take == 64 ? 0 : rowEnds >> take;
+      fields -= take;
+    }
+    const unsigned char* const lastLineEnd = block + 63 - __builtin_clzll(lineEnds | 1);
+    rowAtBlockStart = lineEnds != 0 ? nextRowStart(lastLineEnd) : rowAtBlockStart;
+  }
+  tallies.emptyInto(counts);
+  return nextRowStart(lastCr);
+}
+
+// The processors whose bit gather (pext) is microcoded and slow.
+bool gathersBitsFast() {
+  static const bool fast = (__builtin_cpu_init(), __builtin_cpu_supports("bmi2") &&
+                                                      !__builtin_cpu_is("znver1") &&
+                                                      !__builtin_cpu_is("znver2") &&
+                                                      !__builtin_cpu_is("amdfam15h"));
+  return fast;
+}
+
 [[gnu::target("avx2,bmi"), gnu::flatten]] const unsigned char* findIrregularAvx2(
     const unsigned char* from, const unsigned char* to) {
   return findIrregularWith<Avx2Bytes>(from, to);
 }
 
 [[gnu::target("avx2,bmi"), gnu::flatten]] const unsigned char* countRowsAvx2(
-    const unsigned char* lineStart, const unsigned char* lastCr, const unsigned char* stopAt,
-    std::span<std::uint64_t> counts) {
-  return countRowsWith<Avx2Bytes>(lineStart, lastCr, stopAt, counts);
+    const unsigned char* lineStart, const unsigned char* lastCr, std::span<std::uint64_t> counts) {
+  return countRowsWith<Avx2Bytes>(lineStart, lastCr, counts);
 }
 
 bool hasAvx2() {
@@ -178,17 +351,15 @@ const unsigned char* findLastCr(const unsigned char* from, const unsigned char* 
 }
 
 const unsigned char* countCleanRows(const unsigned char* lineStart, const unsigned char* lastCr,
-                                    const unsigned char* stopAt, std::span<std::uint64_t> counts,
-                                    ByteClassifier classifier) {
+                                    std::span<std::uint64_t> counts, ByteClassifier classifier) {
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && hasAvx2()) {
-    return countRowsAvx2(lineStart, lastCr, stopAt, counts);
+    return gathersBitsFast() ? countRowsByRow(lineStart, lastCr, counts)
+                             : countRowsAvx2(lineStart, lastCr, counts);
   }
 #endif
-  if (classifier == ByteClassifier::plain) {
-    return countRowsWith<PlainBytes>(lineStart, lastCr, stopAt, counts);
-  }
-  return countRowsWith<BaselineBytes>(lineStart, lastCr, stopAt, counts);
+  if (classifier == ByteClassifier::plain) return countRowsWith<PlainBytes>(lineStart, lastCr, counts);
+  return countRowsWith<BaselineBytes>(lineStart, lastCr, counts);
 }
 
 }  // namespace darvelo

@@ -15,13 +15,12 @@ bool countWindowRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::ui
   const std::span<const unsigned char> window = input.window();
   const unsigned char* const begin = window.data();
   // The byte after a row's CR must be in view to see whether an LF belongs to it.
-  const unsigned char* const usableEnd = begin + window.size() - 1;
-  const unsigned char* const irregular = findIrregularByte(begin, usableEnd);
-  const unsigned char* const lastCr = findLastCr(begin, irregular);
-  if (lastCr == nullptr) return false;
   const std::uint64_t toSliceEnd = sliceEnd - input.nextOffset();
-  const unsigned char* const stopAt = begin + std::min<std::uint64_t>(toSliceEnd, window.size());
-  const unsigned char* const next = countCleanRows(begin, lastCr, stopAt, counts);
+  const unsigned char* const usableEnd =
+      begin + std::min<std::uint64_t>(toSliceEnd, window.size() - 1);
+  const unsigned char* const lastCr = findLastCr(begin, findIrregularByte(begin, usableEnd));
+  if (lastCr == nullptr) return false;
+  const unsigned char* const next = countCleanRows(begin, lastCr, counts);
   input.consume(static_cast<std::size_t>(next - begin));
   return true;
 }
