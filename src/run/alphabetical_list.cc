@@ -34,6 +34,16 @@ std::vector<std::uint32_t> rankedEntries(const std::vector<std::string>& names) 
   return entries;
 }
 
+// Entries tested at once for one below the bound: a test without branches that the
+// compiler turns into a few vector instructions, since exchanges are rare.
+constexpr std::size_t blockSize = 16;
+
+bool anyBelow(const std::uint32_t* block, std::uint32_t bound) {
+  bool below = false;
+  for (std::size_t k = 0; k < blockSize; ++k) below |= block[k] < bound;
+  return below;
+}
+
 // The exchange sort itself: entry i keeps the running minimum, and each strictly
 // smaller later entry swaps places with it.
 void exchangeSort(std::vector<std::uint32_t>& entries) {
@@ -42,13 +52,19 @@ void exchangeSort(std::vector<std::uint32_t>& entries) {
     statementHook();
     std::uint32_t current = entries[i];
     std::uint32_t smallerThan = current & ~indexMask;
-    for (std::size_t j = i + 1; j < count; ++j) {
+    std::size_t j = i + 1;
+    while (j < count) {
+      if (j + blockSize <= count && !anyBelow(&entries[j], smallerThan)) {
+        j += blockSize;
+        continue;
+      }
       const std::uint32_t candidate = entries[j];
       if (candidate < smallerThan) {
         entries[j] = current;
         current = candidate;
         smallerThan = current & ~indexMask;
       }
+      ++j;
     }
     entries[i] = current;
   }

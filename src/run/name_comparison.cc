@@ -83,14 +83,19 @@ std::uint64_t compareHeaderNames(LineWriter& writer, const std::vector<std::stri
   std::vector<std::vector<std::size_t>> groups(count);
   for (std::size_t k = 1; k < count; ++k) groups[signatureGroup[k]].push_back(k);
 
+  // A wide header of short names gives millions of findings over a few thousand
+  // column numbers: each number's text is made once.
+  std::vector<std::string> columnText(count);
+  for (std::size_t k = 1; k < count; ++k) columnText[k] = numberText(static_cast<double>(k));
+
   std::uint64_t findingCount = 0;
   for (std::size_t i = 1; i + 1 < count; ++i) {
     const std::vector<std::size_t>& group = groups[signatureGroup[i]];
-    const std::string iText = numberText(static_cast<double>(i));
+    const std::string& iText = columnText[i];
     for (auto j = std::upper_bound(group.begin(), group.end(), i); j != group.end(); ++j) {
       const std::string& a = headerNames[i];
       const std::string& b = headerNames[*j];
-      const std::string jText = numberText(static_cast<double>(*j));
+      const std::string& jText = columnText[*j];
       if (loweredId[i] == loweredId[*j]) {
         const std::string text = joinText({"The Columns ", a, " (col.", iText, ") and ", b,
                                            " (col.", jText,

@@ -1,5 +1,7 @@
 #include "textio/line_writer.h"
 
+#include <algorithm>
+
 #include "textio/break_request.h"
 
 namespace darvelo {
@@ -42,7 +44,9 @@ void LineWriter::writeConsoleItem(std::string_view item) {
     consoleColumn_ = 0;
   }
   while (!item.empty()) {
-    const std::size_t lineBreak = item.find_first_of("\r\n");
+    // Two single-byte searches: a search for a set of bytes tests every byte of the
+    // item against the set, which long finding lines cannot afford.
+    const std::size_t lineBreak = std::min(item.find('\r'), item.find('\n'));
     const std::string_view piece = item.substr(0, lineBreak);
     console_.write(piece);
     consoleColumn_ += piece.size();
