@@ -198,7 +198,7 @@ TEST_F(CompareHeaderNamesTest, FindingsOfTheEdgeCases) {
       {{"`qq", "` \xC2"}, {similar("`qq", 1, "` \xC2", 2)}},
       {{z28, "Ort"}, {}},
       {{"Ort", z28}, {}},
-      {{z28, "y" + std::string(27, 'z')}, {}},
+      {{z28, std::string(1, 'y') + std::string(27, 'z')}, {}},
       {{z28, "Ort", Z28}, {identical(z28, 1, Z28, 3), similar(z28, 1, Z28, 3)}},
       {{"Ort", Z28, z28}, {identical(Z28, 2, z28, 3), similar(Z28, 2, z28, 3)}},
       {{"a" + blanks22 + "b", "b" + blanks22 + "a"},

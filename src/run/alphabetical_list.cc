@@ -34,14 +34,27 @@ std::vector<std::uint32_t> rankedEntries(const std::vector<std::string>& names) 
   return entries;
 }
 
-// Entries tested at once for one below the bound: a test without branches that the
-// compiler turns into a few vector instructions, since exchanges are rare.
+// Entries tested at once for one below the bound, without branches, so that the
+// compiler makes a few vector compares of it: a block without an exchange, the
+// common case, costs one test. The entries are below 2^28, so the test may compare
+// them as signed numbers, which every vector unit can.
 constexpr std::size_t blockSize = 16;
 
 bool anyBelow(const std::uint32_t* block, std::uint32_t bound) {
   bool below = false;
-  for (std::size_t k = 0; k < blockSize; ++k) below |= block[k] < bound;
+  for (std::size_t k = 0; k < blockSize; ++k) {
+    below |= static_cast<std::int32_t>(block[k]) < static_cast<std::int32_t>(bound);
+  }
   return below;
+}
+
+// One step of a pass, without branches: headers whose keys come in long ascending
+// runs exchange at nearly every other step, where a branch would be mispredicted.
+void exchangeStep(std::uint32_t& entry, std::uint32_t& current) {
+  const std::uint32_t candidate = entry;
+  const bool smaller = (candidate >> indexBits) < (current >> indexBits);
+  entry = smaller ? current : candidate;
+  current = smaller ? candidate : current;
 }
 
 // The exchange sort itself: entry i keeps the running minimum, and each strictly
@@ -51,21 +64,12 @@ void exchangeSort(std::vector<std::uint32_t>& entries) {
   for (std::size_t i = 0; i + 1 < count; ++i) {
     statementHook();
     std::uint32_t current = entries[i];
-    std::uint32_t smallerThan = current & ~indexMask;
     std::size_t j = i + 1;
-    while (j < count) {
-      if (j + blockSize <= count && !anyBelow(&entries[j], smallerThan)) {
-        j += blockSize;
-        continue;
-      }
-      const std::uint32_t candidate = entries[j];
-      if (candidate < smallerThan) {
-        entries[j] = current;
-        current = candidate;
-        smallerThan = current & ~indexMask;
-      }
-      ++j;
+    for (; j + blockSize <= count; j += blockSize) {
+      if (!anyBelow(&entries[j], current & ~indexMask)) continue;
+      for (std::size_t k = j; k < j + blockSize; ++k) exchangeStep(entries[k], current);
     }
+    for (; j < count; ++j) exchangeStep(entries[j], current);
     entries[i] = current;
   }
 }
