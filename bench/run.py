@@ -1,0 +1,277 @@
+"""Measures the Release darvelo (built by bench/run.sh) and prints one table: its
+throughput and the goal ratios against the limits and peers that ../shared/bench/
+peers.sh measures on the same table in the same run, the widest headers, the peak
+memory of a small and a large table, and the micro-benchmarks.
+
+Every darvelo run is checked: exit status 0 and, for generated tables, the counts
+in DARVELO.STA equal to the generator's.
+"""
+
+import argparse
+import json
+import os
+import re
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+MB = 1e6
+
+
+def parse_args():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--top", type=Path, required=True, help="the repository")
+    ap.add_argument("--smoke", action="store_true",
+                    help="small sizes, one run each, no DuckDB: checks the chain in seconds")
+    ap.add_argument("--size", help="main table size, as peers.sh takes it (default 1G)")
+    ap.add_argument("--small", help="small table of the memory comparison (default 100M)")
+    ap.add_argument("--big", help="large table of the memory comparison (default 4G)")
+    ap.add_argument("--widths", help="further column counts at the main size (default 5,200,2000)")
+    ap.add_argument("--runs", type=int, help="timed runs per figure (default 5)")
+    ap.add_argument("--work", type=Path, help="scratch folder, kept for later runs (default build/bench)")
+    ap.add_argument("--no-duckdb", action="store_true", help="do not install DuckDB from npm")
+    a = ap.parse_args()
+    smoke = {"size": "8M", "small": "4M", "big": "32M", "widths": "5,200", "runs": 1}
+    full = {"size": "1G", "small": "100M", "big": "4G", "widths": "5,200,2000", "runs": 5}
+    for key, value in (smoke if a.smoke else full).items():
+        if getattr(a, key) is None:
+            setattr(a, key, value)
+    a.work = (a.work or a.top / "build" / ("bench-smoke" if a.smoke else "bench")).resolve()
+    return a
+
+
+def run_checked(cmd, cwd, stdout=subprocess.DEVNULL):
+    done = subprocess.run(cmd, cwd=cwd, stdout=stdout, stderr=subprocess.PIPE)
+    if done.returncode != 0:
+        sys.exit("bench: %s in %s ended with %d: %s" % (" ".join(map(str, cmd)), cwd,
+                                                      done.returncode, done.stderr[-300:]))
+
+
+def timed(cmd, cwd, runs, prepare=None, console="console.txt"):
+    """Median wall and CPU seconds (user + system, all threads) of `runs` runs."""
+    walls, cpus = [], []
+    for _ in range(runs):
+        if prepare:
+            prepare()
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        start = time.perf_counter()
+        with open(Path(cwd) / console, "wb") as out:
+            run_checked(cmd, cwd, out)
+        walls.append(time.perf_counter() - start)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpus.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
+    return statistics.median(walls), statistics.median(cpus)
+
+
+def generate(gen, path, *options):
+    """A seeded table with its expected counts beside it, made again only when the
+    options change."""
+    stamp = path.with_suffix(".options")
+    wanted = " ".join(options)
+    if path.exists() and stamp.exists() and stamp.read_text() == wanted:
+        return
+    subprocess.run([sys.executable, gen, str(path), "--seed", "1", "--quiet",
+                    "--expect", str(path.with_suffix(".expect")), *options], check=True)
+    stamp.write_text(wanted)
+
+
+def counts_match(folder, expect):
+    lines = (folder / "DARVELO.STA").read_bytes().split(b"\r\n")[2:]
+    got = [int(line.split(b" ")[-1].lstrip(b"%")) for line in lines if line]
+    return got == [int(x) for x in expect.read_text().split()]
+
+
+def staged(folder, table):
+    """A run folder whose DARVELO.INP is `table` (a hard link: no copy is timed)."""
+    folder.mkdir(parents=True, exist_ok=True)
+    inp = folder / "DARVELO.INP"
+    if not (inp.exists() and os.path.samefile(inp, table)):
+        inp.unlink(missing_ok=True)
+        os.link(table, inp)
+    return folder
+
+
+def peak_rss_mb(darvelo, folder):
+    done = subprocess.run(["/usr/bin/time", "-v", darvelo], cwd=folder, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        sys.exit("bench: darvelo in %s ended with %d" % (folder, done.returncode))
+    return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", done.stderr).group(1)) / 1024
+
+
+def peers_rows(a, shared, darvelo):
+    """Runs peers.sh on the main table and returns its rows by name."""
+    work = a.work / "peers"
+    cmd = ["bash", str(shared / "peers.sh"), a.size, "--darvelo", str(darvelo), "--work", str(work),
+           "--runs", str(a.runs)]
+    if a.smoke:
+        cmd += ["--only", "limits,awk,darvelo"]
+    elif (work / "duckdb-node" / "node_modules" / "@duckdb" / "node-api").exists():
+        cmd += ["--duckdb-node", str(work / "duckdb-node")]
+    elif not a.no_duckdb:
+        cmd += ["--install-duckdb"]
+    log = a.work / "peers.log"
+    with open(log, "w") as out:
+        if subprocess.run(cmd, stdout=out, stderr=subprocess.STDOUT).returncode != 0:
+            sys.exit("bench: peers.sh failed, see %s" % log)
+    rows = {}
+    for line in open(work / "results.tsv", encoding="utf-8", errors="replace"):
+        f = line.rstrip("\n").split("\t")
+        if f[0] == "row":
+            rows[f[1]] = {"mbs": float(f[3]), "secs": float(f[6]), "verdict": f[7]}
+    return rows, work / "fast.csv"
+
+
+def best(rows, prefix, contains=""):
+    found = [r["mbs"] for name, r in rows.items() if name.startswith(prefix) and contains in name]
+    return max(found) if found else None
+
+
+def micro_benchmarks(a, binary):
+    out = a.work / "micro.json"
+    cmd = [str(binary), "--benchmark_out=%s" % out, "--benchmark_out_format=json"]
+    if a.smoke:
+        cmd.append("--benchmark_min_time=0.01")
+    with open(a.work / "micro.txt", "w") as table:
+        subprocess.run(cmd, cwd=a.work, stdout=subprocess.DEVNULL, stderr=table, check=True)
+    unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1}
+    return {b["name"]: {"cpu": b["cpu_time"] * unit[b["time_unit"]],
+                        "mbs": b.get("bytes_per_second", 0) / MB,
+                        "findings": b.get("findings")}
+            for b in json.load(open(out))["benchmarks"]}
+
+
+class Table:
+    def __init__(self):
+        self.lines = []
+
+    def row(self, figure, value, goal="", ratio=None, met=None):
+        ratio_text = "" if ratio is None else "%.2f" % ratio
+        met_text = "" if met is None else ("yes" if met else "NO")
+        self.lines.append("%-58s %20s %14s %7s %4s" % (figure, value, goal, ratio_text, met_text))
+
+    def note(self, text):
+        self.lines.append(text)
+
+    def print(self, heading):
+        print(heading)
+        head = "%-58s %20s %14s %7s %4s" % ("figure", "value", "goal", "ratio", "met")
+        print(head)
+        print("-" * len(head))
+        for line in self.lines:
+            print(line)
+
+
+def main():
+    a = parse_args()
+    a.work.mkdir(parents=True, exist_ok=True)
+    darvelo = a.top / "build" / "release" / "darvelo"
+    micro = a.top / "build" / "release" / "bench" / "darvelo_micro_benchmarks"
+    shared = a.top.parent / "shared" / "bench"
+    cores = os.cpu_count()
+    model = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
+    table = Table()
+    size_note = ""
+    if not (shared / "gen_table.py").exists() or not (shared / "peers.sh").exists():
+        print("bench: no ../shared/bench beside the repository: only the micro-benchmarks run")
+    else:
+        gen = str(shared / "gen_table.py")
+        rows, main_table = peers_rows(a, shared, darvelo)
+        expect = main_table.with_suffix(".expect")
+        size = main_table.stat().st_size
+        size_note = "; main table %.0f MB, 20 columns" % (size / MB)
+        lim1 = rows.get("AVX2 one pass (C, 1 thread)", {}).get("mbs")
+        limn = best(rows, "AVX2 one pass (C, %d threads)" % cores)
+        cp_secs = rows.get("cp (staging copy, new file)", {}).get("secs")
+
+        scan = staged(a.work / "scan", main_table)
+        one_wall, _ = timed(["taskset", "-c", "0", str(darvelo)], scan, a.runs)
+        ok = counts_match(scan, expect)
+        all_wall, _ = timed([str(darvelo)], scan, a.runs)
+        ok = ok and counts_match(scan, expect)
+        fresh = a.work / "fresh"
+        def empty_fresh():
+            shutil.rmtree(fresh, ignore_errors=True)
+            fresh.mkdir()
+        copy_wall, _ = timed([str(darvelo), str(main_table)], fresh, a.runs, prepare=empty_fresh)
+        ok = ok and counts_match(fresh, expect)
+        table.note("counts of every run equal the generator's: %s" % ("yes" if ok else "NO"))
+        one, every = size / MB / one_wall, size / MB / all_wall
+        table.row("1 one core (taskset -c 0), DARVELO.INP present", "%.0f MB/s" % one,
+                  ">= 0.35 lim1", one / lim1 if lim1 else None, lim1 and one / lim1 >= 0.35)
+        table.row("  one-core AVX2 classification limit (lim1)", "%.0f MB/s" % (lim1 or 0))
+        table.row("2 all %d cores, DARVELO.INP present" % cores, "%.0f MB/s" % every,
+                  ">= 0.4 limN", every / limn if limn else None, limn and every / limn >= 0.4)
+        table.row("  all-core AVX2 classification limit (limN)", "%.0f MB/s" % (limn or 0))
+        table.row("3 with an argument, fresh folder (staging copy + scan)", "%.3f s" % copy_wall,
+                  "<= 1.25 cp", copy_wall / cp_secs if cp_secs else None,
+                  cp_secs and copy_wall / cp_secs <= 1.25)
+        table.row("  cp of the table into a new file", "%.3f s" % (cp_secs or 0))
+
+        for cols, names in ((16383, "16,383 one-byte names"), (8000, "8,000 names of 3-4 bytes")):
+            wide = a.work / ("wide%d" % cols)
+            wide.mkdir(exist_ok=True)
+            generate(gen, wide / "table.csv", "--cols", str(cols), "--rows", "100")
+            folder = staged(wide / "run", wide / "table.csv")
+            wall, cpu = timed([str(darvelo)], folder, a.runs)
+            findings = int((folder / "console.txt").read_bytes().split(b"\r\n")[-2].split()[0])
+            ok = counts_match(folder, wide / "table.expect")
+            goal, met = ("< 1 s wall", wall < 1) if cols == 16383 else ("", None)
+            table.row("4 whole run, %s, %s findings" % (names, format(findings, ",")),
+                      "%.3f s, %.3f s CPU" % (wall, cpu), goal, None, met and ok)
+
+        mem = {}
+        for label in (a.small, a.big):
+            folder = a.work / ("memory-" + label)
+            folder.mkdir(exist_ok=True)
+            generate(gen, folder / "table.csv", "--size", label)
+            mem[label] = peak_rss_mb(str(darvelo), staged(folder / "run", folder / "table.csv"))
+        grow = mem[a.big] - mem[a.small]
+        table.row("5 peak memory, %s vs %s table" % (a.small, a.big),
+                  "%.1f vs %.1f MB" % (mem[a.small], mem[a.big]), "+ <= 4 MB", None, grow <= 4)
+
+        duck = best(rows, "duckdb", "%d thr" % cores)
+        mawk = best(rows, "mawk")
+        table.row("6 all cores vs DuckDB, all %d threads" % cores,
+                  "%.0f MB/s" % (duck or 0) if duck else "not measured", ">= 10x",
+                  every / duck if duck else None, duck and every / duck >= 10)
+        table.row("  all cores vs mawk", "%.0f MB/s" % (mawk or 0) if mawk else "not measured",
+                  ">= 30x", every / mawk if mawk else None, mawk and every / mawk >= 30)
+        staged_mbs = size / MB / copy_wall
+        if duck:
+            table.row("  with an argument (copy + scan) vs DuckDB", "%.0f MB/s" % staged_mbs, "",
+                      staged_mbs / duck)
+
+        for cols in (int(c) for c in a.widths.split(",") if c):
+            folder = a.work / ("width%d" % cols)
+            folder.mkdir(exist_ok=True)
+            generate(gen, folder / "table.csv", "--size", a.size, "--cols", str(cols))
+            run = staged(folder / "run", folder / "table.csv")
+            bytes_ = (folder / "table.csv").stat().st_size
+            w1, _ = timed(["taskset", "-c", "0", str(darvelo)], run, a.runs)
+            wn, _ = timed([str(darvelo)], run, a.runs)
+            ok = counts_match(run, folder / "table.expect")
+            table.row("  %d columns, one core / all cores%s" % (cols, "" if ok else " (COUNTS DIFFER)"),
+                      "%.0f / %.0f MB/s" % (bytes_ / MB / w1, bytes_ / MB / wn))
+
+    results = micro_benchmarks(a, micro)
+    for name, label in (("lineReader/20", "micro: line reader, 20 columns"),
+                        ("fieldSplitter/20", "micro: field splitter, 20 columns"),
+                        ("fieldSplitter/16383", "micro: field splitter, 16,383 columns")):
+        table.row(label, "%.0f MB/s" % results[name]["mbs"])
+    for cols in (16383, 8000):
+        compare = results["nameComparison/%d" % cols]["cpu"]
+        sort = results["alphabeticalList/%d" % cols]["cpu"]
+        goal, met = ("< 0.3 s CPU", compare + sort < 0.3) if cols == 8000 else ("", None)
+        table.row("4 micro: comparison + sorted list, %s columns (CPU)" % format(cols, ","),
+                  "%.3f + %.3f s" % (compare, sort), goal, None, met)
+    table.print("DARVELO benchmark: %d cores (%s)%s; warm page cache; medians of %d runs"
+                % (cores, model, size_note, a.runs))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the optimised darvelo and measures it on generated tables against the
+# machine's scanning limits and the tools a user would pick instead; prints one table
+# of figures and goal ratios. Options: see bench/run.py --help; --smoke is a quick
+# run at a small size that checks the whole chain works.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+source "$top/tools/needs.sh"
+case " $* " in
+  *" --smoke "*) needs_packages benchmark ;;
+  *) needs_packages benchmark peers ;;
+esac
+mkdir -p "$top/build"
+log="$top/build/bench-build.log"
+{ cmake --preset release -S "$top" &&
+  cmake --build "$top/build/release" -j 6 --target darvelo darvelo_micro_benchmarks; } > "$log" 2>&1 ||
+  { cat "$log"; exit 1; }
+exec python3 "$top/bench/run.py" --top "$top" "$@"
