@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "test_support.h"
+#include "textio/channel_table.h"
+#include "textio/console.h"
+#include "textio/line_writer.h"
 #include "textio/text_rules.h"
 
 namespace darvelo {
@@ -67,6 +71,48 @@ TEST(AlphabeticalList, OrderIsThatOfEveryExchange) {
     }
     ASSERT_EQ(sortedNames(names), exchangeSorted(names)) << ::testing::PrintToString(names);
   }
+}
+
+// A few hundred names, many of them equal but for letter case, a fifth of them
+// identical to an earlier one: the report section and the list file hold them in the
+// order of every exchange.
+class AlphabeticalListOutputTest : public test::ScratchDirectory {};
+
+TEST_F(AlphabeticalListOutputTest, ReportAndListFileOfAFewHundredNamesFollowEveryExchange) {
+  std::mt19937 random(8000);
+  const std::string_view bytes = "aAbBcCzZ_ 9\x84\x8E";
+  std::vector<std::string> names;
+  while (names.size() < 400) {
+    if (!names.empty() && random() % 5 == 0) {
+      names.push_back(names[random() % names.size()]);
+      continue;
+    }
+    std::string name(random() % 5, ' ');
+    for (char& byte : name) byte = bytes[random() % bytes.size()];
+    names.push_back(name);
+  }
+  std::string report = "\r\nAlphabetische Liste:\r\n", list;
+  int position = 0;
+  for (const std::string& name : exchangeSorted(names)) {
+    const std::string number = std::to_string(++position);
+    report += std::string(4 - number.size(), ' ') + number + " " + name + "\r\n";
+    list += name + ": +" + name + "\r\n";
+  }
+  {
+    Console console;
+    ChannelTable channels;
+    LineWriter writer(console, channels);
+    channels.openOutput(reportChannel, "DARVELO.OUT");
+    channels.openOutput(listChannel, "darvelo.lis");
+    std::vector<std::string> headerNames{""};
+    headerNames.insert(headerNames.end(), names.begin(), names.end());
+    sortHeaderNames(headerNames);
+    writeAlphabeticalList(writer, headerNames);
+    channels.closeChannel(listChannel);
+    channels.closeChannel(reportChannel);
+  }
+  EXPECT_EQ(test::readFile("DARVELO.OUT"), report);
+  EXPECT_EQ(test::readFile("darvelo.lis"), list);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -265,6 +266,50 @@ TEST_F(CompareHeaderNamesTest, FindingsAreThoseOfEveryPairInOrder) {
     ASSERT_EQ(result.report,
               "Fehleranalyse:\r\n" + findings + (expected.empty() ? "Keine Fehler!\r\n" : ""));
     ASSERT_EQ(result.findingCount, expected.size());
+  }
+}
+
+// A few hundred names as wide headers have them, with every kind of look-alike
+// planted among them: identical names, case twins, anagrams, names of equal sum and
+// product that are no anagrams, and names holding the grave accent.
+std::vector<std::string> lookAlikeNames(std::mt19937& random, std::size_t count) {
+  const std::string_view bytes = "abcdefghijklmnopqrstuvwxyzAEIOUZ` 19\x84\x8E";
+  const std::string_view planted[] = {"aff", "bbi", "AFF", "ab", "BA", "`qq", "` \xC2"};
+  std::vector<std::string> names;
+  while (names.size() < count) {
+    const std::string earlier = names.empty() ? std::string(planted[0]) : names[random() % names.size()];
+    switch (random() % 6) {
+      case 0:
+        names.push_back(earlier);
+        break;
+      case 1:
+        names.push_back(random() % 2 ? upperCased(earlier) : lowerCased(earlier));
+        break;
+      case 2:
+        names.push_back(earlier);
+        std::shuffle(names.back().begin(), names.back().end(), random);
+        break;
+      case 3:
+        names.emplace_back(planted[random() % std::size(planted)]);
+        break;
+      default:
+        names.emplace_back(1 + random() % 5, ' ');
+        for (char& byte : names.back()) byte = bytes[random() % bytes.size()];
+    }
+  }
+  return names;
+}
+
+TEST_F(CompareHeaderNamesTest, FindingsOfAFewHundredLookAlikesAreThoseOfEveryPair) {
+  std::mt19937 random(16383);
+  for (int round = 0; round < 4; ++round) {
+    const std::vector<std::string> names = lookAlikeNames(random, 300);
+    const std::vector<std::string> expected = findingsOfEveryPair(names);
+    const Comparison result = compare(names);
+    ASSERT_GT(expected.size(), 100u);
+    ASSERT_EQ(result.findingCount, expected.size());
+    ASSERT_EQ(result.console, linesOf(expected));
+    ASSERT_EQ(result.report, "Fehleranalyse:\r\n" + linesOf(expected));
   }
 }
 
