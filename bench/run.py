@@ -57,12 +57,12 @@ def timed(cmd, cwd, runs, prepare=None, console="console.txt"):
     for _ in range(runs):
         if prepare:
             prepare()
-        before = resource.getrusage(resource.RUSAGE_CHILDREN)
-        start = time.perf_counter()
         with open(Path(cwd) / console, "wb") as out:
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            start = time.perf_counter()
             run_checked(cmd, cwd, out)
-        walls.append(time.perf_counter() - start)
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            walls.append(time.perf_counter() - start)
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
         cpus.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
     return statistics.median(walls), statistics.median(cpus)
 
@@ -217,7 +217,11 @@ def main():
             wide.mkdir(exist_ok=True)
             generate(gen, wide / "table.csv", "--cols", str(cols), "--rows", "100")
             folder = staged(wide / "run", wide / "table.csv")
-            wall, cpu = timed([str(darvelo)], folder, a.runs)
+            # The old run's hundreds of MB of findings are freed before the clock starts.
+            def remove_outputs():
+                for name in ("DARVELO.OUT", "DARVELO.STA", "darvelo.lis", "console.txt"):
+                    (folder / name).unlink(missing_ok=True)
+            wall, cpu = timed([str(darvelo)], folder, a.runs, prepare=remove_outputs)
             findings = int((folder / "console.txt").read_bytes().split(b"\r\n")[-2].split()[0])
             ok = counts_match(folder, wide / "table.expect")
             goal, met = ("< 1 s wall", wall < 1) if cols == 16383 else ("", None)

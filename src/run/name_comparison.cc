@@ -89,6 +89,7 @@ std::uint64_t compareHeaderNames(LineWriter& writer, const std::vector<std::stri
   for (std::size_t k = 1; k < count; ++k) columnText[k] = numberText(static_cast<double>(k));
 
   std::uint64_t findingCount = 0;
+  std::string text;
   for (std::size_t i = 1; i + 1 < count; ++i) {
     const std::vector<std::size_t>& group = groups[signatureGroup[i]];
     const std::string& iText = columnText[i];
@@ -97,14 +98,13 @@ std::uint64_t compareHeaderNames(LineWriter& writer, const std::vector<std::stri
       const std::string& b = headerNames[*j];
       const std::string& jText = columnText[*j];
       if (loweredId[i] == loweredId[*j]) {
-        const std::string text = joinText({"The Columns ", a, " (col.", iText, ") and ", b,
-                                           " (col.", jText,
-                                           ") are identical, only lower/upper differences"});
+        joinTextInto(text, {"The Columns ", a, " (col.", iText, ") and ", b, " (col.", jText,
+                            ") are identical, only lower/upper differences"});
         ++findingCount;
         writeFinding(writer, text);
       }
-      const std::string text = joinText(
-          {"The columns ", a, " (col.", iText, ") and ", b, " (col.", jText, ") seems not too different."});
+      joinTextInto(text, {"The columns ", a, " (col.", iText, ") and ", b, " (col.", jText,
+                          ") seems not too different."});
       ++findingCount;
       writeFinding(writer, text);
     }

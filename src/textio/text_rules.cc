@@ -1,5 +1,7 @@
 #include "textio/text_rules.h"
 
+#include <algorithm>
+
 #include "textio/run_time_error.h"
 
 namespace darvelo {
@@ -30,13 +32,19 @@ std::string_view trimSpaces(std::string_view text) {
 int compareText(std::string_view a, std::string_view b) { return a.compare(b); }
 
 std::string joinText(std::initializer_list<std::string_view> pieces, std::source_location site) {
+  std::string joined;
+  joinTextInto(joined, pieces, site);
+  return joined;
+}
+
+void joinTextInto(std::string& joined, std::initializer_list<std::string_view> pieces,
+                  std::source_location site) {
   std::size_t length = 0;
   for (std::string_view piece : pieces) length += piece.size();
   if (length > maxTextLength) throw RunTimeError(5, site);
-  std::string joined;
-  joined.reserve(length);
-  for (std::string_view piece : pieces) joined += piece;
-  return joined;
+  joined.resize(length);
+  char* end = joined.data();
+  for (std::string_view piece : pieces) end = std::copy(piece.begin(), piece.end(), end);
 }
 
 }  // namespace darvelo

@@ -24,5 +24,9 @@ int compareText(std::string_view a, std::string_view b);
 // the text limit.
 std::string joinText(std::initializer_list<std::string_view> pieces,
                      std::source_location site = std::source_location::current());
+// The same into `joined`, whose memory serves again when a loop joins many texts;
+// `joined` is unchanged when this raises.
+void joinTextInto(std::string& joined, std::initializer_list<std::string_view> pieces,
+                  std::source_location site = std::source_location::current());
 
 }  // namespace darvelo
