@@ -7,8 +7,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/tools/needs.sh"
 case " $* " in
-  *" --smoke "*) needs_packages benchmark ;;
-  *) needs_packages benchmark peers ;;
+  *" --smoke "*) needs_packages benchmark time ;;
+  *) needs_packages benchmark time peers ;;
 esac
 mkdir -p "$top/build"
 log="$top/build/bench-build.log"

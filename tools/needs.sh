@@ -13,6 +13,7 @@ needs_packages() {
                 ls /usr/lib/llvm-16/lib/clang/16/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
                   missing+=(libclang-rt-16-dev) ;;
       benchmark) [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev) ;;
+      time) [ -x /usr/bin/time ] || missing+=(time) ;;
       peers) for tool in hyperfine mawk gawk sqlite3; do command -v $tool >/dev/null || missing+=($tool); done
              command -v mlr >/dev/null || missing+=(miller) ;;
     esac
