@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -88,11 +89,13 @@ TEST(FailureReport, ReportLineAndItsLocation) {
 
 // The steps of a run and of its closing, each guarded as the run guards them: every
 // failure is reported at once, the first one decides the exit status, a break gives
-// 130. The console is not interactive here, so no key prompt follows.
+// 130, memory that runs out 14. The console is not interactive here, so no key prompt
+// follows.
 TEST(FailureStop, FirstFailureDecidesTheExitStatus) {
-  constexpr int passes = -1;
+  constexpr int passes = -1, memoryRunsOut = -2;
   const std::string report53 = maskedReport("Datei nicht gefunden");
   const std::string report61 = maskedReport("Diskette/Festplatte voll");
+  const std::string report14 = maskedReport("Platz f\x81r Zeichenkette nicht ausreichend");
   const struct {
     std::vector<int> steps;  // the code each step raises, or passes
     int exitStatus;
@@ -104,6 +107,7 @@ TEST(FailureStop, FirstFailureDecidesTheExitStatus) {
       {{passes, 61}, 61, report61},
       {{53, 61, passes}, 53, report53 + report61},
       {{RunTimeError::breakRequest, 61}, breakExitStatus, "*Unterbrochen*" + report61},
+      {{memoryRunsOut, 61}, 14, report14 + report61},
   };
   for (const auto& c : cases) {
     ::testing::internal::CaptureStdout();
@@ -113,6 +117,7 @@ TEST(FailureStop, FirstFailureDecidesTheExitStatus) {
       FailureStop stop(console);
       for (const int code : c.steps) {
         stop.guard([code] {
+          if (code == memoryRunsOut) throw std::bad_alloc();
           if (code != passes) throw RunTimeError(code);
         });
       }

@@ -1,6 +1,7 @@
 #include "textio/failure_stop.h"
 
 #include <cstdio>
+#include <new>
 
 #include "platform/platform.h"
 #include "textio/break_request.h"
@@ -29,11 +30,17 @@ void FailureStop::guard(const std::function<void()>& step) {
   try {
     step();
   } catch (const RunTimeError& failure) {
-    ignoreBreaks();
-    report(failure);
-    if (!failed_) exitStatus_ = failure.isBreak() ? breakExitStatus : failure.code();
-    failed_ = true;
+    stop(failure);
+  } catch (const std::bad_alloc&) {
+    stop(RunTimeError(outOfTextSpace));
   }
+}
+
+void FailureStop::stop(const RunTimeError& failure) {
+  ignoreBreaks();
+  report(failure);
+  if (!failed_) exitStatus_ = failure.isBreak() ? breakExitStatus : failure.code();
+  failed_ = true;
 }
 
 void FailureStop::report(const RunTimeError& failure) {
