@@ -11,15 +11,44 @@ import struct
 import subprocess
 import termios
 import time
+import unittest
 from pathlib import Path
 
-from harness import BANNER, BINARY, FAULT_SHIM_MISSING, fault_env
+from harness import BANNER, BINARY, FAULT_SHIM_MISSING, Scratch, fault_env
 
 WAIT = 30  # seconds: the bound of every single wait for output or an exit
 
 PAUSE_BOUND = 1.0  # seconds: longer than the key prompt's pause
 CLEAR = b"\x1b[H\x1b[2J\x1b[3J"
 KEY_PROMPT = b"\r\nBeliebige Taste zum Fortsetzen dr\x81cken"
+
+
+class LongScanCase(unittest.TestCase):
+    """Tests that share one generated work input file for a long data-row scan in one
+    scratch folder: a header of three columns and ROW_BLOCKS blocks of 100,000 rows."""
+
+    maxDiff = None
+    HEADER = b"Name;Text;Zahl\r\n"
+    ROWS = b"".join(b"%d;ein Wert;%d\r\n" % (n, n * 7) for n in range(100_000))
+    ROW_BLOCKS = 1
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = Scratch()
+        with open(cls.scratch.folder / "DARVELO.INP", "wb") as table:
+            table.write(cls.HEADER)
+            for _ in range(cls.ROW_BLOCKS):
+                table.write(cls.ROWS)
+        cls.table_size = len(cls.HEADER) + cls.ROW_BLOCKS * len(cls.ROWS)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.close()
+
+    def setUp(self):
+        if FAULT_SHIM_MISSING:
+            self.skipTest(FAULT_SHIM_MISSING)
+        self.folder = self.scratch.folder
 
 
 def default_break_signals():

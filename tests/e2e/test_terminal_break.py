@@ -6,13 +6,10 @@ import signal
 import subprocess
 import unittest
 
-from harness import BANNER, BINARY, Scratch, failure, mask
-from terminal import (CLEAR, FAULT_SHIM_MISSING, KEY_PROMPT, WAIT, TerminalRun,
+from harness import BANNER, BINARY, failure, mask
+from terminal import (CLEAR, KEY_PROMPT, WAIT, LongScanCase, TerminalRun,
                       default_break_signals, fault_env, wait_for_line, wait_for_reads)
 
-HEADER = b"Name;Text;Zahl\r\n"
-ROWS = b"".join(b"%d;ein Wert;%d\r\n" % (n, n * 7) for n in range(100_000))
-ROW_BLOCKS = 150  # about 300 MB
 # Reads of the table are held to this rate, so the scan lasts seconds however fast the
 # scanner is, and the break surely falls inside it.
 READ_RATE = 100_000_000
@@ -30,26 +27,11 @@ FILES_AT_BREAK = {
 }
 
 
-class BreakDuringScanTest(unittest.TestCase):
-    maxDiff = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.scratch = Scratch()
-        with open(cls.scratch.folder / "DARVELO.INP", "wb") as table:
-            table.write(HEADER)
-            for _ in range(ROW_BLOCKS):
-                table.write(ROWS)
-        cls.table_size = len(HEADER) + ROW_BLOCKS * len(ROWS)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.scratch.close()
+class BreakDuringScanTest(LongScanCase):
+    ROW_BLOCKS = 150  # about 300 MB
 
     def setUp(self):
-        if FAULT_SHIM_MISSING:
-            self.skipTest(FAULT_SHIM_MISSING)
-        self.folder = self.scratch.folder
+        super().setUp()
         for name in FILES_AT_BREAK:
             (self.folder / name).unlink(missing_ok=True)
         self.read_log = self.folder / "read.log"

@@ -6,12 +6,9 @@ import shlex
 import time
 import unittest
 
-from harness import BANNER, BINARY, FAULT_SHIM_MISSING, Scratch, fault_env
-from terminal import CLEAR, PAUSE_BOUND, TerminalRun, TmuxPane
+from harness import BANNER, BINARY, fault_env
+from terminal import CLEAR, PAUSE_BOUND, LongScanCase, TerminalRun, TmuxPane
 
-HEADER = b"Name;Text;Zahl\r\n"
-ROWS = b"".join(b"%d;ein Wert;%d\r\n" % (n, n * 7) for n in range(100_000))
-ROW_BLOCKS = 25  # about 50 MB
 READ_RATE = 20_000_000  # so the scan lasts a few seconds however fast the scanner is
 CONSOLE = BANNER + b"Heads: 3 \r\n 0 Analog(s).\r\n"
 SCREEN_START = [line.decode() for line in BANNER.split(b"\r\n")[:3]] + ["Heads: 3"]
@@ -22,26 +19,11 @@ FIRST_DRAW_AFTER = 1.0  # seconds of scan before the line is shown
 MOST_DRAWS_PER_SECOND = 10
 
 
-class ProgressLineTest(unittest.TestCase):
-    maxDiff = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.scratch = Scratch()
-        with open(cls.scratch.folder / "DARVELO.INP", "wb") as table:
-            table.write(HEADER)
-            for _ in range(ROW_BLOCKS):
-                table.write(ROWS)
-        cls.table_size = len(HEADER) + ROW_BLOCKS * len(ROWS)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.scratch.close()
+class ProgressLineTest(LongScanCase):
+    ROW_BLOCKS = 25  # about 50 MB
 
     def setUp(self):
-        if FAULT_SHIM_MISSING:
-            self.skipTest(FAULT_SHIM_MISSING)
-        self.folder = self.scratch.folder
+        super().setUp()
         self.env = fault_env(slow=f"DARVELO.INP:{READ_RATE}")
 
     def finish_drawing(self, run) -> list:
