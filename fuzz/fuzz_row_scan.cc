@@ -1,0 +1,93 @@
+// The fast data-row scan (block path and parallel slices) against the reference byte
+// and field rules: the same fill counts, or the same first failure. The first input
+// byte gives the header count and whether the rows are repeated past the reader's
+// first block; the second gives the slice plan; the rest are the data rows.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "reference_rules.h"
+#include "run/parallel_row_scan.h"
+#include "run/table_scan.h"
+#include "scratch_folder.h"
+#include "textio/input_file.h"
+
+namespace darvelo {
+namespace {
+
+using fuzzing::check;
+
+constexpr std::size_t spanningSize = std::size_t{300} << 10;
+
+struct Outcome {
+  int code = 0;
+  std::vector<std::uint64_t> counts;
+};
+
+std::string tableBytes(std::size_t columns, std::string_view rows, bool spanBlocks) {
+  std::string bytes;
+  for (std::size_t k = 1; k <= columns; ++k) bytes += "c" + std::to_string(k) + (k < columns ? ";" : "\r\n");
+  do bytes.append(rows);
+  while (spanBlocks && !rows.empty() && bytes.size() < spanningSize);
+  return bytes;
+}
+
+// The table scan's reading: the header line, a first data row that must exist, then
+// rows while the file has any byte left.
+Outcome referenceScan(std::string_view bytes, std::size_t columns) {
+  Outcome outcome{0, std::vector<std::uint64_t>(columns + 1)};
+  reference::LineReader reader(bytes);
+  std::string line;
+  reader.readLine(line);
+  do {
+    outcome.code = reader.readLine(line);
+    if (outcome.code != 0) return outcome;
+    const std::vector<std::string_view> fields = reference::rawFields(line);
+    for (std::size_t k = 1; k <= fields.size(); ++k) {
+      if (reference::cleanField(fields[k - 1]).empty()) continue;
+      if (k > columns) return {9, {}};
+      ++outcome.counts[k];
+    }
+  } while (!reader.atEndOfFile());
+  return outcome;
+}
+
+Outcome fastScan(const std::string& path, std::uint64_t size, std::size_t columns,
+                 const SlicePlan& plan) {
+  Outcome outcome{0, std::vector<std::uint64_t>(columns + 1)};
+  platform::FileHandle handle = platform::invalidHandle;
+  check(platform::openForReading(path, handle) == platform::Fault::none);
+  InputFile input(handle);
+  outcome.code = reference::failureCode([&] {
+    std::string row;
+    input.readLine(row);
+    input.readLine(row);
+    countDataRow(row, outcome.counts);
+    ScanProgress progress(size);
+    countRemainingRows(input, size, outcome.counts, progress, plan);
+  });
+  return outcome;
+}
+
+}  // namespace
+}  // namespace darvelo
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace darvelo;
+  if (size < 2) return 0;
+  static const fuzzing::ScratchFolder folder("rows");
+  const std::size_t columns = 1 + data[0] % 70;
+  const bool spanBlocks = (data[0] & 0xF0) == 0xF0;
+  const SlicePlan plan{2 + data[1] % 3u, 1 + data[1] * 8u, 1 + data[1] % 5u};
+  const std::string bytes =
+      tableBytes(columns, {reinterpret_cast<const char*>(data) + 2, size - 2}, spanBlocks);
+  const auto path = folder.path() / "table";
+  fuzzing::writeFile(path, bytes);
+
+  const Outcome expected = referenceScan(bytes, columns);
+  const Outcome got = fastScan(path.string(), bytes.size(), columns, plan);
+  check(got.code == expected.code);
+  if (expected.code == 0) check(got.counts == expected.counts);
+  return 0;
+}
