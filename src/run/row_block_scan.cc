@@ -17,11 +17,11 @@ namespace {
 
 constexpr unsigned char cr = 13, lf = 10, nul = 0;
 // Rows counted by the block path are shorter than this, so that the row's length
-// needs no test there; the 64 bytes below the line limit cover the block steps.
+// needs no test there; the 64 bytes below the line limit cover the block step.
 constexpr std::size_t surelyShortRow = maxLineLength - 64;
 
 // Each byte classifier gives bit masks, bit i for byte i: `equalTo` over 64 bytes;
-// `irregular` (NUL, byte 26, an LF whose byte before is no CR) and `crs` over 32.
+// `irregular` (NUL, byte 26, an LF whose byte before is no CR) over 32.
 struct PlainBytes {
   static std::uint64_t equalTo(const unsigned char* bytes, unsigned char wanted) {
     std::uint64_t bits = 0;
@@ -36,9 +36,6 @@ struct PlainBytes {
       bits |= std::uint32_t{b == nul || b == endOfDataByte || loneLf} << i;
     }
     return bits;
-  }
-  static std::uint32_t crs(const unsigned char* bytes) {
-    return static_cast<std::uint32_t>(equalTo(bytes, cr));
   }
 };
 
@@ -67,7 +64,6 @@ struct Sse2Bytes {
   static std::uint32_t irregular(const unsigned char* bytes) {
     return irregular16(bytes) | irregular16(bytes + 16) << 16;
   }
-  static std::uint32_t crs(const unsigned char* bytes) { return equal32(bytes, cr); }
 };
 
 struct Avx2Bytes {
@@ -90,9 +86,6 @@ struct Avx2Bytes {
                                          _mm256_cmpeq_epi8(v, _mm256_set1_epi8(endOfDataByte)));
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(stop, loneLf)));
   }
-  [[gnu::target("avx2")]] static std::uint32_t crs(const unsigned char* bytes) {
-    return equal32(bytes, cr);
-  }
 };
 #endif
 
@@ -102,13 +95,15 @@ const unsigned char* findIrregularWith(const unsigned char* from, const unsigned
   if (from < to && *from == lf) return from;
   // No row starts before the byte after the last CR seen.
   const unsigned char* rowStartBound = from;
-  for (const unsigned char* block = from; block < to; block += 32) {
+  for (const unsigned char* block = from; block < to; block += 64) {
     if (static_cast<std::size_t>(block + 64 - rowStartBound) > surelyShortRow) return block;
-    if (const std::uint32_t bits = Bytes::irregular(block)) {
-      const unsigned char* hit = block + __builtin_ctz(bits);
+    const std::uint64_t bits = Bytes::irregular(block) | std::uint64_t{Bytes::irregular(block + 32)} << 32;
+    if (bits != 0) {
+      const unsigned char* hit = block + __builtin_ctzll(bits);
       return hit < to ? hit : to;
     }
-    if (const std::uint32_t crs = Bytes::crs(block)) rowStartBound = block + 32 - __builtin_clz(crs);
+    const std::uint64_t crs = Bytes::equalTo(block, cr);
+    rowStartBound = crs != 0 ? block + 64 - __builtin_clzll(crs) : rowStartBound;
   }
   return to;
 }

@@ -16,7 +16,8 @@ enum class ByteClassifier { fastest, baseline, plain };
 // Return the first byte in [from, to) that only the exact line reader may take: a
 // NUL, a byte 26, an LF that does not directly follow a CR, or a byte of a row that
 // may be longer than a line can be (rows under 32,700 bytes never are); `to` when
-// there is none. REQUIRES: `from` starts a line; the 32 bytes after `to` can be read.
+// there is none. REQUIRES: `from` starts a line; the byte before it and the 64 bytes
+// after `to` can be read.
 const unsigned char* findIrregularByte(const unsigned char* from, const unsigned char* to,
                                        ByteClassifier classifier = ByteClassifier::fastest);
 
