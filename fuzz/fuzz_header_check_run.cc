@@ -1,8 +1,10 @@
 // The whole run on an arbitrary work input file in a scratch folder, against what the
 // reference rules say of it: the exit status, the statistics file byte for byte, the
 // size of the list file, the header count in the report, the work input file as
-// staged, and no temporary file left. The first input byte chooses whether the table
+// staged, and no temporary file left. The statistics body is also held to its own
+// invariants: exactly one line per header column, no count above the data rows. The first input byte chooses whether the table
 // is staged from a named file, over an older work input file or none.
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,6 +27,7 @@ struct Expected {
   bool scanned = false;         // the statistics body is written
   std::vector<std::string> names;
   std::vector<std::uint64_t> counts;
+  std::uint64_t dataRows = 0;
 };
 
 // Returns the expected outcome as far as the table scan decides it.
@@ -46,6 +49,7 @@ Expected expectedOutcome(std::string_view table) {
   do {
     expected.status = reader.readLine(line);
     if (expected.status != 0) return expected;
+    ++expected.dataRows;
     std::size_t k = 0;
     for (std::string_view raw : reference::rawFields(line)) {
       if (!reference::cleanField(raw).empty()) {
@@ -74,6 +78,40 @@ std::string statisticsFile(const Expected& expected, const std::string& argument
   return bytes;
 }
 
+// The counts of a statistics body whose names are padded to `nameWidth` bytes: each
+// line is the padded name, a count right-aligned in five places or "%" and its digits,
+// and CR LF. Breaks the check when the body does not consist of such lines.
+std::vector<std::uint64_t> statisticsCounts(std::string_view body, std::size_t nameWidth) {
+  std::vector<std::uint64_t> counts;
+  while (!body.empty()) {
+    check(body.size() > nameWidth);
+    body.remove_prefix(nameWidth);
+    const std::size_t end = body.find("\r\n");
+    check(end != std::string_view::npos && end >= 5);
+    std::string_view count = body.substr(0, end);
+    if (count.front() == '%') count.remove_prefix(1);
+    while (!count.empty() && count.front() == ' ') count.remove_prefix(1);
+    std::uint64_t value = 0;
+    check(!count.empty() && std::from_chars(count.data(), count.data() + count.size(), value).ptr ==
+                                count.data() + count.size());
+    counts.push_back(value);
+    body.remove_prefix(end + 2);
+  }
+  return counts;
+}
+
+void checkStatisticsInvariants(const std::string& statistics, const Expected& expected,
+                               const std::string& argument) {
+  const std::string heading = "Statistik der Datei " + argument + "\r\n\r\n";
+  check(statistics.starts_with(heading));
+  std::size_t longest = 0;
+  for (const std::string& name : expected.names) longest = std::max(longest, name.size());
+  const std::vector<std::uint64_t> counts =
+      statisticsCounts(std::string_view(statistics).substr(heading.size()), longest + 1);
+  check(counts.size() == expected.names.size());
+  for (const std::uint64_t count : counts) check(count <= expected.dataRows);
+}
+
 std::size_t listFileSize(const Expected& expected) {
   std::size_t size = 9;
   for (const std::string& name : expected.names) size += 2 * name.size() + 5;
@@ -98,7 +136,9 @@ void checkOutputs(const std::filesystem::path& folder, const Expected& expected,
   }
   // A finding line or a list line over the text limit (5) needs very long names.
   check(status == expected.status || (expected.scanned && status == 5 && longNames(expected)));
-  check(fuzzing::readFile(folder / "DARVELO.STA") == statisticsFile(expected, argument));
+  const std::string statistics = fuzzing::readFile(folder / "DARVELO.STA");
+  check(statistics == statisticsFile(expected, argument));
+  if (expected.scanned) checkStatisticsInvariants(statistics, expected, argument);
   const std::string report = fuzzing::readFile(folder / "DARVELO.OUT");
   check(report.starts_with("Analyse der Datei " + argument + "\r\nBeginn: "));
   const std::string countLine = "\r\n\r\nAnzahl der beschrifteten Tabellenkoepfe:" +

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds darvelo and passes every test: the debug build with warnings as errors, then
-# the AddressSanitizer and UndefinedBehaviorSanitizer build. DARVELO_JOBS caps the
-# parallel jobs (default: every processor).
+# the AddressSanitizer and UndefinedBehaviorSanitizer build, then the fuzz targets with
+# their corpora and a bounded run of DARVELO_FUZZ_SECONDS each (default 60, 0 skips
+# the fuzz stage). DARVELO_JOBS caps the parallel jobs (default: every processor).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/tools/needs.sh"
@@ -13,3 +14,8 @@ for preset in debug sanitize; do
   cmake --build "$top/build/$preset" -j "$jobs"
   ctest --test-dir "$top/build/$preset" --output-on-failure -j "$jobs"
 done
+fuzz_seconds=${DARVELO_FUZZ_SECONDS:-60}
+if [ "$fuzz_seconds" != 0 ]; then
+  echo "== fuzz build, corpora and ${fuzz_seconds} s per target =="
+  DARVELO_JOBS=$jobs "$top/tools/fuzz.sh" "$fuzz_seconds"
+fi
