@@ -16,7 +16,7 @@ enum class Fault {
   none,
   notFound,          // the file itself does not exist
   pathNotFound,      // a directory on the way does not exist or is not a directory
-  accessDenied,      // permission or a read-only file
+  accessDenied,      // permission, a read-only file or a refused link
   writeProtected,    // the file system is mounted read-only
   sharingViolation,  // the file is locked or busy
   isDirectory,       // a directory where a file was expected
@@ -34,7 +34,8 @@ enum class EntryKind { missing, file, directory, other };
 
 // Files. Paths are byte strings in the platform's own form ('/' separated here).
 Fault openForReading(const std::string& path, FileHandle& handle);
-// Opens an existing file for writing without touching its contents.
+// Opens an existing file for writing without touching its contents; a link is refused
+// (accessDenied) and never followed.
 Fault openForWriting(const std::string& path, FileHandle& handle);
 // Creates a file that must not exist yet; never follows a link.
 Fault createExclusive(const std::string& path, FileHandle& handle);

@@ -30,7 +30,8 @@ Fault faultOf(int error) {
     case ENOENT: return Fault::notFound;
     case ENOTDIR: return Fault::pathNotFound;
     case EACCES:
-    case EPERM: return Fault::accessDenied;
+    case EPERM:
+    case ELOOP: return Fault::accessDenied;
     case EROFS: return Fault::writeProtected;
     case EIO: return Fault::hardware;
     case EBUSY:
@@ -71,7 +72,8 @@ Fault openForReading(const std::string& path, FileHandle& handle) {
 }
 
 Fault openForWriting(const std::string& path, FileHandle& handle) {
-  return openWith(path, O_WRONLY, handle);
+  // A link planted at an output name would send the output elsewhere.
+  return openWith(path, O_WRONLY | O_NOFOLLOW, handle);
 }
 
 Fault createExclusive(const std::string& path, FileHandle& handle) {

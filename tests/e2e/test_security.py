@@ -1,0 +1,160 @@
+"""What a run may touch: it starts no other program, makes its temporary file
+exclusively without following a planted link, and writes only the four fixed names of
+the current folder, never through a link to somewhere else."""
+
+import os
+import re
+import shutil
+import subprocess
+import unittest
+from pathlib import Path
+
+from harness import BINARY, OUTPUT_NAMES, E2ETestCase, console_start, failure, heads_line
+from test_run_road import KUNDEN, kunden_run
+
+SOURCES = Path(__file__).resolve().parents[2] / "src"
+FIXED_NAMES = ["DARVELO.INP", *OUTPUT_NAMES]
+TEMPORARY = re.compile(r"\.darvelo-\d+-\d+\.tmp")
+# The C library's ways of starting a program.
+STARTERS = ("execve", "execv", "execvp", "execvpe", "execl", "execlp", "execle", "execveat",
+            "fexecve", "system", "popen", "posix_spawn", "posix_spawnp", "fork", "vfork", "_Fork")
+VICTIM = b"not for darvelo\r\n"
+
+
+def traced(command, cwd, calls: str):
+    """Run `command` under strace, following threads; return its status and the trace
+    lines of `calls`."""
+    trace = Path(cwd) / "trace"
+    completed = subprocess.run(["strace", "-f", "-qq", "-s", "4096", "-o", str(trace),
+                                "-e", f"trace={calls}", *command], cwd=cwd,
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    lines = trace.read_text(errors="replace").splitlines()
+    trace.unlink()
+    return completed.returncode, lines
+
+
+class NoOtherProgram(E2ETestCase):
+    def test_sources_and_binary_name_no_way_to_start_a_program(self):
+        call = re.compile(r"\b(%s)\s*\(" % "|".join(STARTERS))
+        for source in sorted(SOURCES.rglob("*.[ch]*")):
+            with self.subTest(source=source.name):
+                self.assertEqual(call.findall(source.read_text(errors="replace")), [])
+        if shutil.which("nm") is None:
+            self.skipTest("nm is missing: the binary's imports are not checked")
+        imports = subprocess.run(["nm", "-D", "--undefined-only", BINARY], capture_output=True,
+                                 check=True, timeout=60).stdout.decode()
+        names = {line.split()[-1].split("@")[0] for line in imports.splitlines() if line.strip()}
+        self.assertEqual(sorted(names & set(STARTERS)), [])
+
+    def test_a_staged_run_executes_nothing_but_itself(self):
+        if shutil.which("strace") is None:
+            self.skipTest("strace is missing: the run's system calls are not traced")
+        self.scratch.write("kunden.csv", KUNDEN)
+        status, lines = traced([BINARY, "kunden.csv"], self.scratch.folder,
+                               "execve,execveat,fork,vfork,clone,clone3")
+        self.assertEqual(status, 0)
+        starts = [line for line in lines if "execve" in line]
+        self.assertEqual(len(starts), 1, starts)
+        self.assertIn(BINARY, starts[0])
+        # Threads of the scan and of the background close are no programs.
+        for line in lines:
+            if "clone" in line:
+                self.assertIn("CLONE_THREAD", line)
+            self.assertNotIn("fork(", line)
+
+
+class WhatARunWrites(E2ETestCase):
+    def test_files_changed_are_the_fixed_names_and_the_temporary_file(self):
+        if shutil.which("strace") is None:
+            self.skipTest("strace is missing: the run's system calls are not traced")
+        folder = self.scratch.folder / "work"
+        self.scratch.write("work/kunden.csv", KUNDEN)
+        self.scratch.write("outside.csv", KUNDEN)
+        for argument, status in (["kunden.csv", 0], ["../outside.csv", 0], ["fehlt.csv", 53]):
+            with self.subTest(argument=argument):
+                before = {p: p.read_bytes() for p in self.scratch.folder.rglob("*") if p.is_file()}
+                _, lines = traced([BINARY, argument], folder,
+                                  "openat,open,creat,rename,renameat,renameat2,link,linkat,"
+                                  "symlink,symlinkat,unlink,unlinkat,mkdir,mkdirat,truncate")
+                changed = set()
+                for line in lines:
+                    call, arguments = re.match(r"(?:\d+\s+)?(\w+)\((.*)", line).groups()
+                    if call in ("openat", "open") and not any(
+                            flag in arguments for flag in ("O_WRONLY", "O_RDWR", "O_CREAT")):
+                        continue
+                    changed.update(re.findall(r'"([^"]*)"', arguments.rsplit(") =", 1)[0]))
+                temporary = {name for name in changed if TEMPORARY.fullmatch(name)}
+                self.assertEqual(sorted(changed - temporary),
+                                 sorted(FIXED_NAMES if status == 0 else []))
+                self.assertLessEqual(len(temporary), 1)
+                after = {p for p in self.scratch.folder.rglob("*") if p.is_file()}
+                self.assertEqual(sorted(p.name for p in after - set(before)),
+                                 sorted(name for name in FIXED_NAMES
+                                        if not (folder / name) in before))
+                for path, content in before.items():
+                    if path.parent != folder or path.name not in FIXED_NAMES:
+                        self.assertEqual(path.read_bytes(), content, path)
+
+    def test_temporary_file_is_made_exclusively_and_never_through_a_link(self):
+        if shutil.which("strace") is None:
+            self.skipTest("strace is missing: the run's system calls are not traced")
+        self.scratch.write("kunden.csv", KUNDEN)
+        _, lines = traced([BINARY, "kunden.csv"], self.scratch.folder, "openat,open")
+        made = [line for line in lines if TEMPORARY.search(line)]
+        self.assertEqual(len(made), 1, made)
+        for flag in ("O_CREAT", "O_EXCL", "O_NOFOLLOW"):
+            self.assertIn(flag, made[0])
+
+    def test_planted_links_at_the_temporary_names_are_left_alone(self):
+        # In a fresh process namespace the run is process 1, so its temporary names
+        # are known in advance.
+        if shutil.which("unshare") is None:
+            self.skipTest("unshare is missing: the temporary names cannot be foreseen")
+        self.scratch.write("victim", VICTIM)
+        folder = self.scratch.folder / "work"
+        self.scratch.write("work/kunden.csv", KUNDEN)
+        planted = {f".darvelo-1-{k}.tmp": target
+                   for k, target in enumerate(["../victim", "../made-through-a-link", "kunden.csv"])}
+        for name, target in planted.items():
+            os.symlink(target, folder / name)
+        completed = subprocess.run(["unshare", "--pid", "--fork", BINARY, "kunden.csv"],
+                                   cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
+                                   timeout=120)
+        if completed.returncode != 0 and b"unshare" in completed.stderr:
+            self.skipTest("unshare refuses a process namespace here")
+        self.assertEqual((completed.returncode, completed.stderr), (0, b""))
+        self.assertEqual(completed.stdout, kunden_run(b"kunden.csv").console)
+        self.assertEqual((self.scratch.folder / "victim").read_bytes(), VICTIM)
+        self.assertFalse((self.scratch.folder / "made-through-a-link").exists())
+        self.assertEqual((folder / "kunden.csv").read_bytes(), KUNDEN)
+        for name, target in planted.items():
+            self.assertEqual(os.readlink(folder / name), target)
+        self.assertEqual((folder / "DARVELO.INP").read_bytes(), KUNDEN)
+
+    def test_links_planted_at_the_fixed_names_are_not_written_through(self):
+        table = b"Name;Ort\r\n1;2\r\n"
+        for name in FIXED_NAMES:
+            for target in ("../victim", "../nowhere"):
+                with self.subTest(link=name, target=target):
+                    self.new_scratch()
+                    self.scratch.write("victim", VICTIM)
+                    folder = self.scratch.folder / "work"
+                    self.scratch.write("work/table.csv", table)
+                    os.symlink(target, folder / name)
+                    result = self.run_darvelo("table.csv", cwd=folder)
+                    self.assertEqual(self.scratch.names(), ["victim", "work"])
+                    self.assertEqual((self.scratch.folder / "victim").read_bytes(), VICTIM)
+                    if name == "DARVELO.INP":
+                        # The staged copy takes the place of the link.
+                        self.assertEqual(result.status, 0)
+                        self.assertFalse((folder / name).is_symlink())
+                        self.assertEqual((folder / name).read_bytes(), table)
+                        continue
+                    heads = heads_line(2) if name == "darvelo.lis" else b""
+                    self.assertEqual(result.console,
+                                     console_start(b"table.csv") + heads + failure(75))
+                    self.assertEqual(result.status, 75)
+                    self.assertEqual(os.readlink(folder / name), target)
+
+if __name__ == "__main__":
+    unittest.main()
