@@ -25,8 +25,10 @@ def traced(command, cwd, calls: str):
     """Run `command` under strace, following threads; return its status and the trace
     lines of `calls`."""
     trace = Path(cwd) / "trace"
+    # The leak check of the sanitizer build refuses to run under a tracer.
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
     completed = subprocess.run(["strace", "-f", "-qq", "-s", "4096", "-o", str(trace),
-                                "-e", f"trace={calls}", *command], cwd=cwd,
+                                "-e", f"trace={calls}", *command], cwd=cwd, env=env,
                                stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
     lines = trace.read_text(errors="replace").splitlines()
     trace.unlink()
@@ -73,7 +75,7 @@ class WhatARunWrites(E2ETestCase):
         for argument, status in (["kunden.csv", 0], ["../outside.csv", 0], ["fehlt.csv", 53]):
             with self.subTest(argument=argument):
                 before = {p: p.read_bytes() for p in self.scratch.folder.rglob("*") if p.is_file()}
-                _, lines = traced([BINARY, argument], folder,
+                code, lines = traced([BINARY, argument], folder,
                                   "openat,open,creat,rename,renameat,renameat2,link,linkat,"
                                   "symlink,symlinkat,unlink,unlinkat,mkdir,mkdirat,truncate")
                 changed = set()
@@ -83,6 +85,7 @@ class WhatARunWrites(E2ETestCase):
                             flag in arguments for flag in ("O_WRONLY", "O_RDWR", "O_CREAT")):
                         continue
                     changed.update(re.findall(r'"([^"]*)"', arguments.rsplit(") =", 1)[0]))
+                self.assertEqual(code, status)
                 temporary = {name for name in changed if TEMPORARY.fullmatch(name)}
                 self.assertEqual(sorted(changed - temporary),
                                  sorted(FIXED_NAMES if status == 0 else []))
