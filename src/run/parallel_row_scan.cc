@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "run/row_scan.h"
@@ -20,6 +21,9 @@ constexpr std::uint64_t noSliceEnd = ~std::uint64_t{0};
 constexpr std::size_t splitSearchSize = std::size_t{1} << 16;
 constexpr std::size_t searchAlignment = 64;
 
+// A worker's reader, made at its first slice and lent to each slice it takes.
+using SliceReader = std::optional<InputFile>;
+
 struct Slice {
   std::uint64_t begin = 0;
   std::uint64_t end = noSliceEnd;
@@ -29,7 +33,7 @@ struct Slice {
   bool finished = false;
   bool dataEnded = false;
   // The slice's failure travels in its outcome to the merge.
-  std::packaged_task<void()> task;
+  std::packaged_task<void(SliceReader&)> task;
   std::future<void> outcome;
 };
 
@@ -75,13 +79,18 @@ std::vector<std::uint64_t> sliceStarts(platform::FileHandle handle, std::uint64_
 
 // Counts the rows of `slice`; returns early, leaving it unfinished, when `keepGoing`
 // says so before a block.
-void countSlice(platform::FileHandle handle, Slice& slice, const std::function<bool()>& keepGoing) {
-  InputFile reader(handle, slice.begin, HandleUse::shared);
-  slice.finished = countRows(reader, slice.end, slice.counts, [&](std::uint64_t next) {
+void countSlice(platform::FileHandle handle, SliceReader& reader, Slice& slice,
+                const std::function<bool()>& keepGoing) {
+  if (reader) {
+    reader->restartAt(slice.begin);
+  } else {
+    reader.emplace(handle, slice.begin, HandleUse::shared);
+  }
+  slice.finished = countRows(*reader, slice.end, slice.counts, [&](std::uint64_t next) {
     slice.bytesDone.store(next - slice.begin, std::memory_order_relaxed);
     return keepGoing();
   });
-  slice.dataEnded = !reader.morePending();
+  slice.dataEnded = !reader->morePending();
 }
 
 void lowerTo(std::atomic<std::size_t>& value, std::size_t bound) {
@@ -90,34 +99,38 @@ void lowerTo(std::atomic<std::size_t>& value, std::size_t bound) {
   }
 }
 
-// No slice after one that failed or met the end of the data is needed: the workers
-// leave those alone.
+// A slice that fails or meets the end of the data makes every later one unneeded:
+// the workers leave those alone.
+void runSlice(platform::FileHandle handle, SliceReader& reader, Slice& slice, std::size_t index,
+              std::atomic<std::size_t>& lastNeeded) {
+  struct Outcome {
+    const Slice& slice;
+    std::size_t index;
+    std::atomic<std::size_t>& lastNeeded;
+    ~Outcome() {
+      if (!slice.finished || slice.dataEnded) lowerTo(lastNeeded, index);
+    }
+  } outcome{slice, index, lastNeeded};
+  countSlice(handle, reader, slice, [&] { return !breakPending() && index <= lastNeeded.load(); });
+}
+
 void runSlices(platform::FileHandle handle, std::vector<Slice>& slices, unsigned threads,
                std::uint64_t start, ScanProgress& progress) {
   std::atomic<std::size_t> nextSlice{0};
   std::atomic<std::size_t> lastNeeded{slices.size() - 1};
   for (std::size_t i = 0; i < slices.size(); ++i) {
-    slices[i].task = std::packaged_task<void()>([&, i] {
-      Slice& slice = slices[i];
-      struct Outcome {
-        const Slice& slice;
-        std::size_t index;
-        std::atomic<std::size_t>& lastNeeded;
-        ~Outcome() {
-          if (!slice.finished || slice.dataEnded) lowerTo(lastNeeded, index);
-        }
-      } outcome{slice, i, lastNeeded};
-      countSlice(handle, slice, [&] { return !breakPending() && i <= lastNeeded.load(); });
-    });
+    slices[i].task = std::packaged_task<void(SliceReader&)>(
+        [&, i](SliceReader& reader) { runSlice(handle, reader, slices[i], i, lastNeeded); });
     slices[i].outcome = slices[i].task.get_future();
   }
   const unsigned workers = std::min<unsigned>(threads, static_cast<unsigned>(slices.size()));
   platform::runThreads(
       workers,
       [&](unsigned) {
+        SliceReader reader;
         for (std::size_t i = nextSlice++; i < slices.size(); i = nextSlice++) {
           if (breakPending() || i > lastNeeded.load()) return;
-          slices[i].task();
+          slices[i].task(reader);
         }
       },
       [&] {

@@ -42,6 +42,13 @@ InputFile::InputFile(platform::FileHandle handle, std::uint64_t startOffset, Han
       position_(blockStart),
       fileOffset_(startOffset) {}
 
+void InputFile::restartAt(std::uint64_t offset) {
+  count_ = blockStart;
+  position_ = blockStart;
+  fileOffset_ = offset;
+  morePending_ = true;
+}
+
 InputFile::~InputFile() {
   if (handle_ != platform::invalidHandle && use_ == HandleUse::owned) platform::closeFile(handle_);
 }

@@ -41,6 +41,9 @@ class InputFile {
   std::span<const unsigned char> window() const {
     return {buffer_.get() + position_, count_ - position_};
   }
+  // Reading starts again at `offset`, which must be the first byte of a line, as if
+  // the reader had just been made there.
+  void restartAt(std::uint64_t offset);
   // Hands out the first `count` bytes of the window, taken by the caller.
   void consume(std::size_t count) { position_ += count; }
   // Reads the next block behind the window, whose bytes stay in view in front of
