@@ -2,8 +2,6 @@
 // reading of one row after another with readLine, atEndOfFile and countDataRow: the
 // same counts, or the same first failure, on generated tables full of the odd bytes
 // of the line rules and on the real tables of the shared folder.
-#include "run/parallel_row_scan.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "run/field_splitter.h"
+#include "run/parallel_row_scan.h"
 #include "run/row_block_scan.h"
 #include "run/table_scan.h"
 #include "test_support.h"
@@ -137,14 +136,16 @@ class TableMaker {
 
   std::string field() {
     static constexpr std::string_view common[] = {
-        "", "", "a", "Wert", " x ", "\" \"", "\"q\"", "\"", "a\"\"b", "\t", "\x84\x94\xe1", " ", "  y"};
+        "",   "",       "a",  "Wert",         " x ", "\" \"", "\"q\"",
+        "\"", "a\"\"b", "\t", "\x84\x94\xe1", " ",   "  y"};
     // The bytes that end a clean run come in at a lower rate, so that most tables
     // get far enough to show the counts.
-    static constexpr std::string_view rare[] = {
-        "\n"sv, "\n\r"sv, "a\nb"sv, "\0"sv, "\0\n"sv, "\n\0\r"sv, "\r\0"sv, "\r\n"sv};
+    static constexpr std::string_view rare[] = {"\n"sv,   "\n\r"sv,   "a\nb"sv, "\0"sv,
+                                                "\0\n"sv, "\n\0\r"sv, "\r\0"sv, "\r\n"sv};
     std::string text;
     for (unsigned i = random_() % 3; i > 0; --i) {
-      text += chance(12) ? rare[random_() % std::size(rare)] : common[random_() % std::size(common)];
+      text +=
+          chance(12) ? rare[random_() % std::size(rare)] : common[random_() % std::size(common)];
     }
     if (chance(2500)) text += endOfDataByte;
     return text;
@@ -152,9 +153,12 @@ class TableMaker {
 
   std::string lineEnd() {
     switch (random_() % 10) {
-      case 0: return "\r";
-      case 1: return "\r\r\n";
-      default: return "\r\n";
+      case 0:
+        return "\r";
+      case 1:
+        return "\r\r\n";
+      default:
+        return "\r\n";
     }
   }
 
@@ -168,7 +172,8 @@ TEST_F(RowScanTest, GeneratedTablesGiveTheCountsAndFailuresOfTheReference) {
   for (unsigned seed = 1; seed <= 600; ++seed) {
     TableMaker maker(seed);
     // Some tables are wider than the 64 columns that are counted a row at a time.
-    const int columns = seed % 7 == 0 ? 58 + static_cast<int>(seed % 13) : 1 + static_cast<int>(seed % 9);
+    const int columns =
+        seed % 7 == 0 ? 58 + static_cast<int>(seed % 13) : 1 + static_cast<int>(seed % 9);
     // Every tenth table spans several read blocks of the reader.
     const int rows = seed % 10 == 0 ? 40000 / (columns / 8 + 1) : static_cast<int>(seed % 400);
     test::writeFile("t.csv", maker.table(columns, rows));
@@ -285,8 +290,8 @@ TEST(RowBlockScan, ByteClassifiersAgree) {
                                           ByteClassifier::plain};
     for (int c = 0; c < 3; ++c) {
       counts[c].assign(42, 0);
-      codes[c] = codeRaisedBy(
-          [&] { ends[c] = countCleanRows(from, lastCr, counts[c], classifiers[c]); });
+      codes[c] =
+          codeRaisedBy([&] { ends[c] = countCleanRows(from, lastCr, counts[c], classifiers[c]); });
     }
     for (int c = 1; c < 3; ++c) {
       EXPECT_EQ(codes[c], codes[0]);

@@ -161,9 +161,9 @@ void countRemainingRows(InputFile& input, std::uint64_t dataSize,
                         std::span<std::uint64_t> filledCounts, ScanProgress& progress,
                         const SlicePlan& plan) {
   const std::uint64_t start = input.nextOffset();
-  const std::vector<std::uint64_t> starts =
-      input.morePending() ? sliceStarts(input.handle(), start, dataSize, plan)
-                          : std::vector<std::uint64_t>{};
+  const std::vector<std::uint64_t> starts = input.morePending()
+                                                ? sliceStarts(input.handle(), start, dataSize, plan)
+                                                : std::vector<std::uint64_t>{};
   if (starts.empty()) return countSequentially(input, filledCounts, progress);
   std::vector<Slice> slices(starts.size());
   for (std::size_t i = 0; i < slices.size(); ++i) {

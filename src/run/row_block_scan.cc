@@ -97,7 +97,8 @@ const unsigned char* findIrregularWith(const unsigned char* from, const unsigned
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block < to; block += 64) {
     if (static_cast<std::size_t>(block + 64 - rowStartBound) > surelyShortRow) return block;
-    const std::uint64_t bits = Bytes::irregular(block) | std::uint64_t{Bytes::irregular(block + 32)} << 32;
+    const std::uint64_t bits = Bytes::irregular(block) | std::uint64_t{Bytes::irregular(block + 32)}
+                                                             << 32;
     if (bits != 0) {
       const unsigned char* hit = block + __builtin_ctzll(bits);
       return hit < to ? hit : to;
@@ -128,7 +129,8 @@ struct BlockClasses {
 template <typename Bytes>
 BlockClasses classify(const unsigned char* block, bool rowStartsHere, bool& carry) {
   const std::uint64_t crs = Bytes::equalTo(block, cr);
-  const std::uint64_t cuts = Bytes::equalTo(block, static_cast<unsigned char>(fieldSeparator)) | crs;
+  const std::uint64_t cuts =
+      Bytes::equalTo(block, static_cast<unsigned char>(fieldSeparator)) | crs;
   const std::uint64_t lfs = Bytes::equalTo(block, lf);
   const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{rowStartsHere || isCut(block[-1])};
   const std::uint64_t fieldStarts = cutStarts | lfs << 1 | std::uint64_t{block[-1] == lf};
@@ -148,24 +150,43 @@ const unsigned char* nextRowStart(const unsigned char* lineEnd) {
   return lineEnd + 1 + (lineEnd[1] == lf);
 }
 
+// The classes of `block` for its bytes up to `lastCr` only.
+template <typename Bytes>
+BlockClasses classifyUpTo(const unsigned char* block, const unsigned char* lastCr,
+                          bool rowStartsHere, bool& carry) {
+  BlockClasses classes = classify<Bytes>(block, rowStartsHere, carry);
+  const auto left = static_cast<std::size_t>(lastCr - block);
+  if (left < 64) classes.cuts &= (std::uint64_t{2} << left) - 1;
+  classes.lineEnds &= classes.cuts;
+  return classes;
+}
+
+// Return the start of the row in progress after `block`, given the one before it.
+const unsigned char* rowAfter(const unsigned char* block, std::uint64_t lineEnds,
+                              const unsigned char* rowBefore) {
+  const unsigned char* const lastLineEnd = block + 63 - __builtin_clzll(lineEnds | 1);
+  return lineEnds != 0 ? nextRowStart(lastLineEnd) : rowBefore;
+}
+
 // Counts the rows from `rowStart` one by one as countDataRow does, which raises the
 // failure of the first failing row. Only called when one of them fails, so the
 // counts are never used.
 [[gnu::cold, gnu::noinline]] void raiseFirstFailure(const unsigned char* rowStart,
-                                                   const unsigned char* lastCr,
-                                                   std::span<std::uint64_t> counts) {
+                                                    const unsigned char* lastCr,
+                                                    std::span<std::uint64_t> counts) {
   const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
   while (rowStart <= lastCr) {
     const auto* lineEnd = static_cast<const unsigned char*>(
         std::memchr(rowStart, cr, static_cast<std::size_t>(lastCr + 1 - rowStart)));
-    countDataRow({reinterpret_cast<const char*>(rowStart), static_cast<std::size_t>(lineEnd - rowStart)},
-                 columns);
+    countDataRow(
+        {reinterpret_cast<const char*>(rowStart), static_cast<std::size_t>(lineEnd - rowStart)},
+        columns);
     rowStart = nextRowStart(lineEnd);
   }
 }
 
-// Branch-free per field: values past the last column add up in the extra entry,
-// which is looked at once a block.
+// Field by field: values past the last column add up in the extra entry, which is
+// looked at once a block.
 template <typename Bytes>
 const unsigned char* countRowsWith(const unsigned char* lineStart, const unsigned char* lastCr,
                                    std::span<std::uint64_t> counts) {
@@ -175,23 +196,18 @@ const unsigned char* countRowsWith(const unsigned char* lineStart, const unsigne
   bool carry = false;
   const unsigned char* rowAtBlockStart = lineStart;
   for (const unsigned char* block = lineStart; block <= lastCr; block += 64) {
-    const BlockClasses classes = classify<Bytes>(block, block == lineStart, carry);
-    std::uint64_t cuts = classes.cuts;
-    const auto left = static_cast<std::size_t>(lastCr - block);
-    if (left < 64) cuts &= (std::uint64_t{2} << left) - 1;
-    const std::uint64_t lineEnds = classes.lineEnds & cuts;
-    while (cuts != 0) {
+    const BlockClasses classes = classifyUpTo<Bytes>(block, lastCr, block == lineStart, carry);
+    for (std::uint64_t cuts = classes.cuts; cuts != 0;) {
       const unsigned at = static_cast<unsigned>(__builtin_ctzll(cuts));
       cuts &= cuts - 1;
       count[k < pastLastColumn ? k : pastLastColumn] += classes.filledEnds >> at & 1;
       ++k;
-      if ((lineEnds >> at & 1) != 0) k = 1;
+      if ((classes.lineEnds >> at & 1) != 0) k = 1;
     }
     if (count[pastLastColumn] != 0) [[unlikely]] {
       raiseFirstFailure(rowAtBlockStart, lastCr, counts);
     }
-    const unsigned char* const lastLineEnd = block + 63 - __builtin_clzll(lineEnds | 1);
-    rowAtBlockStart = lineEnds != 0 ? nextRowStart(lastLineEnd) : rowAtBlockStart;
+    rowAtBlockStart = rowAfter(block, classes.lineEnds, rowAtBlockStart);
   }
   return nextRowStart(lastCr);
 }
@@ -224,8 +240,8 @@ class ColumnTallies {
   // Byte i is 0xFF when bit i of `bits` is set: each byte takes the byte of `bits`
   // that holds its bit, then tests that bit.
   [[gnu::target("avx2")]] static __m256i spread(std::uint32_t bits) {
-    const __m256i byteOfBit = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
-                                               2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i byteOfBit = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,
+                                               2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
     const __m256i bitInByte = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
     const __m256i spread =
         _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), byteOfBit);
@@ -253,17 +269,14 @@ class ColumnTallies {
   bool carry = false;
   const unsigned char* rowAtBlockStart = lineStart;
   for (const unsigned char* block = lineStart; block <= lastCr; block += 64) {
-    const BlockClasses classes = classify<Avx2Bytes>(block, block == lineStart, carry);
-    std::uint64_t cuts = classes.cuts;
-    const auto left = static_cast<std::size_t>(lastCr - block);
-    if (left < 64) cuts &= (std::uint64_t{2} << left) - 1;
-    const std::uint64_t lineEnds = classes.lineEnds & cuts;
-    std::uint64_t filled = _pext_u64(classes.filledEnds, cuts);
-    std::uint64_t rowEnds = _pext_u64(lineEnds, cuts);
-    unsigned fields = static_cast<unsigned>(__builtin_popcountll(cuts));
+    const BlockClasses classes = classifyUpTo<Avx2Bytes>(block, lastCr, block == lineStart, carry);
+    std::uint64_t filled = _pext_u64(classes.filledEnds, classes.cuts);
+    std::uint64_t rowEnds = _pext_u64(classes.lineEnds, classes.cuts);
+    auto fields = static_cast<unsigned>(__builtin_popcountll(classes.cuts));
     while (fields != 0) {
       const bool rowEndsHere = rowEnds != 0;
-      const unsigned take = rowEndsHere ? static_cast<unsigned>(__builtin_ctzll(rowEnds)) + 1 : fields;
+      const unsigned take =
+          rowEndsHere ? static_cast<unsigned>(__builtin_ctzll(rowEnds)) + 1 : fields;
       const std::uint64_t part = take == 64 ? filled : filled & ((std::uint64_t{1} << take) - 1);
       if (k == 0 && rowFields + take <= 64) {
         rowBits |= part << rowFields;
@@ -271,11 +284,13 @@ class ColumnTallies {
       } else {
         if (k == 0) {
           for (std::uint64_t bits = rowBits; bits != 0; bits &= bits - 1) {
-            ++count[std::min<std::size_t>(static_cast<std::size_t>(__builtin_ctzll(bits)) + 1, pastLastColumn)];
+            const auto column = static_cast<std::size_t>(__builtin_ctzll(bits)) + 1;
+            ++count[std::min(column, pastLastColumn)];
           }
           k = rowFields + 1;
         }
-        for (unsigned i = 0; i < take; ++i, ++k) count[std::min(k, pastLastColumn)] += part >> i & 1;
+        for (unsigned i = 0; i < take; ++i, ++k)
+          count[std::min(k, pastLastColumn)] += part >> i & 1;
       }
       if (rowEndsHere) {
         if (k == 0 && (rowBits & pastColumns) == 0) {
@@ -291,8 +306,7 @@ class ColumnTallies {
       rowEnds = take == 64 ? 0 : rowEnds >> take;
       fields -= take;
     }
-    const unsigned char* const lastLineEnd = block + 63 - __builtin_clzll(lineEnds | 1);
-    rowAtBlockStart = lineEnds != 0 ? nextRowStart(lastLineEnd) : rowAtBlockStart;
+    rowAtBlockStart = rowAfter(block, classes.lineEnds, rowAtBlockStart);
   }
   tallies.emptyInto(counts);
   return nextRowStart(lastCr);
@@ -300,10 +314,9 @@ class ColumnTallies {
 
 // The processors whose bit gather (pext) is microcoded and slow.
 bool gathersBitsFast() {
-  static const bool fast = (__builtin_cpu_init(), __builtin_cpu_supports("bmi2") &&
-                                                      !__builtin_cpu_is("znver1") &&
-                                                      !__builtin_cpu_is("znver2") &&
-                                                      !__builtin_cpu_is("amdfam15h"));
+  static const bool fast =
+      (__builtin_cpu_init(), __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("znver1") &&
+                                 !__builtin_cpu_is("znver2") && !__builtin_cpu_is("amdfam15h"));
   return fast;
 }
 
@@ -353,7 +366,8 @@ const unsigned char* countCleanRows(const unsigned char* lineStart, const unsign
                              : countRowsAvx2(lineStart, lastCr, counts);
   }
 #endif
-  if (classifier == ByteClassifier::plain) return countRowsWith<PlainBytes>(lineStart, lastCr, counts);
+  if (classifier == ByteClassifier::plain)
+    return countRowsWith<PlainBytes>(lineStart, lastCr, counts);
   return countRowsWith<BaselineBytes>(lineStart, lastCr, counts);
 }
 
