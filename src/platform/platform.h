@@ -24,6 +24,7 @@ enum class Fault {
   noHandles,         // the process may open no more files
   exists,            // an exclusive create found the name taken
   hardware,          // the device reported an input or output error
+  interrupted,       // a break signal cut a blocking open short (a pipe with no partner)
   other,
 };
 

@@ -44,17 +44,17 @@ Fault faultOf(int error) {
     case EMFILE:
     case ENFILE: return Fault::noHandles;
     case EEXIST: return Fault::exists;
+    case EINTR: return Fault::interrupted;
     default: return Fault::other;
   }
 }
 
 Fault lastFault() { return faultOf(errno); }
 
+// Only a break signal interrupts an open (its handler does not restart calls), so an
+// interrupted open is not retried: it could wait for ever on a pipe with no partner.
 Fault openWith(const std::string& path, int flags, FileHandle& handle) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return lastFault();
   struct stat info{};
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {

@@ -1,5 +1,7 @@
 #include "textio/file_faults.h"
 
+#include "textio/break_request.h"
+
 namespace darvelo {
 
 using platform::Fault;
@@ -15,9 +17,15 @@ int hardwareCode(Fault fault) {
   }
 }
 
+// An open that a break signal cut short: the break request is acted on at once.
+void actOnInterruption(Fault fault) {
+  if (fault == Fault::interrupted) statementHook();
+}
+
 }  // namespace
 
 int openInputCode(Fault fault) {
+  actOnInterruption(fault);
   if (const int code = hardwareCode(fault)) return code;
   switch (fault) {
     case Fault::pathNotFound: return 76;
@@ -29,6 +37,7 @@ int openInputCode(Fault fault) {
 }
 
 int openOutputCode(Fault fault) {
+  actOnInterruption(fault);
   if (const int code = hardwareCode(fault)) return code;
   switch (fault) {
     case Fault::pathNotFound: return 76;
@@ -40,6 +49,7 @@ int openOutputCode(Fault fault) {
 }
 
 int createCode(Fault fault) {
+  actOnInterruption(fault);
   if (const int code = hardwareCode(fault)) return code;
   switch (fault) {
     case Fault::notFound:

@@ -1,12 +1,21 @@
 """Work input files that no table program writes: degenerate files of one repeated
 byte, binary garbage, and every byte value in every position of a field. Each run
-must end as the plain procedures of reference.py say, with a silent standard error."""
+must end as the plain procedures of reference.py say, with a silent standard error.
+And named pipes where files should be: the run waits at their open, and a break
+request still ends it."""
 
+import os
 import random
+import signal
+import subprocess
+import time
 import unittest
+from pathlib import Path
 
 import reference
-from harness import BANNER, E2ETestCase, failure, heads_line, report_heading, statistics_heading
+from harness import (BANNER, BINARY, E2ETestCase, console_start, failure, heads_line,
+                     report_heading, statistics_heading)
+from terminal import WAIT, default_break_signals
 from test_failures import ALL_FILES, LIMIT, expected_run, headings_only
 
 MAX_COLUMNS = 16_383
@@ -88,6 +97,47 @@ class HostileInput(E2ETestCase):
                      b";".join([byte] * 3) + b"\r\n")
             with self.subTest(byte=value):
                 self.assertOutcome(table)
+
+
+def catches_sigterm(pid: int) -> bool:
+    """True once the process has its own handler for SIGTERM."""
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("SigCgt:"):
+            return bool(int(line.split()[1], 16) & 1 << (signal.SIGTERM - 1))
+    return False
+
+
+class PipeWithoutPartner(E2ETestCase):
+    def test_break_ends_a_run_waiting_at_the_open_of_a_named_pipe(self):
+        table = b"Name;Ort\r\n1;2\r\n"
+        # (argument, the pipe, the files beside it, the console before the break)
+        cases = [
+            ("pipe.csv", "pipe.csv", {}, console_start(b"pipe.csv")),
+            ("", "DARVELO.INP", {}, BANNER),
+            ("", "DARVELO.OUT", {"DARVELO.INP": table}, BANNER),
+        ]
+        for argument, pipe, files, console in cases:
+            with self.subTest(pipe=pipe):
+                self.new_scratch()
+                for name, content in files.items():
+                    self.scratch.write(name, content)
+                os.mkfifo(self.scratch.folder / pipe)
+                process = subprocess.Popen([BINARY, *filter(None, [argument])],
+                                           cwd=self.scratch.folder, stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                           preexec_fn=default_break_signals)
+                self.addCleanup(process.kill)
+                deadline = time.monotonic() + WAIT
+                while not catches_sigterm(process.pid) and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                # A request made before the open begins is acted on after it: repeat it.
+                while process.poll() is None and time.monotonic() < deadline:
+                    process.send_signal(signal.SIGTERM)
+                    time.sleep(0.1)
+                out, err = process.communicate(timeout=WAIT)
+                self.assertEqual((process.returncode, err), (130, b""))
+                self.assertEqual(out, console + b"*Unterbrochen*")
+                self.assertEqual(self.scratch.names(), sorted([pipe, *files]))
 
 
 if __name__ == "__main__":
