@@ -60,7 +60,8 @@ class NoOtherProgram(E2ETestCase):
         self.assertIn(BINARY, starts[0])
         # Threads of the scan and of the background close are no programs.
         for line in lines:
-            if "clone" in line:
+            # The call by its name: a checkout's path may hold the word too.
+            if re.search(r"\bclone3?\(", line):
                 self.assertIn("CLONE_THREAD", line)
             self.assertNotIn("fork(", line)
 
