@@ -16,7 +16,7 @@ SANITIZED = os.environ.get("DARVELO_SANITIZED") == "1"
 BEYOND_4_GIB = (1 << 32) + (1 << 20)
 SMALL_HOLE = 1 << 26
 # Peak memory may differ by this much between two runs of any size (KB).
-PEAK_SLACK_KB = 8 * 1024
+PEAK_SLACK_KB = 1024
 RUN_BOUND = 500  # seconds
 
 HEADER = b"a;b\r\n1;2\r\n"
@@ -32,12 +32,18 @@ def write_sparse_table(path, hole: int):
         table.write(TAIL)
 
 
+def one_processor():
+    """The scan plans its slices by the processors it may use, and the sanitizer keeps
+    each freed search block a while: on one processor the peak is the input's alone."""
+    os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
+
+
 def run_with_peak(folder):
-    """Run darvelo in `folder`; return its exit status, its standard output and error,
-    and its peak resident memory in KB."""
+    """Run darvelo in `folder` on one processor; return its exit status, its standard
+    output and error, and its peak resident memory in KB."""
     with open(folder / "console", "wb") as console, open(folder / "errors", "wb") as errors:
         process = subprocess.Popen([BINARY], cwd=folder, stdin=subprocess.DEVNULL,
-                                   stdout=console, stderr=errors)
+                                   stdout=console, stderr=errors, preexec_fn=one_processor)
     deadline = time.monotonic() + RUN_BOUND
     while True:
         pid, status, usage = os.wait4(process.pid, os.WNOHANG)
