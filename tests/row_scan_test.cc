@@ -269,13 +269,22 @@ TEST(RowScanRealTables, EveryRealTableGivesTheCountsOfTheReference) {
   EXPECT_GT(tables, 0);
 }
 
-// The block scanner's three byte classifiers agree on random bytes.
+// The block scanner's three byte classifiers agree on random bytes: short rows with
+// many odd bytes, and long rows of many fields, some past the last column.
 TEST(RowBlockScan, ByteClassifiersAgree) {
   std::mt19937 random(7);
   const unsigned char alphabet[] = {'a', ';', '\r', '\n', '\0', 26, ' ', '"'};
+  const unsigned char wide[] = {'a', ';', ';', ' ', '"'};
   std::vector<unsigned char> bytes(4096 + 128);
-  for (int round = 0; round < 300; ++round) {
-    for (unsigned char& byte : bytes) byte = alphabet[random() % (round % 2 ? 8 : 4)];
+  const ByteClassifier classifiers[] = {ByteClassifier::fastest, ByteClassifier::baseline,
+                                        ByteClassifier::plain};
+  for (int round = 0; round < 600; ++round) {
+    const bool wideRows = round % 3 == 2;
+    for (unsigned char& byte : bytes) {
+      byte = !wideRows             ? alphabet[random() % (round % 3 == 0 ? 4 : 8)]
+             : random() % 300 == 0 ? '\r'
+                                   : wide[random() % std::size(wide)];
+    }
     const unsigned char* from = bytes.data() + 64 + random() % 32;
     const unsigned char* to = bytes.data() + 64 + 4096 - random() % 64;
     const unsigned char* fastest = findIrregularByte(from, to, ByteClassifier::fastest);
@@ -283,21 +292,20 @@ TEST(RowBlockScan, ByteClassifiersAgree) {
     EXPECT_EQ(findIrregularByte(from, to, ByteClassifier::plain), fastest);
     const unsigned char* lastCr = findLastCr(from, fastest);
     if (lastCr == nullptr) continue;
+    const std::size_t columns = wideRows ? 40 + random() % 120 : 41;
     std::vector<std::uint64_t> counts[3];
     int codes[3];
     const unsigned char* ends[3];
-    const ByteClassifier classifiers[] = {ByteClassifier::fastest, ByteClassifier::baseline,
-                                          ByteClassifier::plain};
     for (int c = 0; c < 3; ++c) {
-      counts[c].assign(42, 0);
+      counts[c].assign(columns + 2, 0);
       codes[c] =
           codeRaisedBy([&] { ends[c] = countCleanRows(from, lastCr, counts[c], classifiers[c]); });
     }
     for (int c = 1; c < 3; ++c) {
-      EXPECT_EQ(codes[c], codes[0]);
+      EXPECT_EQ(codes[c], codes[0]) << "round " << round;
       if (codes[0] == nothingRaised) {
-        EXPECT_EQ(ends[c], ends[0]);
-        EXPECT_EQ(counts[c], counts[0]);
+        EXPECT_EQ(ends[c], ends[0]) << "round " << round;
+        EXPECT_EQ(counts[c], counts[0]) << "round " << round;
       }
     }
   }
