@@ -95,8 +95,8 @@ def staged(folder, table):
     return folder
 
 
-def peak_rss_mb(darvelo, folder):
-    done = subprocess.run(["/usr/bin/time", "-v", darvelo], cwd=folder, stdout=subprocess.DEVNULL,
+def peak_rss_mb(command, folder):
+    done = subprocess.run(["/usr/bin/time", "-v", *command], cwd=folder, stdout=subprocess.DEVNULL,
                           stderr=subprocess.PIPE, text=True)
     if done.returncode != 0:
         sys.exit("bench: darvelo in %s ended with %d" % (folder, done.returncode))
@@ -173,7 +173,8 @@ def main():
     micro = a.top / "build" / "release" / "bench" / "darvelo_micro_benchmarks"
     shared = a.top.parent / "shared" / "bench"
     cores = os.cpu_count()
-    model = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
+    model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo")
+                  if line.startswith("model name")), "?")
     table = Table()
     size_note = ""
     if not (shared / "gen_table.py").exists() or not (shared / "peers.sh").exists():
@@ -228,15 +229,19 @@ def main():
             table.row("4 whole run, %s, %s findings" % (names, format(findings, ",")),
                       "%.3f s, %.3f s CPU" % (wall, cpu), goal, None, met and ok)
 
-        mem = {}
+        # Each scanning thread has its read buffer: the all-core peak follows the
+        # number of slices a table gets, the one-core peak shows the rest of the run.
+        folders = {}
         for label in (a.small, a.big):
-            folder = a.work / ("memory-" + label)
-            folder.mkdir(exist_ok=True)
-            generate(gen, folder / "table.csv", "--size", label)
-            mem[label] = peak_rss_mb(str(darvelo), staged(folder / "run", folder / "table.csv"))
-        grow = mem[a.big] - mem[a.small]
-        table.row("5 peak memory, %s vs %s table" % (a.small, a.big),
-                  "%.1f vs %.1f MB" % (mem[a.small], mem[a.big]), "+ <= 4 MB", None, grow <= 4)
+            folders[label] = a.work / ("memory-" + label)
+            folders[label].mkdir(exist_ok=True)
+            generate(gen, folders[label] / "table.csv", "--size", label)
+            staged(folders[label] / "run", folders[label] / "table.csv")
+        for label, pin in (("all cores", []), ("one core", ["taskset", "-c", "0"])):
+            small, big = (peak_rss_mb(pin + [str(darvelo)], folders[which] / "run")
+                          for which in (a.small, a.big))
+            table.row("5 peak memory, %s vs %s table, %s" % (a.small, a.big, label),
+                      "%.1f vs %.1f MB" % (small, big), "+ <= 4 MB", None, big - small <= 4)
 
         duck = best(rows, "duckdb", "%d thr" % cores)
         mawk = best(rows, "mawk")
