@@ -37,22 +37,21 @@ struct Slice {
   std::future<void> outcome;
 };
 
+using AlignedBlock = std::unique_ptr<unsigned char[], void (*)(void*)>;
+
 // A CR whose byte before is neither an LF (which could make it data) nor a NUL (which
 // could hide such an LF) ends a line whatever came before it. Return the start of the
-// line after the first such CR at or after `from`, or 0 when none is near.
-std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t from) {
-  const std::unique_ptr<unsigned char[], void (*)(void*)> block(
-      static_cast<unsigned char*>(platform::allocateAligned(splitSearchSize, searchAlignment)),
-      platform::freeAligned);
-  if (!block) throw RunTimeError(7);
+// line after the first such CR at or after `from`, or 0 when none is near; `block`
+// holds splitSearchSize bytes.
+std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t from,
+                                    unsigned char* block) {
   std::size_t got = 0;
   const platform::Fault fault =
-      platform::readBlockAt(handle, block.get(), splitSearchSize, from - 1, got);
+      platform::readBlockAt(handle, block, splitSearchSize, from - 1, got);
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
-  const unsigned char* const bytes = block.get();
   for (std::size_t i = 1; i + 1 < got; ++i) {
-    if (bytes[i] == cr && bytes[i - 1] != lf && bytes[i - 1] != nul) {
-      return from + i + (bytes[i + 1] == lf ? 1 : 0);
+    if (block[i] == cr && block[i - 1] != lf && block[i - 1] != nul) {
+      return from + i + (block[i + 1] == lf ? 1 : 0);
     }
   }
   return 0;
@@ -66,11 +65,15 @@ std::vector<std::uint64_t> sliceStarts(platform::FileHandle handle, std::uint64_
       std::min<std::uint64_t>(std::uint64_t{plan.threads} * plan.slicesPerThread,
                               bytes / std::max<std::uint64_t>(plan.minSliceBytes, 1));
   if (plan.threads < 2 || wanted < 2) return {};
+  const AlignedBlock block(
+      static_cast<unsigned char*>(platform::allocateAligned(splitSearchSize, searchAlignment)),
+      platform::freeAligned);
+  if (!block) throw RunTimeError(7);
   std::vector<std::uint64_t> starts{start};
   for (std::uint64_t t = 1; t < wanted; ++t) {
     const std::uint64_t target = start + bytes / wanted * t;
     if (target <= starts.back()) continue;
-    const std::uint64_t lineStart = certainLineStartAfter(handle, target);
+    const std::uint64_t lineStart = certainLineStartAfter(handle, target, block.get());
     if (lineStart > starts.back() && lineStart < dataSize) starts.push_back(lineStart);
   }
   if (starts.size() < 2) return {};
