@@ -93,6 +93,10 @@ TEST(TextRules, JoinTextStopsAtTheTextLimit) {
     if (c.code == nothingRaised) {
       EXPECT_EQ(joined, first + second + third);
     }
+    // Joined into a text that held an earlier one: replaced, or left as it was.
+    std::string reused = "an earlier finding";
+    EXPECT_EQ(codeRaisedBy([&] { joinTextInto(reused, {first, second, third}); }), c.code);
+    EXPECT_EQ(reused, c.code == nothingRaised ? first + second + third : "an earlier finding");
   }
 }
 
