@@ -198,7 +198,9 @@ def main():
         def empty_fresh():
             shutil.rmtree(fresh, ignore_errors=True)
             fresh.mkdir()
-        copy_wall, _ = timed([str(darvelo), str(main_table)], fresh, a.runs, prepare=empty_fresh)
+        # A relative name: the argument may hold at most 105 bytes.
+        source = os.path.relpath(main_table, fresh)
+        copy_wall, _ = timed([str(darvelo), source], fresh, a.runs, prepare=empty_fresh)
         ok = ok and counts_match(fresh, expect)
         table.note("counts of every run equal the generator's: %s" % ("yes" if ok else "NO"))
         one, every = size / MB / one_wall, size / MB / all_wall
