@@ -12,7 +12,7 @@ case " $* " in
 esac
 mkdir -p "$top/build"
 log="$top/build/bench-build.log"
-{ cmake --preset release -S "$top" &&
+{ cmake --preset release -S "$top" -DDARVELO_BENCHMARKS=ON &&
   cmake --build "$top/build/release" -j 6 --target darvelo darvelo_micro_benchmarks; } > "$log" 2>&1 ||
   { cat "$log"; exit 1; }
 exec python3 "$top/bench/run.py" --top "$top" "$@"
