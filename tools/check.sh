@@ -2,11 +2,12 @@
 # Builds darvelo and passes every test: the debug build with warnings as errors, then
 # the AddressSanitizer and UndefinedBehaviorSanitizer build, then the fuzz targets with
 # their corpora and a bounded run of DARVELO_FUZZ_SECONDS each (default 60, 0 skips
-# the fuzz stage). DARVELO_JOBS caps the parallel jobs (default: every processor).
+# the fuzz stage), then the Windows build under Wine. DARVELO_JOBS caps the parallel
+# jobs (default: every processor).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/tools/needs.sh"
-needs_packages tmux strace
+needs_packages tmux strace package windows
 jobs=${DARVELO_JOBS:-$(nproc)}
 for preset in debug sanitize; do
   echo "== $preset build and tests =="
@@ -19,3 +20,5 @@ if [ "$fuzz_seconds" != 0 ]; then
   echo "== fuzz build, corpora and ${fuzz_seconds} s per target =="
   DARVELO_JOBS=$jobs "$top/tools/fuzz.sh" "$fuzz_seconds"
 fi
+echo "== windows build and tests under Wine =="
+DARVELO_JOBS=$jobs "$top/tools/windows.sh"

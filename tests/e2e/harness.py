@@ -2,11 +2,16 @@
 
 Shared by the end-to-end tests. Only the clock stamps and the failure location are
 masked; everything else is compared byte for byte.
+
+DARVELO_WRAPPER, when set, is a command put in front of every darvelo command line:
+Wine runs the Windows build, which must give the same bytes as the native one. The
+tests of POSIX facilities (the fault shim, runs as another user) skip under it.
 """
 
 import os
 import re
 import resource
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -14,8 +19,16 @@ import unittest
 from pathlib import Path
 
 BINARY = os.environ.get("DARVELO_BINARY", "")
+WRAPPER = shlex.split(os.environ.get("DARVELO_WRAPPER", ""))
 FAULT_SHIM = os.environ.get("DARVELO_FAULT_SHIM", "")
-FAULT_SHIM_MISSING = "" if FAULT_SHIM else "DARVELO_FAULT_SHIM names no shim; run the tests through ctest"
+
+
+def _posix_only(facility: str) -> str:
+    return f"{facility} is POSIX only; not under {Path(WRAPPER[0]).name}"
+
+
+FAULT_SHIM_MISSING = ("" if FAULT_SHIM else _posix_only("the fault shim") if WRAPPER
+                      else "DARVELO_FAULT_SHIM names no shim; run the tests through ctest")
 SHARED = Path(os.environ.get("DARVELO_SHARED", Path(__file__).resolve().parents[3] / "shared"))
 REAL_TABLES = SHARED / "data" / "real"
 
@@ -65,9 +78,36 @@ def failure(code: int) -> bytes:
     return report_line(MESSAGES[code])
 
 
+def skip_under_wrapper(facility: str):
+    """Skip the running test when darvelo runs under the wrapper, which lacks `facility`."""
+    if WRAPPER:
+        raise unittest.SkipTest(_posix_only(facility))
+
+
+# Under Wine a name reaches the program as characters, which it sees in the ANSI code
+# page, 1252; these spell a name's bytes in those characters and back, so that the
+# program gets and makes the same bytes as the native one.
+_UNMAPPED_1252 = {0x81, 0x8D, 0x8F, 0x90, 0x9D}
+
+
+def _as_wrapper_characters(name):
+    if not WRAPPER:
+        return name
+    raw = name if isinstance(name, bytes) else os.fsencode(name)
+    return "".join(chr(b) if b in _UNMAPPED_1252 else bytes([b]).decode("cp1252") for b in raw)
+
+
+def _from_wrapper_characters(name: str) -> str:
+    if not WRAPPER:
+        return name
+    raw = bytes(ord(c) if ord(c) in _UNMAPPED_1252 else c.encode("cp1252")[0] for c in name)
+    return os.fsdecode(raw)
+
+
 def fault_env(**faults) -> dict:
     """The environment for a run through the fault shim (tests/shims/fault_shim.cc):
     each keyword sets DARVELO_FAULT_<KEYWORD>."""
+    skip_under_wrapper("the fault shim")
     env = dict(os.environ)
     env["LD_PRELOAD"] = FAULT_SHIM
     # The sanitizer runtime wants to be first; the shim is built without it.
@@ -103,7 +143,7 @@ class Scratch:
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def write(self, name: str, data: bytes) -> Path:
-        path = self.folder / name
+        path = self.folder / _as_wrapper_characters(name)
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(data)
         return path
@@ -114,21 +154,30 @@ class Scratch:
         `unprivileged` runs it as the user nobody, to whom file modes apply;
         `file_limit` caps its open files (standard streams included). A `stdout`
         other than a pipe leaves the result's console None."""
-        command = [BINARY, *args]
+        command = [*WRAPPER, BINARY, *map(_as_wrapper_characters, args)]
         if unprivileged:
             command = [*UNPRIVILEGED, *command]
+        if file_limit:
+            skip_under_wrapper("a cap on open files")
         folder = cwd or self.folder
 
         def limit_files():
             resource.setrlimit(resource.RLIMIT_NOFILE, (file_limit, file_limit))
 
-        completed = subprocess.run(command, cwd=folder, stdin=stdin, stdout=stdout,
-                                   stderr=subprocess.PIPE, timeout=timeout, env=env,
-                                   preexec_fn=limit_files if file_limit else None)
-        return Result(completed, folder)
+        for attempt in (1, 2):
+            try:
+                completed = subprocess.run(command, cwd=folder, stdin=stdin, stdout=stdout,
+                                           stderr=subprocess.PIPE, timeout=timeout, env=env,
+                                           preexec_fn=limit_files if file_limit else None)
+                return Result(completed, folder)
+            except subprocess.TimeoutExpired:
+                # Wine now and then hangs while it starts a process, about once in a few
+                # hundred; a hang of darvelo itself comes back on the second try.
+                if not WRAPPER or attempt == 2:
+                    raise
 
     def names(self, folder=None):
-        return sorted(p.name for p in (folder or self.folder).iterdir())
+        return sorted(_from_wrapper_characters(p.name) for p in (folder or self.folder).iterdir())
 
     def mount_small_disk(self, name: str, size: int) -> Path:
         """A tmpfs of `size` bytes in the folder, unmounted by close(); raises
@@ -145,6 +194,8 @@ class Scratch:
     def mount_read_only(self, path: Path):
         """Bind `path` over itself read-only, unmounted by close(); raises
         unittest.SkipTest when this machine does not allow the mount."""
+        # Wine reports the read-only file system as a denied access.
+        skip_under_wrapper("telling a read-only mount from a denied access")
         for options in (["--bind"], ["-o", "remount,bind,ro"]):
             mounted = subprocess.run(["mount", *options, str(path), str(path)],
                                      capture_output=True, timeout=30)
@@ -175,6 +226,7 @@ class E2ETestCase(unittest.TestCase):
 
     def need_unprivileged_user(self):
         """Make the scratch folder usable by nobody, or skip when no such run is possible."""
+        skip_under_wrapper("a run as another user")
         if os.geteuid() != 0 or shutil.which("setpriv") is None:
             self.skipTest("cannot run darvelo as an unprivileged user here")
         self.scratch.folder.chmod(0o777)

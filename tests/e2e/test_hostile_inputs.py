@@ -14,7 +14,7 @@ from pathlib import Path
 
 import reference
 from harness import (BANNER, BINARY, E2ETestCase, console_start, failure, heads_line,
-                     report_heading, statistics_heading)
+                     report_heading, skip_under_wrapper, statistics_heading)
 from terminal import WAIT, default_break_signals
 from test_failures import ALL_FILES, LIMIT, expected_run, headings_only
 
@@ -109,6 +109,7 @@ def catches_sigterm(pid: int) -> bool:
 
 class PipeWithoutPartner(E2ETestCase):
     def test_break_ends_a_run_waiting_at_the_open_of_a_named_pipe(self):
+        skip_under_wrapper("a break signal at the open of a named pipe")
         table = b"Name;Ort\r\n1;2\r\n"
         # (argument, the pipe, the files beside it, the console before the break)
         cases = [

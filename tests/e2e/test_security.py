@@ -9,7 +9,8 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import BINARY, OUTPUT_NAMES, E2ETestCase, console_start, failure, heads_line
+from harness import (BINARY, OUTPUT_NAMES, WRAPPER, E2ETestCase, console_start, failure,
+                     heads_line, skip_under_wrapper)
 from test_run_road import KUNDEN, kunden_run
 
 SOURCES = Path(__file__).resolve().parents[2] / "src"
@@ -18,12 +19,18 @@ TEMPORARY = re.compile(r"\.darvelo-\d+-\d+\.tmp")
 # The C library's ways of starting a program.
 STARTERS = ("execve", "execv", "execvp", "execvpe", "execl", "execlp", "execle", "execveat",
             "fexecve", "system", "popen", "posix_spawn", "posix_spawnp", "fork", "vfork", "_Fork")
+# The same for a Windows program: the system's calls and those of its C library.
+WINDOWS_STARTERS = ("CreateProcessA", "CreateProcessW", "CreateProcessAsUserW", "WinExec",
+                    "ShellExecuteA", "ShellExecuteW", "ShellExecuteExA", "ShellExecuteExW",
+                    "system", "_wsystem", "_popen", "_wpopen", "_spawnv", "_spawnvp", "_wspawnv",
+                    "_wspawnvp", "_execv", "_execvp", "_wexecv", "_wexecvp")
 VICTIM = b"not for darvelo\r\n"
 
 
 def traced(command, cwd, calls: str):
     """Run `command` under strace, following threads; return its status and the trace
     lines of `calls`."""
+    skip_under_wrapper("tracing the system calls")
     trace = Path(cwd) / "trace"
     # The leak check of the sanitizer build refuses to run under a tracer.
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
@@ -41,12 +48,25 @@ class NoOtherProgram(E2ETestCase):
         for source in sorted(SOURCES.rglob("*.[ch]*")):
             with self.subTest(source=source.name):
                 self.assertEqual(call.findall(source.read_text(errors="replace")), [])
+        if WRAPPER:
+            self.assertWindowsImportsStartNothing()
+            return
         if shutil.which("nm") is None:
             self.skipTest("nm is missing: the binary's imports are not checked")
         imports = subprocess.run(["nm", "-D", "--undefined-only", BINARY], capture_output=True,
                                  check=True, timeout=60).stdout.decode()
         names = {line.split()[-1].split("@")[0] for line in imports.splitlines() if line.strip()}
         self.assertEqual(sorted(names & set(STARTERS)), [])
+
+    def assertWindowsImportsStartNothing(self):
+        objdump = shutil.which("x86_64-w64-mingw32-objdump")
+        if objdump is None:
+            self.skipTest("the mingw-w64 objdump is missing: the imports are not checked")
+        table = subprocess.run([objdump, "-p", BINARY], capture_output=True, check=True,
+                               timeout=60).stdout.decode()
+        names = set(re.findall(r"^\t[0-9a-f]+\s+\d+\s+(\w+)$", table, re.MULTILINE))
+        self.assertIn("CreateFileW", names)
+        self.assertEqual(sorted(names & set(WINDOWS_STARTERS)), [])
 
     def test_a_staged_run_executes_nothing_but_itself(self):
         if shutil.which("strace") is None:
@@ -112,6 +132,7 @@ class WhatARunWrites(E2ETestCase):
     def test_planted_links_at_the_temporary_names_are_left_alone(self):
         # In a fresh process namespace the run is process 1, so its temporary names
         # are known in advance.
+        skip_under_wrapper("foreseeing the temporary names in a process namespace")
         if shutil.which("unshare") is None:
             self.skipTest("unshare is missing: the temporary names cannot be foreseen")
         self.scratch.write("victim", VICTIM)

@@ -1,0 +1,512 @@
+// Windows implementation of the platform services (a console program, built with
+// mingw-w64). Paths are byte strings in the ANSI code page, as the command line is;
+// console text is code page 437.
+#include "platform/platform.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <bit>
+
+namespace darvelo::platform {
+namespace {
+
+constexpr UINT consoleCodePage = 437;
+
+Fault faultOf(DWORD error) {
+  switch (error) {
+    case ERROR_SUCCESS: return Fault::none;
+    case ERROR_FILE_NOT_FOUND: return Fault::notFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_DIRECTORY: return Fault::pathNotFound;
+    case ERROR_ACCESS_DENIED: return Fault::accessDenied;
+    case ERROR_WRITE_PROTECT: return Fault::writeProtected;
+    case ERROR_CRC:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_WRITE_FAULT:
+    case ERROR_READ_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE: return Fault::hardware;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return Fault::sharingViolation;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_CANNOT_MAKE: return Fault::diskFull;
+    case ERROR_TOO_MANY_OPEN_FILES: return Fault::noHandles;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return Fault::exists;
+    default: return Fault::other;
+  }
+}
+
+Fault lastFault() { return faultOf(::GetLastError()); }
+
+std::wstring wide(const std::string& text, UINT codePage = CP_ACP) {
+  const int size = static_cast<int>(text.size());
+  const int length = ::MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(codePage, 0, text.data(), size, result.data(), length);
+  return result;
+}
+
+std::string narrow(const std::wstring& text) {
+  const int size = static_cast<int>(text.size());
+  const int length =
+      ::WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, text.data(), size, result.data(), length, nullptr, nullptr);
+  return result;
+}
+
+HANDLE handleOf(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+bool isDirectory(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The file system shares reading and writing with other programs, as the POSIX side
+// does; a program that holds a file exclusively makes the open a sharing violation.
+constexpr DWORD shareMode = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+Fault openWith(const std::string& path, DWORD access, DWORD disposition, FileHandle& handle,
+               DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+  const std::wstring name = wide(path);
+  const HANDLE file =
+      ::CreateFileW(name.c_str(), access, shareMode, nullptr, disposition, flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const Fault fault = lastFault();
+    // A directory cannot be opened as a file; the system calls that access denied.
+    return fault == Fault::accessDenied && isDirectory(name) ? Fault::isDirectory : fault;
+  }
+  handle = reinterpret_cast<FileHandle>(file);
+  return Fault::none;
+}
+
+// The last component of a path, where the case check applies; empty for ".", ".."
+// and drive or root names, which have no stored spelling.
+std::wstring lastComponent(const std::wstring& path) {
+  const std::size_t cut = path.find_last_of(L"/\\:");
+  std::wstring last = cut == std::wstring::npos ? path : path.substr(cut + 1);
+  return last == L"." || last == L".." ? std::wstring() : last;
+}
+
+// The file system matches names case-blind; the run matches them itself (an exact
+// match first, then case-blind in byte order), so an entry counts only when its
+// stored name is spelt exactly as asked.
+bool spelledExactly(const std::wstring& path) {
+  const std::wstring last = lastComponent(path);
+  if (last.empty()) return true;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  ::FindClose(search);
+  return last == found.cFileName;
+}
+
+// The path of an open file or folder as the system resolves it; empty when unknown.
+std::wstring finalPath(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = ::GetFinalPathNameByHandleW(handle, path.data(), MAX_PATH, FILE_NAME_NORMALIZED);
+  if (length >= MAX_PATH) {
+    path.resize(length);
+    length = ::GetFinalPathNameByHandleW(handle, path.data(), length, FILE_NAME_NORMALIZED);
+  }
+  path.resize(length < path.size() ? length : 0);
+  return path;
+}
+
+// True when the open `file` is not the entry `path` names in its folder: a link shows
+// as a reparse point, or, where the system follows a link without one (host links
+// under Wine), the file resolves to a place other than its folder.
+bool reachedThroughLink(HANDLE file, const std::wstring& path) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
+      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return true;
+  }
+  const std::size_t cut = path.find_last_of(L"/\\");
+  const std::wstring folderName = cut == std::wstring::npos ? L"." : path.substr(0, cut + 1);
+  const HANDLE folder = ::CreateFileW(folderName.c_str(), 0, shareMode, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  std::wstring expected = finalPath(folder);
+  ::CloseHandle(folder);
+  const std::wstring reached = finalPath(file);
+  if (expected.empty() || reached.empty()) return false;
+  if (expected.back() != L'\\') expected += L'\\';
+  expected += cut == std::wstring::npos ? path : path.substr(cut + 1);
+  return ::CompareStringOrdinal(reached.c_str(), -1, expected.c_str(), -1, TRUE) != CSTR_EQUAL;
+}
+
+HANDLE standardHandle(Stream stream) {
+  return ::GetStdHandle(stream == Stream::input    ? STD_INPUT_HANDLE
+                        : stream == Stream::output ? STD_OUTPUT_HANDLE
+                                                   : STD_ERROR_HANDLE);
+}
+
+bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  const HANDLE file = ::CreateFileW(wide(path).c_str(), 0, shareMode, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  return known;
+}
+
+bool isConsole(HANDLE handle) {
+  DWORD mode;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
+Fault openForReading(const std::string& path, FileHandle& handle) {
+  return openWith(path, GENERIC_READ, OPEN_EXISTING, handle);
+}
+
+Fault openForWriting(const std::string& path, FileHandle& handle) {
+  // A link planted at an output name would send the output elsewhere: a link is opened
+  // as itself, never its target, and refused before anything is written.
+  const Fault fault =
+      openWith(path, GENERIC_WRITE, OPEN_EXISTING, handle, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (fault != Fault::none) return fault;
+  if (reachedThroughLink(handleOf(handle), wide(path))) {
+    ::CloseHandle(handleOf(handle));
+    handle = invalidHandle;
+    return Fault::accessDenied;
+  }
+  return Fault::none;
+}
+
+Fault createExclusive(const std::string& path, FileHandle& handle) {
+  return openWith(path, GENERIC_WRITE, CREATE_NEW, handle);
+}
+
+Fault readBlock(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) {
+  DWORD n = 0;
+  const DWORD wanted = static_cast<DWORD>(size < MAXDWORD ? size : MAXDWORD);
+  const BOOL ok = ::ReadFile(handleOf(handle), buffer, wanted, &n, nullptr);
+  got = ok ? n : 0;
+  if (ok || ::GetLastError() == ERROR_HANDLE_EOF || ::GetLastError() == ERROR_BROKEN_PIPE) {
+    return Fault::none;
+  }
+  return lastFault();
+}
+
+Fault readBlockAt(FileHandle handle, void* buffer, std::size_t size, std::uint64_t offset,
+                  std::size_t& got) {
+  // A positioned read moves the position of a synchronous handle; a second handle
+  // on the same file keeps the caller's position where it was.
+  got = 0;
+  const HANDLE second = ::ReOpenFile(handleOf(handle), GENERIC_READ, shareMode, 0);
+  if (second == INVALID_HANDLE_VALUE) return lastFault();
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD n = 0;
+  const DWORD wanted = static_cast<DWORD>(size < MAXDWORD ? size : MAXDWORD);
+  const BOOL ok = ::ReadFile(second, buffer, wanted, &n, &at);
+  const DWORD error = ok ? ERROR_SUCCESS : ::GetLastError();
+  ::CloseHandle(second);
+  got = ok ? n : 0;
+  return error == ERROR_HANDLE_EOF ? Fault::none : faultOf(error);
+}
+
+Fault writeBlock(FileHandle handle, const void* buffer, std::size_t size, std::size_t& written) {
+  written = 0;
+  const char* bytes = static_cast<const char*>(buffer);
+  while (written < size) {
+    const std::size_t rest = size - written;
+    DWORD n = 0;
+    if (!::WriteFile(handleOf(handle), bytes + written,
+                     static_cast<DWORD>(rest < MAXDWORD ? rest : MAXDWORD), &n, nullptr)) {
+      const Fault fault = lastFault();
+      return fault == Fault::diskFull ? Fault::none : fault;
+    }
+    if (n == 0) break;
+    written += n;
+  }
+  return Fault::none;
+}
+
+Fault truncateToZero(FileHandle handle) {
+  const LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(handleOf(handle), start, nullptr, FILE_BEGIN)) return lastFault();
+  return ::SetEndOfFile(handleOf(handle)) ? Fault::none : lastFault();
+}
+
+Fault closeFile(FileHandle handle) {
+  return ::CloseHandle(handleOf(handle)) ? Fault::none : lastFault();
+}
+
+Fault fileSize(FileHandle handle, std::uint64_t& size) {
+  LARGE_INTEGER length{};
+  if (!::GetFileSizeEx(handleOf(handle), &length)) return lastFault();
+  size = static_cast<std::uint64_t>(length.QuadPart);
+  return Fault::none;
+}
+
+Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
+  std::vector<char> buffer(std::size_t{1} << 20);
+  while (keepGoing()) {
+    std::size_t got = 0;
+    Fault fault = readBlock(from, buffer.data(), buffer.size(), got);
+    if (fault != Fault::none || got == 0) return fault;
+    std::size_t written = 0;
+    fault = writeBlock(to, buffer.data(), got, written);
+    if (fault != Fault::none) return fault;
+    if (written < got) return Fault::diskFull;
+  }
+  return Fault::none;
+}
+
+EntryKind entryKind(const std::string& path) {
+  const std::wstring name = wide(path);
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !spelledExactly(name)) return EntryKind::missing;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::directory;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::other;
+  return EntryKind::file;
+}
+
+std::vector<std::string> directoryEntries(const std::string& directory) {
+  std::vector<std::string> names;
+  // "/" alone, "C:" or "C:/" take the pattern straight: "//*" would be a network name.
+  std::wstring pattern = wide(directory.empty() ? std::string(".") : directory);
+  if (pattern.back() != L'/' && pattern.back() != L'\\' && pattern.back() != L':') pattern += L'/';
+  pattern += L'*';
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(narrow(name));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+bool sameFile(const std::string& first, const std::string& second) {
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  return fileIdentity(first, a) && fileIdentity(second, b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+Fault renameFile(const std::string& from, const std::string& to) {
+  return ::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)
+             ? Fault::none
+             : lastFault();
+}
+
+Fault removeFile(const std::string& path) {
+  return ::DeleteFileW(wide(path).c_str()) ? Fault::none : lastFault();
+}
+
+// The replacing move frees the old file's clusters without copying anything, so it
+// needs no help off the caller's path.
+Fault replaceFile(const std::string& from, const std::string& to) { return renameFile(from, to); }
+
+std::string temporaryName(unsigned attempt) {
+  return ".darvelo-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(attempt) +
+         ".tmp";
+}
+
+bool isTerminal(Stream stream) { return isConsole(standardHandle(stream)); }
+
+void writeConsole(Stream stream, const char* bytes, std::size_t size) {
+  const HANDLE handle = standardHandle(stream);
+  if (isConsole(handle)) {
+    // The status line erases itself with terminal escapes, which the console obeys
+    // only when asked to.
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
+      ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
+    // The console shows characters: code page 437 text appears as written.
+    const std::wstring text = wide(std::string(bytes, size), consoleCodePage);
+    DWORD n = 0;
+    ::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+    return;
+  }
+  while (size > 0) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(size < MAXDWORD ? size : MAXDWORD);
+    if (!::WriteFile(handle, bytes, chunk, &n, nullptr) || n == 0) return;
+    bytes += n;
+    size -= n;
+  }
+}
+
+void clearTerminal() {
+  const HANDLE console = standardHandle(Stream::output);
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  if (!::GetConsoleScreenBufferInfo(console, &screen)) return;
+  const DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
+  const COORD home{0, 0};
+  DWORD done = 0;
+  ::FillConsoleOutputCharacterW(console, L' ', cells, home, &done);
+  ::FillConsoleOutputAttribute(console, screen.wAttributes, cells, home, &done);
+  ::SetConsoleCursorPosition(console, home);
+}
+
+unsigned terminalColumns(Stream stream) {
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  if (!::GetConsoleScreenBufferInfo(standardHandle(stream), &screen)) return 0;
+  return static_cast<unsigned>(screen.srWindow.Right - screen.srWindow.Left + 1);
+}
+
+void discardTypeAhead() {
+  const HANDLE input = standardHandle(Stream::input);
+  if (isConsole(input)) ::FlushConsoleInputBuffer(input);
+}
+
+namespace {
+
+constexpr DWORD keyPromptPauseMilliseconds = 300;
+
+void (*breakRecorder)() = nullptr;
+// Set by the console events that end the key wait early; made once, before any
+// handler can run.
+HANDLE keyWaitEnd = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+// Runs on a thread of its own that the system starts for each console event. Closing
+// the console ends the process once this returns, as the default handler would.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    if (breakRecorder != nullptr) breakRecorder();
+    ::SetEvent(keyWaitEnd);
+    return TRUE;
+  }
+  if (event == CTRL_CLOSE_EVENT) ::SetEvent(keyWaitEnd);
+  return FALSE;
+}
+
+bool isModifierKey(WORD key) {
+  return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_CAPITAL ||
+         key == VK_NUMLOCK || key == VK_SCROLL;
+}
+
+// Return true when the next input event is the press of a key that types something.
+bool takeKeyPress(HANDLE input) {
+  INPUT_RECORD record;
+  DWORD got = 0;
+  if (!::ReadConsoleInputW(input, &record, 1, &got) || got != 1) return true;
+  return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+         !isModifierKey(record.Event.KeyEvent.wVirtualKeyCode);
+}
+
+}  // namespace
+
+void awaitKeyPress() {
+  const HANDLE input = standardHandle(Stream::input);
+  DWORD saved = 0;
+  if (!::GetConsoleMode(input, &saved)) return;
+  // Without processed input Ctrl+C is one more key press; Ctrl+Break still breaks.
+  ::SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT |
+                                                      ENABLE_PROCESSED_INPUT));
+  // Only an event during the wait ends it, not the break request that led here.
+  ::ResetEvent(keyWaitEnd);
+  if (::WaitForSingleObject(keyWaitEnd, keyPromptPauseMilliseconds) == WAIT_TIMEOUT) {
+    ::FlushConsoleInputBuffer(input);
+    const HANDLE waits[] = {input, keyWaitEnd};
+    while (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 &&
+           !takeKeyPress(input)) {
+    }
+  }
+  ::SetConsoleMode(input, saved);
+}
+
+void installBreakHandlers(void (*onBreak)()) {
+  breakRecorder = onBreak;
+  ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+// Windows has no broken-pipe signal: a write to a closed pipe fails, and
+// writeConsole ignores that.
+void ignoreBrokenPipe() {}
+
+LocalTime localTime() {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  return {now.wYear, now.wMonth,  now.wDay,
+          now.wHour, now.wMinute, now.wSecond,
+          now.wMilliseconds / 10};
+}
+
+double monotonicSeconds() {
+  LARGE_INTEGER count{}, frequency{};
+  ::QueryPerformanceCounter(&count);
+  ::QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void* allocateAligned(std::size_t size, std::size_t alignment) {
+  return ::_aligned_malloc(size, alignment);
+}
+
+void freeAligned(void* memory) { ::_aligned_free(memory); }
+
+unsigned usableProcessorCount() {
+  DWORD_PTR process = 0, system = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 1;
+  const int count = std::popcount(static_cast<std::uint64_t>(process));
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+namespace {
+
+struct ThreadTask {
+  const std::function<void(unsigned)>* work;
+  unsigned index;
+  std::atomic<unsigned>* running;
+  void operator()() const {
+    (*work)(index);
+    running->fetch_sub(1, std::memory_order_release);
+  }
+};
+
+DWORD WINAPI runThreadTask(void* task) {
+  (*static_cast<const ThreadTask*>(task))();
+  return 0;
+}
+
+}  // namespace
+
+void runThreads(unsigned count, const std::function<void(unsigned)>& work,
+                const std::function<void()>& waiting) {
+  std::atomic<unsigned> running{count};
+  std::vector<ThreadTask> tasks;
+  tasks.reserve(count);
+  std::vector<HANDLE> threads;
+  for (unsigned i = 0; i < count; ++i) {
+    tasks.push_back({&work, i, &running});
+    const HANDLE thread = ::CreateThread(nullptr, 0, runThreadTask, &tasks.back(), 0, nullptr);
+    if (thread == nullptr) {
+      tasks.back()();
+    } else {
+      threads.push_back(thread);
+    }
+  }
+  while (running.load(std::memory_order_acquire) != 0) {
+    waiting();
+    ::Sleep(1);
+  }
+  for (const HANDLE thread : threads) {
+    ::WaitForSingleObject(thread, INFINITE);
+    ::CloseHandle(thread);
+  }
+}
+
+}  // namespace darvelo::platform

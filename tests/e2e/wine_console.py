@@ -1,0 +1,57 @@
+"""darvelo.exe on the Windows console, as Wine gives it to a program started from a
+pseudo-terminal: the key prompt after a failure, and Ctrl+C as the break request
+during the staging copy. Wine draws the console with escapes of its own, so the texts
+are looked for in what the terminal shows rather than compared byte for byte."""
+
+import os
+import unittest
+
+from harness import BINARY, WRAPPER, E2ETestCase
+from terminal import PAUSE_BOUND, TerminalRun
+
+# The console shows characters; the terminal gets them in UTF-8.
+KEY_PROMPT = "Beliebige Taste zum Fortsetzen drücken".encode()
+CTRL_C = b"\x03"
+
+
+@unittest.skipUnless(WRAPPER, "the Windows console needs darvelo.exe under Wine")
+class WindowsConsoleTest(E2ETestCase):
+    def start(self, *args) -> TerminalRun:
+        run = TerminalRun([*WRAPPER, BINARY, *args], self.scratch.folder, exact_output=False)
+        self.addCleanup(run.close)
+        return run
+
+    def end_key_wait(self, run: TerminalRun, key: bytes):
+        """Wait until the prompt's pause is surely over and the run still waits, then
+        press `key`."""
+        run.read_until(KEY_PROMPT)
+        self.assertTrue(run.still_running_after(PAUSE_BOUND))
+        run.send(key)
+
+    def test_key_prompt_after_a_failure_waits_for_one_key(self):
+        # Ctrl+C at the prompt is one more key press.
+        for key in (b"k", CTRL_C):
+            with self.subTest(key=key):
+                self.new_scratch()
+                run = self.start()
+                self.end_key_wait(run, key)
+                status, _, _ = run.finish()
+                self.assertEqual(status, 53)
+                self.assertIn(b"Datei nicht gefunden", run.output)
+
+    def test_ctrl_c_stops_the_staging_copy_and_leaves_no_file(self):
+        table = self.scratch.write("big.csv", b"Name;Ort\r\n")
+        with open(table, "r+b") as file:
+            file.truncate(4 << 30)  # a sparse table, far from copied when the break comes
+        run = self.start("big.csv")
+        run.read_until(b"Datei: big.csv")
+        run.send(CTRL_C)
+        run.read_until(b"*Unterbrochen*")
+        self.end_key_wait(run, b"k")
+        status, _, _ = run.finish()
+        self.assertEqual(status, 130)
+        self.assertEqual(os.listdir(self.scratch.folder), ["big.csv"])
+
+
+if __name__ == "__main__":
+    unittest.main()
