@@ -65,10 +65,7 @@ TEST(AlphabeticalList, OrderIsThatOfEveryExchange) {
   const std::string_view bytes = "aAbB_\x84";
   for (int round = 0; round < 3000; ++round) {
     std::vector<std::string> names(1 + random() % 40);
-    for (std::string& name : names) {
-      name.resize(random() % 4);
-      for (char& byte : name) byte = bytes[random() % bytes.size()];
-    }
+    for (std::string& name : names) name = test::randomName(random, random() % 4, bytes);
     ASSERT_EQ(sortedNames(names), exchangeSorted(names)) << ::testing::PrintToString(names);
   }
 }
@@ -87,9 +84,7 @@ TEST_F(AlphabeticalListOutputTest, ReportAndListFileOfAFewHundredNamesFollowEver
       names.push_back(names[random() % names.size()]);
       continue;
     }
-    std::string name(random() % 5, ' ');
-    for (char& byte : name) byte = bytes[random() % bytes.size()];
-    names.push_back(name);
+    names.push_back(test::randomName(random, random() % 5, bytes));
   }
   std::string report = "\r\nAlphabetische Liste:\r\n", list;
   int position = 0;

@@ -255,10 +255,7 @@ TEST_F(CompareHeaderNamesTest, FindingsAreThoseOfEveryPairInOrder) {
   const std::string_view bytes = "abAB`fi ";
   for (int round = 0; round < 300; ++round) {
     std::vector<std::string> names(1 + random() % 30);
-    for (std::string& name : names) {
-      name.resize(random() % 4);
-      for (char& byte : name) byte = bytes[random() % bytes.size()];
-    }
+    for (std::string& name : names) name = test::randomName(random, random() % 4, bytes);
     const std::vector<std::string> expected = findingsOfEveryPair(names);
     const Comparison result = compare(names);
     const std::string findings = linesOf(expected);
@@ -293,8 +290,7 @@ std::vector<std::string> lookAlikeNames(std::mt19937& random, std::size_t count)
         names.emplace_back(planted[random() % std::size(planted)]);
         break;
       default:
-        names.emplace_back(1 + random() % 5, ' ');
-        for (char& byte : names.back()) byte = bytes[random() % bytes.size()];
+        names.push_back(test::randomName(random, 1 + random() % 5, bytes));
     }
   }
   return names;

@@ -62,4 +62,11 @@ class ScratchDirectory : public ::testing::Test {
   std::filesystem::path previous_;
 };
 
+// A name of `length` bytes drawn from `alphabet`.
+inline std::string randomName(std::mt19937& random, std::size_t length, std::string_view alphabet) {
+  std::string name(length, ' ');
+  for (char& byte : name) byte = alphabet[random() % alphabet.size()];
+  return name;
+}
+
 }  // namespace darvelo::test
