@@ -38,6 +38,7 @@ class HeaderCheckRun {
   ChannelTable channels_;
   LineWriter writer_;
   std::string sourceArgument_;
+  LineRules lineRules_;
   ColumnTables tables_;
   std::uint64_t findingCount_ = 0;
 };

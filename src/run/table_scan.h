@@ -21,6 +21,7 @@ struct ColumnTables {
   std::vector<std::string> headerNames;
   std::vector<std::uint64_t> filledCounts;
   std::size_t longestNameLength = 0;
+  std::uint64_t dataRowCount = 0;  // every line after the header line, empty ones too
   int headerCount() const { return static_cast<int>(headerNames.size()) - 1; }
 };
 

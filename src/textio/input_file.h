@@ -16,6 +16,14 @@ namespace darvelo {
 inline constexpr std::size_t maxLineLength = 32766;
 inline constexpr unsigned char endOfDataByte = 26;
 
+// How the lines of one work input file are read, decided once from its header line:
+// whether a UTF-8 byte order mark at its start is skipped, and whether an LF alone
+// ends a line as well.
+struct LineRules {
+  bool byteOrderMark = false;
+  bool lfEndsLines = false;
+};
+
 // Whether an InputFile closes its handle: readers of one slice of a file share it.
 enum class HandleUse { owned, shared };
 

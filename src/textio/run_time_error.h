@@ -8,6 +8,13 @@
 
 namespace darvelo {
 
+// Where in the work input file a failure lies, as far as the run knows it: the line
+// (the header line is 1) and the column (the first is 1); 0 where it is not known.
+struct TablePlace {
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
+};
+
 class RunTimeError {
  public:
   // Code 0 marks the user's break request; every other code is a run-time error.
@@ -15,8 +22,12 @@ class RunTimeError {
 
   explicit RunTimeError(int code, std::source_location site = std::source_location::current())
       : code_(code), site_(site) {}
+  RunTimeError(int code, TablePlace place,
+               std::source_location site = std::source_location::current())
+      : code_(code), place_(place), site_(site) {}
 
   int code() const { return code_; }
+  const TablePlace& place() const { return place_; }
   bool isBreak() const { return code_ == breakRequest; }
   // The two halves of the failure location: the raising file and line.
   std::uint16_t moduleAddress() const;
@@ -24,6 +35,7 @@ class RunTimeError {
 
  private:
   int code_;
+  TablePlace place_;
   std::source_location site_;
 };
 
