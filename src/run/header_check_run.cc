@@ -34,7 +34,7 @@ void HeaderCheckRun::runSteps(const std::string& commandTail) {
   tables_ = createTables(headerCount);
   channels_.openOutput(listChannel, listName);
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
-  storeHeaderNames(channels_, tables_);
+  storeHeaderNames(channels_, lineRules_, tables_);
   countFilledFields(channels_, tables_);
   writeStatistics(writer_, channels_, tables_);
   findingCount_ = compareHeaderNames(writer_, tables_.headerNames);
@@ -63,8 +63,10 @@ void HeaderCheckRun::stageSource() {
 
 int HeaderCheckRun::countHeaderFields() {
   channels_.openInput(inputChannel, workInputName);
+  InputFile& input = channels_.input(inputChannel);
+  lineRules_ = input.decideLineRules();
   std::string headerLine;
-  channels_.input(inputChannel).readLine(headerLine);
+  input.readLine(headerLine, headerLineNumber);
   int headerCount = 0;
   FieldSplitter splitter(headerLine);
   for (std::string_view field; splitter.nextField(field);) ++headerCount;

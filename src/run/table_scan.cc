@@ -17,10 +17,12 @@ ColumnTables createTables(int headerCount) {
   return tables;
 }
 
-void storeHeaderNames(ChannelTable& channels, ColumnTables& tables) {
+void storeHeaderNames(ChannelTable& channels, LineRules rules, ColumnTables& tables) {
   channels.openInput(inputChannel, workInputName);
+  InputFile& input = channels.input(inputChannel);
+  input.startReadingBy(rules);
   std::string headerLine;
-  channels.input(inputChannel).readLine(headerLine);
+  input.readLine(headerLine, headerLineNumber);
   FieldSplitter splitter(headerLine);
   std::size_t k = 0;
   for (std::string_view field; splitter.nextField(field);) {
@@ -31,13 +33,14 @@ void storeHeaderNames(ChannelTable& channels, ColumnTables& tables) {
   }
 }
 
-void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts) {
+void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts,
+                  std::uint64_t lineNumber) {
   std::size_t k = 0;
   for (;;) {
     ++k;
     const std::size_t separator = row.find(fieldSeparator);
     if (!isEmptyField(row.substr(0, separator))) {
-      if (k >= filledCounts.size()) throw RunTimeError(9);
+      if (k >= filledCounts.size()) throw RunTimeError(9, TablePlace{lineNumber, k});
       ++filledCounts[k];
     }
     if (separator == std::string_view::npos) return;
@@ -53,10 +56,12 @@ void countFilledFields(ChannelTable& channels, ColumnTables& tables) {
   ScanProgress progress(dataSize);
   statementHook();
   // The first data row is read unconditionally: a header line alone raises 62.
+  constexpr std::uint64_t firstDataLine = headerLineNumber + 1;
   std::string row;
-  input.readLine(row);
-  countDataRow(row, tables.filledCounts);
-  countRemainingRows(input, dataSize, tables.filledCounts, progress);
+  input.readLine(row, firstDataLine);
+  countDataRow(row, tables.filledCounts, firstDataLine);
+  tables.dataRowCount =
+      1 + countRemainingRows(input, dataSize, firstDataLine + 1, tables.filledCounts, progress);
   progress.finish();
   channels.closeChannel(inputChannel);
 }
