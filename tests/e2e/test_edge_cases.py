@@ -81,6 +81,15 @@ class NameComparison(EdgeCaseRun):
                                     reference.exchange_sort(names))
 
 
+    def test_spreadsheet_export_with_the_mark_and_lf_line_ends(self):
+        # The mark is no part of the first name, so its case duplicate shows.
+        table = b"\xef\xbb\xbfName;Ort;NAME\n1;Berlin;\n;;x\n"
+        names = [b"Name", b"Ort", b"NAME"]
+        findings = reference.findings(names)
+        self.assertEqual(len(findings), 2)
+        self.assertTableRun(table, names, [1, 1, 1], findings, reference.exchange_sort(names))
+
+
 class AlphabeticalList(EdgeCaseRun):
     CASES = [
         (b"Zebra;\x8erger;apfel;_x;Apfel1;;b;\x84rger",
