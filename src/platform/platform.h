@@ -25,13 +25,15 @@ enum class Fault {
   exists,            // an exclusive create found the name taken
   hardware,          // the device reported an input or output error
   interrupted,       // a break signal cut a blocking open short (a pipe with no partner)
+  nameTooLong,       // a component or the whole path is longer than the platform takes
   other,
 };
 
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle invalidHandle = -1;
 
-enum class EntryKind { missing, file, directory, other };
+// `nameTooLong`: the platform refuses the name as too long, so nothing can be there.
+enum class EntryKind { missing, file, directory, other, nameTooLong };
 
 // Files. Paths are byte strings in the platform's own form ('/' separated here).
 Fault openForReading(const std::string& path, FileHandle& handle);

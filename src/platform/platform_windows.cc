@@ -44,6 +44,7 @@ Fault faultOf(DWORD error) {
     case ERROR_TOO_MANY_OPEN_FILES: return Fault::noHandles;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return Fault::exists;
+    case ERROR_FILENAME_EXCED_RANGE: return Fault::nameTooLong;
     default: return Fault::other;
   }
 }
@@ -274,6 +275,9 @@ Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
 EntryKind entryKind(const std::string& path) {
   const std::wstring name = wide(path);
   const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES && ::GetLastError() == ERROR_FILENAME_EXCED_RANGE) {
+    return EntryKind::nameTooLong;
+  }
   if (attributes == INVALID_FILE_ATTRIBUTES || !spelledExactly(name)) return EntryKind::missing;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::directory;
   if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::other;

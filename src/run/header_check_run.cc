@@ -5,6 +5,7 @@
 #include "run/name_comparison.h"
 #include "textio/break_request.h"
 #include "textio/failure_stop.h"
+#include "textio/run_time_error.h"
 #include "textio/stamps.h"
 #include "textio/staging_copy.h"
 #include "textio/text_rules.h"
@@ -25,8 +26,11 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
 void HeaderCheckRun::runSteps(const std::string& commandTail) {
   console_.clearScreen();
   showBanner();
-  sourceArgument_ = std::string(trimSpaces(lowerCased(commandTail)));
-  if (!sourceArgument_.empty()) stageSource();
+  // The argument is a text like any other.
+  if (commandTail.size() > maxTextLength) throw RunTimeError(5);
+  const std::string_view typedArgument = trimSpaces(commandTail);
+  sourceArgument_ = lowerCased(typedArgument);
+  if (!sourceArgument_.empty()) stageSource(typedArgument);
   const int headerCount = countHeaderFields();
   writeHeadingLines(headerCount);
   console_.flush();
@@ -53,12 +57,12 @@ void HeaderCheckRun::showBanner() {
   writer_.writeText(consoleTarget, "https://darvelo.invalid/", ItemEnding::endLine);
 }
 
-void HeaderCheckRun::stageSource() {
+void HeaderCheckRun::stageSource(std::string_view typedArgument) {
   writer_.writeText(consoleTarget, "", ItemEnding::endLine);
   writer_.writeText(consoleTarget, "Datei: " + sourceArgument_, ItemEnding::endLine);
   console_.flush();
   statementHook();
-  stageWorkInput(sourceArgument_, workInputName);
+  stageWorkInput(typedArgument, workInputName);
 }
 
 int HeaderCheckRun::countHeaderFields() {

@@ -28,7 +28,8 @@ class HeaderCheckRun {
  private:
   void runSteps(const std::string& commandTail);
   void showBanner();
-  void stageSource();
+  // Shows the lower-cased argument and stages the file it names, looked up as typed.
+  void stageSource(std::string_view typedArgument);
   int countHeaderFields();
   void writeHeadingLines(int headerCount);
   void writeClosingLines();

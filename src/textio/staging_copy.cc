@@ -52,8 +52,7 @@ bool noBreakPending() { return !breakPending(); }
 }  // namespace
 
 void stageWorkInput(std::string_view source, std::string_view workInputName) {
-  if (source.size() > maxSourceLength) throw RunTimeError(5);
-  const ResolvedName from = resolveName(source);
+  const ResolvedName from = resolveName(source, NameSpelling::asTyped);
   if (!from.exists) throw RunTimeError(53);
   const ResolvedName to = resolveName(workInputName);
   if (to.exists && platform::sameFile(from.path, to.path)) return;

@@ -62,6 +62,7 @@ def report_line(message: bytes) -> bytes:
 MESSAGES = {
     5: b"Unzul\x84ssiger Funktionsaufruf",
     9: b"Index au\xe1erhalb des Bereichs",
+    52: b"Falscher Dateiname oder Dateinummer",
     53: b"Datei nicht gefunden",
     57: b"Ger\x84te-E/A-Fehler",
     61: b"Diskette/Festplatte voll",
