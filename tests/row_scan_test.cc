@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -234,15 +235,17 @@ TEST_F(RowScanTest, SlicesStartOnlyWhereALineSurelyStarts) {
 
 TEST_F(RowScanTest, LfTablesSplitNextToEveryLf) {
   // The splits are planned a few bytes apart, so that slices start after nearly every
-  // LF: alone, after a CR, before a CR, doubled, and next to NULs and quote marks.
-  const std::string_view rows = "1;\n\r2\r\n;x\n\n\0\n;\"\"\n \"\n\0\r;\r\r\n"sv;
+  // LF: alone, before a CR or a CR LF, doubled, and next to NULs and quote marks. Every
+  // CR follows an LF, so the header line's reading meets no line-ending CR.
+  const std::string_view rows = "1;\n\r2\n;x\n\n\0\n;\"\"\n \"\n\0\r;\n\r\n\"\n\n"sv;
   std::string table = "a;b\n";
   for (int i = 0; i < 40; ++i) table += rows;
   const std::string failing = table + "1;2;;x\n" + table.substr(4);
   for (const std::string& data : {table, failing}) {
     test::writeFile("t.csv", data);
+    ASSERT_TRUE(openTable("t.csv")->lineRules().lfEndsLines);
     const ScanOutcome reference = referenceScan("t.csv", 2);
-    for (const SlicePlan& plan : {SlicePlan{4, 1, 64}, SlicePlan{7, 1, 37}, SlicePlan{3, 2, 50}}) {
+    for (const SlicePlan& plan : {SlicePlan{8, 1, 64}, SlicePlan{7, 1, 37}, SlicePlan{3, 2, 50}}) {
       EXPECT_EQ(fastScan("t.csv", 2, plan), reference) << plan.threads << " threads";
     }
   }
@@ -399,9 +402,9 @@ TEST(RowBlockScan, ByteClassifiersAgree) {
   std::vector<unsigned char> bytes(4096 + 128);
   const ByteClassifier classifiers[] = {ByteClassifier::fastest, ByteClassifier::baseline,
                                         ByteClassifier::plain};
-  for (int round = 0; round < 1200; ++round) {
+  for (int round = 0; round < 1800; ++round) {
     const bool wideRows = round % 3 == 2;
-    const bool lfEndsLines = round / 3 % 2 == 1;
+    const RowEnds ends = std::array{RowEnds::cr, RowEnds::crOrLf, RowEnds::lf}[round / 3 % 3];
     for (unsigned char& byte : bytes) {
       byte = !wideRows             ? alphabet[random() % (round % 3 == 0 ? 4 : 8)]
              : random() % 300 == 0 ? '\r'
@@ -409,27 +412,26 @@ TEST(RowBlockScan, ByteClassifiersAgree) {
     }
     const unsigned char* from = bytes.data() + 64 + random() % 32;
     const unsigned char* to = bytes.data() + 64 + 4096 - random() % 64;
-    const unsigned char* fastest =
-        findIrregularByte(from, to, lfEndsLines, ByteClassifier::fastest);
-    EXPECT_EQ(findIrregularByte(from, to, lfEndsLines, ByteClassifier::baseline), fastest);
-    EXPECT_EQ(findIrregularByte(from, to, lfEndsLines, ByteClassifier::plain), fastest);
-    const unsigned char* lastLineEnd = findLastLineEnd(from, fastest, lfEndsLines);
+    const unsigned char* fastest = findIrregularByte(from, to, ends, ByteClassifier::fastest);
+    EXPECT_EQ(findIrregularByte(from, to, ends, ByteClassifier::baseline), fastest);
+    EXPECT_EQ(findIrregularByte(from, to, ends, ByteClassifier::plain), fastest);
+    const unsigned char* lastLineEnd = findLastLineEnd(from, fastest, ends);
     if (lastLineEnd == nullptr) continue;
     const std::size_t columns = wideRows ? 40 + random() % 120 : 41;
     std::vector<std::uint64_t> counts[3];
     test::Raised failures[3];
-    CleanRows ends[3];
+    CleanRows counted[3];
     for (int c = 0; c < 3; ++c) {
       counts[c].assign(columns + 2, 0);
       failures[c] = test::failureRaisedBy([&] {
-        ends[c] = countCleanRows(from, lastLineEnd, lfEndsLines, 7, counts[c], classifiers[c]);
+        counted[c] = countCleanRows(from, lastLineEnd, ends, 7, counts[c], classifiers[c]);
       });
     }
     for (int c = 1; c < 3; ++c) {
       EXPECT_EQ(failures[c], failures[0]) << "round " << round;
       if (failures[0].code == nothingRaised) {
-        EXPECT_EQ(ends[c].next, ends[0].next) << "round " << round;
-        EXPECT_EQ(ends[c].rows, ends[0].rows) << "round " << round;
+        EXPECT_EQ(counted[c].next, counted[0].next) << "round " << round;
+        EXPECT_EQ(counted[c].rows, counted[0].rows) << "round " << round;
         EXPECT_EQ(counts[c], counts[0]) << "round " << round;
       }
     }

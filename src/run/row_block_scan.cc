@@ -20,21 +20,22 @@ constexpr unsigned char cr = 13, lf = 10, nul = 0;
 constexpr std::size_t surelyShortRow = maxLineLength - 64;
 
 // Each byte classifier gives bit masks, bit i for byte i: `equalTo` over 64 bytes;
-// `irregular` (NUL, byte 26, and unless LF ends lines an LF whose byte before is no
-// CR) over 32.
+// `irregular` over 32: NUL, byte 26, and by the row ends an LF whose byte before is no
+// CR (RowEnds::cr) or a CR (RowEnds::lf).
 struct PlainBytes {
   static std::uint64_t equalTo(const unsigned char* bytes, unsigned char wanted) {
     std::uint64_t bits = 0;
     for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{bytes[i] == wanted} << i;
     return bits;
   }
-  template <bool lfEndsLines>
+  template <RowEnds ends>
   static std::uint32_t irregular(const unsigned char* bytes) {
     std::uint32_t bits = 0;
     for (unsigned i = 0; i < 32; ++i) {
       const unsigned char b = bytes[i];
-      const bool loneLf = !lfEndsLines && b == lf && bytes[static_cast<int>(i) - 1] != cr;
-      bits |= std::uint32_t{b == nul || b == endOfDataByte || loneLf} << i;
+      const bool loneLf = ends == RowEnds::cr && b == lf && bytes[static_cast<int>(i) - 1] != cr;
+      const bool anyCr = ends == RowEnds::lf && b == cr;
+      bits |= std::uint32_t{b == nul || b == endOfDataByte || loneLf || anyCr} << i;
     }
     return bits;
   }
@@ -53,20 +54,24 @@ struct Sse2Bytes {
   static std::uint32_t equal32(const unsigned char* bytes, unsigned char wanted) {
     return equal16(bytes, wanted) | equal16(bytes + 16, wanted) << 16;
   }
-  template <bool lfEndsLines>
+  template <RowEnds ends>
   static std::uint32_t irregular16(const unsigned char* bytes) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
                                       _mm_cmpeq_epi8(v, _mm_set1_epi8(endOfDataByte)));
-    if constexpr (lfEndsLines) return static_cast<std::uint32_t>(_mm_movemask_epi8(stop));
+    if constexpr (ends == RowEnds::crOrLf) return static_cast<std::uint32_t>(_mm_movemask_epi8(stop));
+    if constexpr (ends == RowEnds::lf) {
+      return static_cast<std::uint32_t>(
+          _mm_movemask_epi8(_mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(cr)))));
+    }
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - 1));
     const __m128i loneLf = _mm_andnot_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(cr)),
                                             _mm_cmpeq_epi8(v, _mm_set1_epi8(lf)));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(stop, loneLf)));
   }
-  template <bool lfEndsLines>
+  template <RowEnds ends>
   static std::uint32_t irregular(const unsigned char* bytes) {
-    return irregular16<lfEndsLines>(bytes) | irregular16<lfEndsLines>(bytes + 16) << 16;
+    return irregular16<ends>(bytes) | irregular16<ends>(bytes + 16) << 16;
   }
 };
 
@@ -81,12 +86,18 @@ struct Avx2Bytes {
                                                        unsigned char wanted) {
     return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
   }
-  template <bool lfEndsLines>
+  template <RowEnds ends>
   [[gnu::target("avx2")]] static std::uint32_t irregular(const unsigned char* bytes) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
     const __m256i stop = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()),
                                          _mm256_cmpeq_epi8(v, _mm256_set1_epi8(endOfDataByte)));
-    if constexpr (lfEndsLines) return static_cast<std::uint32_t>(_mm256_movemask_epi8(stop));
+    if constexpr (ends == RowEnds::crOrLf) {
+      return static_cast<std::uint32_t>(_mm256_movemask_epi8(stop));
+    }
+    if constexpr (ends == RowEnds::lf) {
+      return static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_or_si256(stop, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(cr)))));
+    }
     const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes - 1));
     const __m256i loneLf = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, _mm256_set1_epi8(cr)),
                                                _mm256_cmpeq_epi8(v, _mm256_set1_epi8(lf)));
@@ -95,38 +106,46 @@ struct Avx2Bytes {
 };
 #endif
 
-template <typename Bytes, bool lfEndsLines>
+// The bytes that end rows, bit i for byte i of the block.
+template <typename Bytes, RowEnds ends>
+std::uint64_t lineEndBytes(const unsigned char* block) {
+  if constexpr (ends == RowEnds::cr) return Bytes::equalTo(block, cr);
+  if constexpr (ends == RowEnds::lf) return Bytes::equalTo(block, lf);
+  return Bytes::equalTo(block, cr) | Bytes::equalTo(block, lf);
+}
+
+template <typename Bytes, RowEnds ends>
 const unsigned char* findIrregularWith(const unsigned char* from, const unsigned char* to) {
   // The byte before a line's first byte is no part of it: a first LF is data.
-  if (!lfEndsLines && from < to && *from == lf) return from;
+  if (ends == RowEnds::cr && from < to && *from == lf) return from;
   // No row starts before the byte after the last line end seen.
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block < to; block += 64) {
     if (static_cast<std::size_t>(block + 64 - rowStartBound) > surelyShortRow) return block;
-    const std::uint64_t bits = Bytes::template irregular<lfEndsLines>(block) |
-                               std::uint64_t{Bytes::template irregular<lfEndsLines>(block + 32)}
-                                   << 32;
+    const std::uint64_t bits = Bytes::template irregular<ends>(block) |
+                               std::uint64_t{Bytes::template irregular<ends>(block + 32)} << 32;
     if (bits != 0) {
       const unsigned char* hit = block + __builtin_ctzll(bits);
       return hit < to ? hit : to;
     }
-    const std::uint64_t ends =
-        Bytes::equalTo(block, cr) | (lfEndsLines ? Bytes::equalTo(block, lf) : 0);
-    rowStartBound = ends != 0 ? block + 64 - __builtin_clzll(ends) : rowStartBound;
+    const std::uint64_t lineEnds = lineEndBytes<Bytes, ends>(block);
+    rowStartBound = lineEnds != 0 ? block + 64 - __builtin_clzll(lineEnds) : rowStartBound;
   }
   return to;
 }
 
-// Whether the byte at `at` ends a field; under the LF rules an LF that directly
+// Whether the byte at `at` ends a field; with RowEnds::crOrLf an LF that directly
 // follows a CR belongs to that CR's line end. The byte before `at` may be looked at.
-template <bool lfEndsLines>
+template <RowEnds ends>
 bool isCut(const unsigned char* at) {
-  return *at == fieldSeparator || *at == cr || (lfEndsLines && *at == lf && at[-1] != cr);
+  if constexpr (ends == RowEnds::cr) return *at == fieldSeparator || *at == cr;
+  if constexpr (ends == RowEnds::lf) return *at == fieldSeparator || *at == lf;
+  return *at == fieldSeparator || *at == cr || (*at == lf && at[-1] != cr);
 }
 
 // The classes of a 64-byte block of clean rows, bit i for byte i: the cuts (separators
-// and line ends), the line ends (CRs, and under the LF rules the LFs that follow no
-// CR), and the cuts that end a field that is not empty.
+// and line ends), the line ends (CRs, and by the row ends the LFs that follow no CR),
+// and the cuts that end a field that is not empty.
 struct BlockClasses {
   std::uint64_t cuts;
   std::uint64_t lineEnds;
@@ -140,23 +159,29 @@ struct BlockClasses {
 // that first stop; `carry` takes the carry of a field that goes on into the next
 // block. `rowStartsHere`: the block's first byte starts a row, whatever byte is before
 // it. The two bytes before the block and the byte after it are looked at.
-template <typename Bytes, bool lfEndsLines>
+template <typename Bytes, RowEnds ends>
 BlockClasses classify(const unsigned char* block, bool rowStartsHere, bool& carry) {
-  const std::uint64_t crs = Bytes::equalTo(block, cr);
-  const std::uint64_t lfs = Bytes::equalTo(block, lf);
-  const std::uint64_t crBefore = crs << 1 | std::uint64_t{!rowStartsHere && block[-1] == cr};
-  const std::uint64_t loneLfs = lfEndsLines ? lfs & ~crBefore : 0;
-  const std::uint64_t lineEnds = crs | loneLfs;
+  // The LFs that belong to a CR's line end, and the line ends.
+  std::uint64_t lineEndLfs = 0, lineEnds = 0;
+  if constexpr (ends == RowEnds::lf) {
+    lineEnds = Bytes::equalTo(block, lf);
+  } else {
+    const std::uint64_t crs = Bytes::equalTo(block, cr);
+    const std::uint64_t lfs = Bytes::equalTo(block, lf);
+    const std::uint64_t crBefore = crs << 1 | std::uint64_t{!rowStartsHere && block[-1] == cr};
+    lineEndLfs = ends == RowEnds::cr ? lfs : lfs & crBefore;
+    lineEnds = crs | (lfs & ~lineEndLfs);
+  }
   const std::uint64_t cuts =
       Bytes::equalTo(block, static_cast<unsigned char>(fieldSeparator)) | lineEnds;
-  const std::uint64_t cutStarts =
-      cuts << 1 | std::uint64_t{rowStartsHere || isCut<lfEndsLines>(block - 1)};
-  const std::uint64_t fieldStarts = cutStarts | lfs << 1 | std::uint64_t{block[-1] == lf};
-  const std::uint64_t fieldEnds = cuts >> 1 | std::uint64_t{isCut<lfEndsLines>(block + 64)} << 63;
+  const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{rowStartsHere || isCut<ends>(block - 1)};
+  const std::uint64_t fieldStarts =
+      cutStarts | lineEndLfs << 1 | std::uint64_t{ends != RowEnds::lf && block[-1] == lf};
+  const std::uint64_t fieldEnds = cuts >> 1 | std::uint64_t{isCut<ends>(block + 64)} << 63;
   const std::uint64_t endQuotes =
       Bytes::equalTo(block, static_cast<unsigned char>(quoteMark)) & (fieldStarts | fieldEnds);
   const std::uint64_t blanks = Bytes::equalTo(block, static_cast<unsigned char>(blank));
-  const std::uint64_t stops = ~((lfs & ~loneLfs) | blanks | endQuotes);
+  const std::uint64_t stops = ~(lineEndLfs | blanks | endQuotes);
   std::uint64_t reached = 0;
   const bool carryOut = __builtin_add_overflow(~stops, cutStarts, &reached);
   const bool carryIn = __builtin_add_overflow(reached, std::uint64_t{carry}, &reached);
@@ -170,10 +195,10 @@ const unsigned char* nextRowStart(const unsigned char* lineEnd) {
 }
 
 // The classes of `block` for its bytes up to `lastLineEnd` only.
-template <typename Bytes, bool lfEndsLines>
+template <typename Bytes, RowEnds ends>
 BlockClasses classifyUpTo(const unsigned char* block, const unsigned char* lastLineEnd,
                           bool rowStartsHere, bool& carry) {
-  BlockClasses classes = classify<Bytes, lfEndsLines>(block, rowStartsHere, carry);
+  BlockClasses classes = classify<Bytes, ends>(block, rowStartsHere, carry);
   const auto left = static_cast<std::size_t>(lastLineEnd - block);
   if (left < 64) classes.cuts &= (std::uint64_t{2} << left) - 1;
   classes.lineEnds &= classes.cuts;
@@ -211,7 +236,7 @@ std::uint64_t rowEndsIn(std::uint64_t lineEnds) {
 
 // Field by field: values past the last column add up in the extra entry, which is
 // looked at once a block.
-template <typename Bytes, bool lfEndsLines>
+template <typename Bytes, RowEnds ends>
 CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* lastLineEnd,
                         std::uint64_t firstLine, std::span<std::uint64_t> counts) {
   std::uint64_t* const count = counts.data();
@@ -222,7 +247,7 @@ CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* las
   const unsigned char* rowAtBlockStart = lineStart;
   for (const unsigned char* block = lineStart; block <= lastLineEnd; block += 64) {
     const BlockClasses classes =
-        classifyUpTo<Bytes, lfEndsLines>(block, lastLineEnd, block == lineStart, carry);
+        classifyUpTo<Bytes, ends>(block, lastLineEnd, block == lineStart, carry);
     for (std::uint64_t cuts = classes.cuts; cuts != 0;) {
       const unsigned at = static_cast<unsigned>(__builtin_ctzll(cuts));
       cuts &= cuts - 1;
@@ -231,7 +256,7 @@ CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* las
       if ((classes.lineEnds >> at & 1) != 0) k = 1;
     }
     if (count[pastLastColumn] != 0) [[unlikely]] {
-      raiseFirstFailure(rowAtBlockStart, lastLineEnd, lfEndsLines, firstLine + rows, counts);
+      raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends != RowEnds::cr, firstLine + rows, counts);
     }
     rowAtBlockStart = rowAfter(block, classes.lineEnds, rowAtBlockStart);
     rows += rowEndsIn(classes.lineEnds);
@@ -283,7 +308,7 @@ class ColumnTallies {
 // Rows of up to 64 fields are counted a row at a time: the filled bits of a block's
 // fields are gathered in field order, and a finished row's bits go to the tallies.
 // A wider row is counted field by field, as countRowsWith does.
-template <bool lfEndsLines>
+template <RowEnds ends>
 [[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] CleanRows countRowsByRow(
     const unsigned char* lineStart, const unsigned char* lastLineEnd, std::uint64_t firstLine,
     std::span<std::uint64_t> counts) {
@@ -300,7 +325,7 @@ template <bool lfEndsLines>
   const unsigned char* rowAtBlockStart = lineStart;
   for (const unsigned char* block = lineStart; block <= lastLineEnd; block += 64) {
     const BlockClasses classes =
-        classifyUpTo<Avx2Bytes, lfEndsLines>(block, lastLineEnd, block == lineStart, carry);
+        classifyUpTo<Avx2Bytes, ends>(block, lastLineEnd, block == lineStart, carry);
     std::uint64_t filled = _pext_u64(classes.filledEnds, classes.cuts);
     std::uint64_t rowEnds = _pext_u64(classes.lineEnds, classes.cuts);
     auto fields = static_cast<unsigned>(__builtin_popcountll(classes.cuts));
@@ -327,7 +352,7 @@ template <bool lfEndsLines>
         if (k == 0 && (rowBits & pastColumns) == 0) {
           tallies.add(rowBits, counts);
         } else if (k == 0 || count[pastLastColumn] != 0) [[unlikely]] {
-          raiseFirstFailure(rowAtBlockStart, lastLineEnd, lfEndsLines, firstLine + rows, counts);
+          raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends != RowEnds::cr, firstLine + rows, counts);
         }
         rowBits = 0;
         rowFields = 0;
@@ -352,17 +377,17 @@ bool gathersBitsFast() {
   return fast;
 }
 
-template <bool lfEndsLines>
+template <RowEnds ends>
 [[gnu::target("avx2,bmi"), gnu::flatten]] const unsigned char* findIrregularAvx2(
     const unsigned char* from, const unsigned char* to) {
-  return findIrregularWith<Avx2Bytes, lfEndsLines>(from, to);
+  return findIrregularWith<Avx2Bytes, ends>(from, to);
 }
 
-template <bool lfEndsLines>
+template <RowEnds ends>
 [[gnu::target("avx2,bmi"), gnu::flatten]] CleanRows countRowsAvx2(
     const unsigned char* lineStart, const unsigned char* lastLineEnd, std::uint64_t firstLine,
     std::span<std::uint64_t> counts) {
-  return countRowsWith<Avx2Bytes, lfEndsLines>(lineStart, lastLineEnd, firstLine, counts);
+  return countRowsWith<Avx2Bytes, ends>(lineStart, lastLineEnd, firstLine, counts);
 }
 
 bool hasAvx2() {
@@ -375,61 +400,71 @@ using BaselineBytes = Sse2Bytes;
 using BaselineBytes = PlainBytes;
 #endif
 
-template <bool lfEndsLines>
+template <RowEnds ends>
 const unsigned char* findIrregularBy(const unsigned char* from, const unsigned char* to,
                                      ByteClassifier classifier) {
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && hasAvx2()) {
-    return findIrregularAvx2<lfEndsLines>(from, to);
+    return findIrregularAvx2<ends>(from, to);
   }
 #endif
   if (classifier == ByteClassifier::plain) {
-    return findIrregularWith<PlainBytes, lfEndsLines>(from, to);
+    return findIrregularWith<PlainBytes, ends>(from, to);
   }
-  return findIrregularWith<BaselineBytes, lfEndsLines>(from, to);
+  return findIrregularWith<BaselineBytes, ends>(from, to);
 }
 
-template <bool lfEndsLines>
+template <RowEnds ends>
 CleanRows countCleanRowsBy(const unsigned char* lineStart, const unsigned char* lastLineEnd,
                            std::uint64_t firstLine, std::span<std::uint64_t> counts,
                            ByteClassifier classifier) {
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && hasAvx2()) {
     return gathersBitsFast()
-               ? countRowsByRow<lfEndsLines>(lineStart, lastLineEnd, firstLine, counts)
-               : countRowsAvx2<lfEndsLines>(lineStart, lastLineEnd, firstLine, counts);
+               ? countRowsByRow<ends>(lineStart, lastLineEnd, firstLine, counts)
+               : countRowsAvx2<ends>(lineStart, lastLineEnd, firstLine, counts);
   }
 #endif
   if (classifier == ByteClassifier::plain) {
-    return countRowsWith<PlainBytes, lfEndsLines>(lineStart, lastLineEnd, firstLine, counts);
+    return countRowsWith<PlainBytes, ends>(lineStart, lastLineEnd, firstLine, counts);
   }
-  return countRowsWith<BaselineBytes, lfEndsLines>(lineStart, lastLineEnd, firstLine, counts);
+  return countRowsWith<BaselineBytes, ends>(lineStart, lastLineEnd, firstLine, counts);
 }
 
 }  // namespace
 
 const unsigned char* findIrregularByte(const unsigned char* from, const unsigned char* to,
-                                       bool lfEndsLines, ByteClassifier classifier) {
-  return lfEndsLines ? findIrregularBy<true>(from, to, classifier)
-                     : findIrregularBy<false>(from, to, classifier);
+                                       RowEnds ends, ByteClassifier classifier) {
+  switch (ends) {
+    case RowEnds::cr: return findIrregularBy<RowEnds::cr>(from, to, classifier);
+    case RowEnds::crOrLf: return findIrregularBy<RowEnds::crOrLf>(from, to, classifier);
+    case RowEnds::lf: break;
+  }
+  return findIrregularBy<RowEnds::lf>(from, to, classifier);
 }
 
 const unsigned char* findLastLineEnd(const unsigned char* from, const unsigned char* to,
-                                     bool lfEndsLines) {
+                                     RowEnds ends) {
   while (to != from) {
     const unsigned char* const at = --to;
-    if (*at == cr) return at;
-    if (lfEndsLines && *at == lf) return at != from && at[-1] == cr ? at - 1 : at;
+    if (*at == cr && ends != RowEnds::lf) return at;
+    if (*at == lf && ends != RowEnds::cr) return at != from && at[-1] == cr ? at - 1 : at;
   }
   return nullptr;
 }
 
 CleanRows countCleanRows(const unsigned char* lineStart, const unsigned char* lastLineEnd,
-                         bool lfEndsLines, std::uint64_t firstLine,
-                         std::span<std::uint64_t> counts, ByteClassifier classifier) {
-  return lfEndsLines
-             ? countCleanRowsBy<true>(lineStart, lastLineEnd, firstLine, counts, classifier)
-             : countCleanRowsBy<false>(lineStart, lastLineEnd, firstLine, counts, classifier);
+                         RowEnds ends, std::uint64_t firstLine, std::span<std::uint64_t> counts,
+                         ByteClassifier classifier) {
+  switch (ends) {
+    case RowEnds::cr:
+      return countCleanRowsBy<RowEnds::cr>(lineStart, lastLineEnd, firstLine, counts, classifier);
+    case RowEnds::crOrLf:
+      return countCleanRowsBy<RowEnds::crOrLf>(lineStart, lastLineEnd, firstLine, counts,
+                                               classifier);
+    case RowEnds::lf: break;
+  }
+  return countCleanRowsBy<RowEnds::lf>(lineStart, lastLineEnd, firstLine, counts, classifier);
 }
 
 }  // namespace darvelo

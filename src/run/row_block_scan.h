@@ -13,20 +13,25 @@ namespace darvelo {
 // give the same results; tests compare them.
 enum class ByteClassifier { fastest, baseline, plain };
 
+// Which bytes end the rows of a stretch of clean rows: CR, with the LF after it (the CR
+// rules); CR or LF (the LF rules); LF alone (the LF rules on a stretch without a CR,
+// the fastest way).
+enum class RowEnds { cr, crOrLf, lf };
+
 // Return the first byte in [from, to) that only the exact line reader may take: a
-// NUL, a byte 26, under the CR rules an LF that does not directly follow a CR, or a
-// byte of a row that may be longer than a line can be (rows under 32,700 bytes never
-// are); `to` when there is none. REQUIRES: `from` starts a line; the byte before it
-// and the 64 bytes after `to` can be read.
+// NUL, a byte 26, with RowEnds::cr an LF that does not directly follow a CR, with
+// RowEnds::lf a CR, or a byte of a row that may be longer than a line can be (rows
+// under 32,700 bytes never are); `to` when there is none. REQUIRES: `from` starts a
+// line; the byte before it and the 64 bytes after `to` can be read.
 const unsigned char* findIrregularByte(const unsigned char* from, const unsigned char* to,
-                                       bool lfEndsLines,
+                                       RowEnds ends,
                                        ByteClassifier classifier = ByteClassifier::fastest);
 
 // Return the byte that ends the last line ending in [from, to): its CR (also when an
-// LF follows it), or under the LF rules a lone LF; nullptr when there is none.
+// LF follows it), or a lone LF where LF ends rows; nullptr when there is none.
 // REQUIRES: `from` starts a line.
 const unsigned char* findLastLineEnd(const unsigned char* from, const unsigned char* to,
-                                     bool lfEndsLines);
+                                     RowEnds ends);
 
 struct CleanRows {
   const unsigned char* next;  // the start of the row after the last one counted
@@ -41,8 +46,7 @@ struct CleanRows {
 // no byte that findIrregularByte stops at; the byte before `lineStart` and the 64
 // bytes after `lastLineEnd` can be read.
 CleanRows countCleanRows(const unsigned char* lineStart, const unsigned char* lastLineEnd,
-                         bool lfEndsLines, std::uint64_t firstLine,
-                         std::span<std::uint64_t> counts,
+                         RowEnds ends, std::uint64_t firstLine, std::span<std::uint64_t> counts,
                          ByteClassifier classifier = ByteClassifier::fastest);
 
 }  // namespace darvelo
