@@ -37,7 +37,9 @@ std::string tableBytes(std::size_t columns, HeaderShape shape, std::string_view 
                        bool spanBlocks) {
   std::string bytes = shape.byteOrderMark ? "\xEF\xBB\xBF" : "";
   const char* const headerEnd = shape.lfEnd ? "\n" : "\r\n";
-  for (std::size_t k = 1; k <= columns; ++k) bytes += "c" + std::to_string(k) + (k < columns ? ";" : headerEnd);
+  for (std::size_t k = 1; k <= columns; ++k) {
+    bytes += "c" + std::to_string(k) + (k < columns ? ";" : headerEnd);
+  }
   do bytes.append(rows);
   while (spanBlocks && !rows.empty() && bytes.size() < spanningSize);
   return bytes;

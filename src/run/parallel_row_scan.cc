@@ -53,7 +53,8 @@ std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t f
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
   for (std::size_t i = 1; i + 1 < got; ++i) {
     if (lfEndsLines && block[i] == lf) return from + i;
-    const bool certainCr = block[i] == cr && (lfEndsLines || (block[i - 1] != lf && block[i - 1] != nul));
+    const bool certainCr =
+        block[i] == cr && (lfEndsLines || (block[i - 1] != lf && block[i - 1] != nul));
     if (certainCr) return from + i + (block[i + 1] == lf ? 1 : 0);
   }
   return 0;
@@ -76,8 +77,8 @@ std::vector<std::uint64_t> sliceStarts(const InputFile& input, std::uint64_t dat
   for (std::uint64_t t = 1; t < wanted; ++t) {
     const std::uint64_t target = start + bytes / wanted * t;
     if (target <= starts.back()) continue;
-    const std::uint64_t lineStart = certainLineStartAfter(
-        input.handle(), target, input.lineRules().lfEndsLines, block.get());
+    const std::uint64_t lineStart =
+        certainLineStartAfter(input.handle(), target, input.lineRules().lfEndsLines, block.get());
     if (lineStart > starts.back() && lineStart < dataSize) starts.push_back(lineStart);
   }
   if (starts.size() < 2) return {};
@@ -93,10 +94,11 @@ void countSlice(const InputFile& input, SliceReader& reader, Slice& slice,
   } else {
     reader.emplace(input.handle(), slice.begin, HandleUse::shared, input.lineRules());
   }
-  slice.finished = countRows(*reader, slice.end, slice.counts, slice.tally, [&](std::uint64_t next) {
-    slice.bytesDone.store(next - slice.begin, std::memory_order_relaxed);
-    return keepGoing();
-  });
+  slice.finished =
+      countRows(*reader, slice.end, slice.counts, slice.tally, [&](std::uint64_t next) {
+        slice.bytesDone.store(next - slice.begin, std::memory_order_relaxed);
+        return keepGoing();
+      });
   slice.dataEnded = !reader->morePending();
 }
 

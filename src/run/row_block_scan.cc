@@ -59,7 +59,9 @@ struct Sse2Bytes {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
                                       _mm_cmpeq_epi8(v, _mm_set1_epi8(endOfDataByte)));
-    if constexpr (ends == RowEnds::crOrLf) return static_cast<std::uint32_t>(_mm_movemask_epi8(stop));
+    if constexpr (ends == RowEnds::crOrLf) {
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(stop));
+    }
     if constexpr (ends == RowEnds::lf) {
       return static_cast<std::uint32_t>(
           _mm_movemask_epi8(_mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(cr)))));
@@ -174,7 +176,8 @@ BlockClasses classify(const unsigned char* block, bool rowStartsHere, bool& carr
   }
   const std::uint64_t cuts =
       Bytes::equalTo(block, static_cast<unsigned char>(fieldSeparator)) | lineEnds;
-  const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{rowStartsHere || isCut<ends>(block - 1)};
+  const std::uint64_t cutStarts =
+      cuts << 1 | std::uint64_t{rowStartsHere || isCut<ends>(block - 1)};
   const std::uint64_t fieldStarts =
       cutStarts | lineEndLfs << 1 | std::uint64_t{ends != RowEnds::lf && block[-1] == lf};
   const std::uint64_t fieldEnds = cuts >> 1 | std::uint64_t{isCut<ends>(block + 64)} << 63;
@@ -216,13 +219,13 @@ const unsigned char* rowAfter(const unsigned char* block, std::uint64_t lineEnds
 // countDataRow does, which raises the failure of the first failing row. Only called
 // when one of them fails, so the counts are never used.
 [[gnu::cold, gnu::noinline]] void raiseFirstFailure(const unsigned char* rowStart,
-                                                    const unsigned char* lastLineEnd,
-                                                    bool lfEndsLines, std::uint64_t line,
+                                                    const unsigned char* lastLineEnd, RowEnds ends,
+                                                    std::uint64_t line,
                                                     std::span<std::uint64_t> counts) {
   const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
   while (rowStart <= lastLineEnd) {
     const unsigned char* lineEnd = rowStart;
-    while (*lineEnd != cr && !(lfEndsLines && *lineEnd == lf)) ++lineEnd;
+    while (*lineEnd != cr && !(ends != RowEnds::cr && *lineEnd == lf)) ++lineEnd;
     countDataRow(
         {reinterpret_cast<const char*>(rowStart), static_cast<std::size_t>(lineEnd - rowStart)},
         columns, line++);
@@ -256,7 +259,7 @@ CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* las
       if ((classes.lineEnds >> at & 1) != 0) k = 1;
     }
     if (count[pastLastColumn] != 0) [[unlikely]] {
-      raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends != RowEnds::cr, firstLine + rows, counts);
+      raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends, firstLine + rows, counts);
     }
     rowAtBlockStart = rowAfter(block, classes.lineEnds, rowAtBlockStart);
     rows += rowEndsIn(classes.lineEnds);
@@ -352,7 +355,7 @@ template <RowEnds ends>
         if (k == 0 && (rowBits & pastColumns) == 0) {
           tallies.add(rowBits, counts);
         } else if (k == 0 || count[pastLastColumn] != 0) [[unlikely]] {
-          raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends != RowEnds::cr, firstLine + rows, counts);
+          raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends, firstLine + rows, counts);
         }
         rowBits = 0;
         rowFields = 0;

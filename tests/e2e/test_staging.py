@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from harness import (BANNER, FAULT_SHIM_MISSING, BINARY, E2ETestCase, Expected, Result,
+from harness import (BANNER, FAULT_SHIM_MISSING, BINARY, WRAPPER, E2ETestCase, Expected, Result,
                      console_start, crlf_lines, failure, fault_env, skip_under_wrapper)
 from terminal import WAIT, default_break_signals, wait_for_line
 from test_run_road import KUNDEN, kunden_run
@@ -226,8 +226,10 @@ class StagingCopy(E2ETestCase):
         self.assertEqual([len(" ".join(words)) for words in cases], [240, 200])
 
     def test_a_name_too_long_for_the_platform_stops_with_52(self):
-        # A component of 300 bytes, and a path of 4,300 bytes through existing folders.
-        for argument in ["n" * 296 + ".csv", "./" * 2145 + "kunden.csv"]:
+        # A component of 300 bytes, and a path of 4,300 bytes through existing folders
+        # (Windows drops the "." components before it measures a path).
+        arguments = ["n" * 296 + ".csv"] + ([] if WRAPPER else ["./" * 2145 + "kunden.csv"])
+        for argument in arguments:
             with self.subTest(length=len(argument)):
                 self.new_scratch()
                 self.scratch.write("kunden.csv", KUNDEN)
