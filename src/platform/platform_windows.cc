@@ -101,6 +101,19 @@ std::wstring lastComponent(const std::wstring& path) {
   return last == L"." || last == L".." ? std::wstring() : last;
 }
 
+// Windows file systems hold names of at most 255 characters; some report a longer one
+// only as not found.
+bool holdsOverlongComponent(const std::wstring& path) {
+  constexpr std::size_t longestComponent = 255;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k <= path.size(); ++k) {
+    if (k < path.size() && path[k] != L'/' && path[k] != L'\\') continue;
+    if (k - start > longestComponent) return true;
+    start = k + 1;
+  }
+  return false;
+}
+
 // The file system matches names case-blind; the run matches them itself (an exact
 // match first, then case-blind in byte order), so an entry counts only when its
 // stored name is spelt exactly as asked.
@@ -274,6 +287,7 @@ Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
 
 EntryKind entryKind(const std::string& path) {
   const std::wstring name = wide(path);
+  if (holdsOverlongComponent(name)) return EntryKind::nameTooLong;
   const DWORD attributes = ::GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES && ::GetLastError() == ERROR_FILENAME_EXCED_RANGE) {
     return EntryKind::nameTooLong;
