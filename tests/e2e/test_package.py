@@ -56,13 +56,13 @@ class InstalledFiles(E2ETestCase):
         page = shown.stdout.decode()
         self.assertIn("darvelo - check the header line of a semicolon-separated table", page)
         sections = re.findall(r"^([A-Z][A-Z ]+)$", page, re.MULTILINE)
-        self.assertEqual(sections, ["NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "CONSOLE",
+        self.assertEqual(sections, ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "CONSOLE",
                                     "EXIT STATUS", "LIMITS", "EXAMPLES"])
 
 
 @unittest.skipUnless(BUILD, "no build to install: run through ctest")
 class InstallRules(InstalledFiles):
-    def test_install_puts_the_program_and_its_manual_page_under_the_prefix(self):
+    def test_install_puts_the_program_its_manual_page_and_documents_under_the_prefix(self):
         prefix = self.scratch.folder / "prefix"
         command("cmake", "--install", BUILD, "--prefix", prefix)
         files = sorted(str(p.relative_to(prefix)) for p in prefix.rglob("*") if p.is_file())
@@ -110,7 +110,7 @@ class DebianPackage(InstalledFiles):
                 if relation:
                     command("dpkg", "--compare-versions", installed, relation, version)
 
-    def test_contents_are_the_program_and_its_manual_page(self):
+    def test_contents_are_the_program_its_manual_page_and_documents(self):
         listing = command("dpkg-deb", "--contents", self.package).stdout.decode().splitlines()
         files = sorted((line.split()[0], line.split()[1], line.split()[-1]) for line in listing
                        if not line.startswith("d"))
