@@ -1,6 +1,7 @@
 // Windows implementation of the platform services (a console program, built with
-// mingw-w64). The command line, and so every path, is UTF-8; the console shows the
-// UTF-8 text that the console gives it, other text as code page 437.
+// mingw-w64). The command line, and so every path, is UTF-8. Console text is UTF-8
+// where it comes from the run's Console (which applies the display rule per line),
+// else code page 437.
 #include "platform/platform.h"
 
 #ifndef NOMINMAX
@@ -351,8 +352,8 @@ void writeConsole(Stream stream, const char* bytes, std::size_t size) {
     if (::GetConsoleMode(handle, &mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
       ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     }
-    // The console shows characters: the console hands over UTF-8 for it, and any
-    // other text (the status line) is code page 437.
+    // The console shows characters: the run's Console hands over UTF-8, any other
+    // text (the status line) is code page 437.
     const std::wstring text =
         wide(std::string(bytes, size), isUtf8(bytes, size) ? CP_UTF8 : consoleCodePage);
     DWORD n = 0;

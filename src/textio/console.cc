@@ -21,7 +21,8 @@ Console::~Console() { flush(); }
 void Console::write(std::string_view bytes) {
   pending_ += bytes;
   if (pending_.size() < flushThreshold) return;
-  // A line is shown as one piece on a UTF-8 terminal, so only complete lines go early.
+  // A UTF-8 terminal judges each line whole, so only complete lines go early (none
+  // when no line is complete: npos + 1 is 0).
   handOver(showsUtf8_ ? pending_.rfind('\n') + 1 : pending_.size());
 }
 
