@@ -3,6 +3,7 @@
 #include "run/alphabetical_list.h"
 #include "run/field_splitter.h"
 #include "run/name_comparison.h"
+#include "run/program_information.h"
 #include "textio/break_request.h"
 #include "textio/failure_stop.h"
 #include "textio/run_time_error.h"
@@ -15,22 +16,26 @@ namespace darvelo {
 HeaderCheckRun::HeaderCheckRun() : writer_(console_, channels_) {}
 
 int HeaderCheckRun::execute(const std::string& commandTail) {
+  commandTail_ = commandTail;
+  sourceArgument_ = lowerCased(trimSpaces(commandTail));
+  if (const std::optional<std::string> information = requestedInformation(sourceArgument_)) {
+    console_.write(*information);
+    return 0;
+  }
   FailureStop stop(console_);
-  stop.guard([&] { runSteps(commandTail); });
+  stop.guard([&] { runSteps(); });
   while (const int channel = channels_.firstOpenChannel()) {
     stop.guard([&] { channels_.closeChannel(channel); });
   }
   return stop.finish();
 }
 
-void HeaderCheckRun::runSteps(const std::string& commandTail) {
+void HeaderCheckRun::runSteps() {
   console_.clearScreen();
   showBanner();
   // The argument is a text like any other.
-  if (commandTail.size() > maxTextLength) throw RunTimeError(5);
-  const std::string_view typedArgument = trimSpaces(commandTail);
-  sourceArgument_ = lowerCased(typedArgument);
-  if (!sourceArgument_.empty()) stageSource(typedArgument);
+  if (commandTail_.size() > maxTextLength) throw RunTimeError(5);
+  if (!sourceArgument_.empty()) stageSource();
   const int headerCount = countHeaderFields();
   writeHeadingLines(headerCount);
   console_.flush();
@@ -50,19 +55,16 @@ void HeaderCheckRun::runSteps(const std::string& commandTail) {
 
 void HeaderCheckRun::showBanner() {
   writer_.writeText(consoleTarget, "DARVELO - CSV-table checking.", ItemEnding::endLine);
-  writer_.writeText(consoleTarget,
-                    std::string("Header line checker by the DARVELO developers, version ") +
-                        std::string(versionText) + " of 2007 Aug 03.",
-                    ItemEnding::endLine);
+  writer_.writeText(consoleTarget, attributionLine(), ItemEnding::endLine);
   writer_.writeText(consoleTarget, "https://darvelo.invalid/", ItemEnding::endLine);
 }
 
-void HeaderCheckRun::stageSource(std::string_view typedArgument) {
+void HeaderCheckRun::stageSource() {
   writer_.writeText(consoleTarget, "", ItemEnding::endLine);
   writer_.writeText(consoleTarget, "Datei: " + sourceArgument_, ItemEnding::endLine);
   console_.flush();
   statementHook();
-  stageWorkInput(typedArgument, workInputName);
+  stageWorkInput(trimSpaces(commandTail_), workInputName);
 }
 
 int HeaderCheckRun::countHeaderFields() {

@@ -22,14 +22,15 @@ class HeaderCheckRun {
  public:
   HeaderCheckRun();
   // Runs the whole check for the prepared command-line text and returns the exit
-  // status: 0, the code of the first failure, or 130 after a break.
+  // status: 0, the code of the first failure, or 130 after a break. An argument that
+  // asks for the usage or the version text gets that text alone, and status 0.
   int execute(const std::string& commandTail);
 
  private:
-  void runSteps(const std::string& commandTail);
+  void runSteps();
   void showBanner();
   // Shows the lower-cased argument and stages the file it names, looked up as typed.
-  void stageSource(std::string_view typedArgument);
+  void stageSource();
   int countHeaderFields();
   void writeHeadingLines(int headerCount);
   void writeClosingLines();
@@ -38,6 +39,7 @@ class HeaderCheckRun {
   Console console_;
   ChannelTable channels_;
   LineWriter writer_;
+  std::string commandTail_;  // as typed
   std::string sourceArgument_;
   LineRules lineRules_;
   ColumnTables tables_;
