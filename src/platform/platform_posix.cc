@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -261,6 +262,21 @@ Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
   // What the parallel copy left: all of a small or unusual file, or what a growing
   // source gained meanwhile.
   return copyRest(in, out, keepGoing);
+}
+
+bool cloneContents(FileHandle from, FileHandle to) {
+  return ::ioctl(static_cast<int>(to), FICLONE, static_cast<int>(from)) == 0;
+}
+
+Fault fileVersion(FileHandle handle, FileVersion& version) {
+  struct stat info{};
+  if (::fstat(static_cast<int>(handle), &info) != 0) return lastFault();
+  const auto nanoseconds = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  version = {static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
+             nanoseconds(info.st_ctim)};
+  return Fault::none;
 }
 
 EntryKind entryKind(const std::string& path) {
