@@ -149,6 +149,7 @@ struct MappedCopy {
   std::atomic<bool> stop{false};
   std::atomic<std::uint64_t> sourceEnd{size};  // lowered where the source ends early
   std::atomic<int> error{0};
+  std::atomic<bool> unmappable{false};  // the target's file system maps no files
 };
 
 void lowerTo(std::atomic<std::uint64_t>& value, std::uint64_t bound) {
@@ -159,17 +160,20 @@ void lowerTo(std::atomic<std::uint64_t>& value, std::uint64_t bound) {
 
 // Reads the window at `offset` into the target; false once the copy has to stop.
 bool copyMappedWindow(MappedCopy& copy, std::uint64_t offset) {
-  const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(copyWindow, copy.size - offset));
+  const auto length =
+      static_cast<std::size_t>(std::min<std::uint64_t>(copyWindow, copy.size - offset));
   void* const mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, copy.out,
                               static_cast<off_t>(offset));
   if (mapped == MAP_FAILED) {
-    copy.error.store(errno);
+    copy.unmappable.store(true);
+    copy.stop.store(true);
     return false;
   }
   std::size_t done = 0;
   while (done < length && !copy.stop.load(std::memory_order_relaxed)) {
-    const ssize_t n = ::pread(copy.in, static_cast<char*>(mapped) + done,
-                              std::min(copyPiece, length - done), static_cast<off_t>(offset + done));
+    const ssize_t n =
+        ::pread(copy.in, static_cast<char*>(mapped) + done, std::min(copyPiece, length - done),
+                static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) copy.error.store(errno);
     if (n <= 0) break;
@@ -193,7 +197,8 @@ void copyMappedStretch(MappedCopy& copy, unsigned part, unsigned parts) {
 
 // Copies the first `size` bytes of a regular source in parallel, asking `keepGoing`
 // about once a millisecond; `copied` tells how many are in place (0 where the target's
-// file system cannot reserve its blocks). The file positions are left after them.
+// file system can neither reserve blocks nor map files, which leaves it empty). The
+// file positions are left after them.
 Fault copyMapped(int in, int out, std::uint64_t size, bool (*keepGoing)(), std::uint64_t& copied) {
   copied = 0;
   if (::fallocate(out, 0, 0, static_cast<off_t>(size)) != 0) {
@@ -206,6 +211,7 @@ Fault copyMapped(int in, int out, std::uint64_t size, bool (*keepGoing)(), std::
                if (!keepGoing()) copy.stop.store(true);
              });
   if (copy.error.load() != 0) return faultOf(copy.error.load());
+  if (copy.unmappable.load()) return ::ftruncate(out, 0) == 0 ? Fault::none : lastFault();
   if (copy.stop.load()) return Fault::none;
   // A source cut short while it was read keeps only what it still had.
   copied = copy.sourceEnd.load();
@@ -256,7 +262,8 @@ Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
   if (::fstat(in, &source) == 0 && S_ISREG(source.st_mode) &&
       static_cast<std::uint64_t>(source.st_size) >= mappedCopyMinimum) {
     std::uint64_t copied = 0;
-    const Fault fault = copyMapped(in, out, static_cast<std::uint64_t>(source.st_size), keepGoing, copied);
+    const Fault fault =
+        copyMapped(in, out, static_cast<std::uint64_t>(source.st_size), keepGoing, copied);
     if (fault != Fault::none) return fault;
   }
   // What the parallel copy left: all of a small or unusual file, or what a growing

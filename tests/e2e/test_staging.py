@@ -223,8 +223,8 @@ class StagingCopy(E2ETestCase):
                     time.sleep(0.01)
                 process.send_signal(signal.SIGTERM)
                 out, err = process.communicate(timeout=WAIT)
-                result = Result(subprocess.CompletedProcess([], process.returncode, shown + out, err),
-                                self.scratch.folder)
+                completed = subprocess.CompletedProcess([], process.returncode, shown + out, err)
+                result = Result(completed, self.scratch.folder)
                 files = {"DARVELO.INP": OLD_INPUT, **EARLIER}
                 self.assertRun(result, 130, console_start(b"big.csv") + b"*Unterbrochen*", files,
                                names=["big.csv", "DARVELO.INP", *OUTPUTS])
