@@ -8,14 +8,12 @@ in DARVELO.STA equal to the generator's.
 """
 
 import argparse
-import fcntl
 import json
 import os
 import re
 import resource
 import shutil
 import statistics
-import struct
 import subprocess
 import sys
 import time
@@ -101,15 +99,10 @@ def staged(folder, table):
 
 
 def shares_all_blocks(path):
-    """Whether every extent of the file is shared with another file (FIEMAP)."""
-    fiemap, shared, extent_size, most = 0xC020660B, 0x2000, 56, 512
-    request = bytearray(struct.pack("=QQIIII", 0, 2**64 - 1, 0, 0, most, 0) +
-                        bytes(extent_size * most))
-    with open(path, "rb") as file:
-        fcntl.ioctl(file, fiemap, request)
-    mapped = struct.unpack_from("=I", request, 20)[0]
-    return mapped > 0 and all(struct.unpack_from("=I", request, 32 + extent_size * i + 40)[0]
-                              & shared for i in range(mapped))
+    """Whether every extent of the file is shared with another file (filefrag's flags)."""
+    done = subprocess.run(["filefrag", "-v", str(path)], capture_output=True, text=True)
+    extents = [line for line in done.stdout.splitlines() if re.match(r"\s*\d+:", line)]
+    return done.returncode == 0 and extents and all("shared" in line for line in extents)
 
 
 def clone_rows(a, darvelo, main_table, expect, table):
