@@ -126,16 +126,19 @@ def clone_rows(a, darvelo, main_table, expect, table):
     try:
         source = mount / "table.csv"
         shutil.copyfile(main_table, source)
-        present = mount / "present"
+        present, again = mount / "present", mount / "again"
         present.mkdir()
-        os.link(source, present / "DARVELO.INP")
-        without, _ = timed([str(darvelo)], present, a.runs)
-        ok = counts_match(present, expect)
-        again = mount / "again"
         again.mkdir()
+        os.link(source, present / "DARVELO.INP")
         run_checked([str(darvelo), "../table.csv"], again)
-        with_argument, _ = timed([str(darvelo), "../table.csv"], again, a.runs)
-        ok = ok and counts_match(again, expect)
+        # Runs of some 50 ms: taken in turns, three times as many, so that a change of
+        # the machine's load hits both alike.
+        withs, withouts = [], []
+        for _ in range(3 * a.runs):
+            withs.append(timed([str(darvelo), "../table.csv"], again, 1)[0])
+            withouts.append(timed([str(darvelo)], present, 1)[0])
+        with_argument, without = statistics.median(withs), statistics.median(withouts)
+        ok = counts_match(present, expect) and counts_match(again, expect)
         clone = shares_all_blocks(again / "DARVELO.INP")
         table.row(label + ("" if ok else " (COUNTS DIFFER)"),
                   "%.3f / %.3f s" % (with_argument, without), "<= 1.1",
