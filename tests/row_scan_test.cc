@@ -4,8 +4,8 @@
 // of the line rules and on the real tables of the shared folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -317,8 +317,9 @@ TEST_F(RowScanTest, TheTableScanCountsEveryLineAfterTheHeaderLine) {
     channels.closeChannel(inputChannel);
     ColumnTables tables = createTables(headerCountOf(std::string(workInputName)));
     storeHeaderNames(channels, rules, tables);
-    EXPECT_EQ(test::failureRaisedBy([&] { countFilledFields(channels, tables); }), c.failure)
-        << c.table.substr(0, 12);
+    const test::Raised failure =
+        test::failureRaisedBy([&] { countFilledFields(channels, tables, ClonedSource{}); });
+    EXPECT_EQ(failure, c.failure) << c.table.substr(0, 12);
     if (c.failure.code == nothingRaised) {
       EXPECT_EQ(tables.dataRowCount, c.rows) << c.table.substr(0, 12);
     }

@@ -44,7 +44,7 @@ void HeaderCheckRun::runSteps() {
   channels_.openOutput(listChannel, listName);
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
   storeHeaderNames(channels_, lineRules_, tables_);
-  countFilledFields(channels_, tables_);
+  countFilledFields(channels_, tables_, clonedSource_);
   writeStatistics(writer_, channels_, tables_);
   findingCount_ = compareHeaderNames(writer_, tables_.headerNames);
   sortHeaderNames(tables_.headerNames);
@@ -64,7 +64,7 @@ void HeaderCheckRun::stageSource() {
   writer_.writeText(consoleTarget, "Datei: " + sourceArgument_, ItemEnding::endLine);
   console_.flush();
   statementHook();
-  stageWorkInput(trimSpaces(commandTail_), workInputName);
+  clonedSource_ = stageWorkInput(trimSpaces(commandTail_), workInputName);
 }
 
 int HeaderCheckRun::countHeaderFields() {

@@ -48,7 +48,29 @@ void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts,
   }
 }
 
-void countFilledFields(ChannelTable& channels, ColumnTables& tables) {
+namespace {
+
+constexpr std::uint64_t firstDataLine = headerLineNumber + 1;
+
+// A clone's rows are read from its source, whose pages are usually in memory while
+// the clone's are not yet: from the offset `input` has reached, by its line rules.
+// Return false, leaving the counts alone, when the source changed in the meantime.
+bool countFromClonedSource(const ClonedSource& source, const InputFile& input,
+                           std::uint64_t dataSize, ColumnTables& tables, ScanProgress& progress) {
+  std::vector<std::uint64_t> counts = tables.filledCounts;
+  InputFile rows(source.handle(), input.nextOffset(), HandleUse::shared, input.lineRules());
+  const std::uint64_t rowCount =
+      countRemainingRows(rows, dataSize, firstDataLine + 1, counts, progress);
+  if (!source.unchanged()) return false;
+  tables.filledCounts = std::move(counts);
+  tables.dataRowCount += rowCount;
+  return true;
+}
+
+}  // namespace
+
+void countFilledFields(ChannelTable& channels, ColumnTables& tables,
+                       const ClonedSource& clonedSource) {
   InputFile& input = channels.input(inputChannel);
   std::uint64_t dataSize = 0;
   // An unknown size only costs the parallel slices and the share on the display.
@@ -56,12 +78,16 @@ void countFilledFields(ChannelTable& channels, ColumnTables& tables) {
   ScanProgress progress(dataSize);
   statementHook();
   // The first data row is read unconditionally: a header line alone raises 62.
-  constexpr std::uint64_t firstDataLine = headerLineNumber + 1;
   std::string row;
   input.readLine(row, firstDataLine);
   countDataRow(row, tables.filledCounts, firstDataLine);
-  tables.dataRowCount =
-      1 + countRemainingRows(input, dataSize, firstDataLine + 1, tables.filledCounts, progress);
+  tables.dataRowCount = 1;
+  const bool fromSource = clonedSource.present() && input.morePending() &&
+                          countFromClonedSource(clonedSource, input, dataSize, tables, progress);
+  if (!fromSource) {
+    tables.dataRowCount +=
+        countRemainingRows(input, dataSize, firstDataLine + 1, tables.filledCounts, progress);
+  }
   progress.finish();
   channels.closeChannel(inputChannel);
 }

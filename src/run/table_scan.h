@@ -10,6 +10,7 @@
 
 #include "textio/channel_table.h"
 #include "textio/line_writer.h"
+#include "textio/staging_copy.h"
 
 namespace darvelo {
 
@@ -35,10 +36,12 @@ inline constexpr std::uint64_t headerLineNumber = 1;
 // the file stays open after that line.
 void storeHeaderNames(ChannelTable& channels, LineRules rules, ColumnTables& tables);
 // Counts the remaining lines of the input channel as data rows, and their number,
-// then closes it. Raises 62 when no data row follows the header line, 9 for a value
-// past the last column and 5 for an over-long line, placed at the first such row,
-// and the line reader's other codes.
-void countFilledFields(ChannelTable& channels, ColumnTables& tables);
+// then closes it; the rows after the first are read from `clonedSource` when it is
+// present and stays unchanged. Raises 62 when no data row follows the header line, 9
+// for a value past the last column and 5 for an over-long line, placed at the first
+// such row, and the line reader's other codes.
+void countFilledFields(ChannelTable& channels, ColumnTables& tables,
+                       const ClonedSource& clonedSource);
 // Adds one data row, line `lineNumber` of the file, to `filledCounts` (indices 1 to
 // size - 1); raises 9 for a non-empty field past the last column, placed at that
 // line and the field's column.
