@@ -321,6 +321,15 @@ class CloneStaging(E2ETestCase):
         self.assertTrue(staged.read_bytes() == LARGE_TABLE)
         self.assertEqual(self.scratch.names(self.disk / "run"), ["DARVELO.INP", *OUTPUTS])
 
+    def test_lf_table_with_the_mark_is_read_by_its_line_rules_from_the_source(self):
+        table = b"\xef\xbb\xbf" + LARGE_TABLE.replace(b"\r\n", b"\n")
+        self.source.write_bytes(table)
+        expected = large_table_run(b"../source.csv")
+        result = self.run_darvelo("../source.csv", cwd=self.disk / "run")
+        self.assertRun(result, 0, expected.console, expected.files)
+        self.assertTrue(shares_all_blocks(self.disk / "run" / "DARVELO.INP"), "no clone")
+        self.assertTrue((self.disk / "run" / "DARVELO.INP").read_bytes() == table)
+
     def test_source_changed_during_the_scan_leaves_the_counts_of_the_clone(self):
         # The rows are read from the source while it is unchanged: slowed down here, so
         # that it changes after the clone and before the scan's end.
