@@ -99,11 +99,15 @@ class HostileInput(E2ETestCase):
                 self.assertOutcome(table)
 
 
-def catches_sigterm(pid: int) -> bool:
-    """True once the process has its own handler for SIGTERM."""
-    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+def catches_signal(pid: int, number=signal.SIGTERM) -> bool:
+    """True once the process has its own handler for the signal; False after its end."""
+    try:
+        status = Path(f"/proc/{pid}/status").read_text()
+    except OSError:
+        return False
+    for line in status.splitlines():
         if line.startswith("SigCgt:"):
-            return bool(int(line.split()[1], 16) & 1 << (signal.SIGTERM - 1))
+            return bool(int(line.split()[1], 16) & 1 << (number - 1))
     return False
 
 
@@ -129,7 +133,7 @@ class PipeWithoutPartner(E2ETestCase):
                                            preexec_fn=default_break_signals)
                 self.addCleanup(process.kill)
                 deadline = time.monotonic() + WAIT
-                while not catches_sigterm(process.pid) and time.monotonic() < deadline:
+                while not catches_signal(process.pid) and time.monotonic() < deadline:
                     time.sleep(0.01)
                 # A request made before the open begins is acted on after it: repeat it.
                 while process.poll() is None and time.monotonic() < deadline:
