@@ -249,20 +249,25 @@ sigset_t breakSignals() {
   return set;
 }
 
-// Return true when `fd` takes output now. Before a break the wait lasts until there is
-// room, or until a break, which no signal can slip past; after a break it is short.
+// Return true when `fd` has room for output. The wait lasts until there is room or a
+// break, which no signal can slip past; after a break the stream gets a moment more.
 bool waitForRoom(int fd) {
   pollfd room{fd, POLLOUT, 0};
-  if (breakSignalled.load(std::memory_order_relaxed)) {
-    return ::poll(&room, 1, roomWaitAfterBreakMilliseconds) == 1;
+  if (::poll(&room, 1, 0) == 1) return true;  // the common case, at the cost of one call
+  if (!breakSignalled.load(std::memory_order_relaxed)) {
+    const sigset_t blocked = breakSignals();
+    sigset_t waking;
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &waking);
+    int ready = 0, error = 0;
+    if (!breakSignalled.load(std::memory_order_relaxed)) {
+      ready = ::ppoll(&room, 1, nullptr, &waking);
+      error = errno;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &waking, nullptr);
+    if (ready == 1) return true;
+    if (ready < 0 && error != EINTR) return false;
   }
-  const sigset_t blocked = breakSignals();
-  sigset_t waking;
-  ::pthread_sigmask(SIG_BLOCK, &blocked, &waking);
-  int ready = 0;
-  if (!breakSignalled.load(std::memory_order_relaxed)) ready = ::ppoll(&room, 1, nullptr, &waking);
-  ::pthread_sigmask(SIG_SETMASK, &waking, nullptr);
-  return ready == 1 && !breakSignalled.load(std::memory_order_relaxed);
+  return ::poll(&room, 1, roomWaitAfterBreakMilliseconds) == 1;
 }
 
 // A pipe, a socket or a terminal can block a write for ever; a file or a device
