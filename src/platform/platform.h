@@ -71,12 +71,12 @@ Fault removeFile(const std::string& path);
 Fault replaceFile(const std::string& from, const std::string& to);
 // A name for a temporary file in the current directory, unique to this process.
 std::string temporaryName(unsigned attempt);
-// Takes an exclusive lock on the current directory that this process holds until it
-// ends, without waiting and without making a file there. Return sharingViolation when
-// another process holds it, noHandles when no file handle is free for it; none when it
-// is taken, and also where the file system has no locks, so that a run goes on there
-// unlocked.
-Fault lockCurrentDirectory();
+// Takes an exclusive lock on the current directory, without waiting and without making
+// a file there; it is held until `lock` is closed by closeFile or the process ends.
+// Return sharingViolation when another process holds it, noHandles when no file handle
+// is free for it; none when it is taken, and also where the file system has no locks
+// (`lock` then stays invalidHandle), so that a run goes on there unlocked.
+Fault lockCurrentDirectory(FileHandle& lock);
 
 // Console streams.
 enum class Stream { input, output, error };

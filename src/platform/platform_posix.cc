@@ -220,11 +220,13 @@ std::string temporaryName(unsigned attempt) {
   return ".darvelo-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
 }
 
-Fault lockCurrentDirectory() {
-  // The descriptor stays open, and the lock held, until the process ends.
+Fault lockCurrentDirectory(FileHandle& lock) {
   const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return errno == EMFILE || errno == ENFILE ? Fault::noHandles : Fault::none;
-  if (::flock(folder, LOCK_EX | LOCK_NB) == 0) return Fault::none;
+  if (::flock(folder, LOCK_EX | LOCK_NB) == 0) {
+    lock = folder;
+    return Fault::none;
+  }
   const bool held = errno == EWOULDBLOCK;
   ::close(folder);
   // Any other refusal is a file system without such locks (some network ones).

@@ -358,13 +358,17 @@ std::wstring currentFolderPath() {
 
 }  // namespace
 
-Fault lockCurrentDirectory() {
-  // The object lives while a handle to it is open: this one stays open until the
-  // process ends. A name that another user's run made is refused to this one.
-  const HANDLE lock = ::CreateMutexW(nullptr, FALSE, folderLockName(currentFolderPath()).c_str());
+Fault lockCurrentDirectory(FileHandle& lock) {
+  // The object lives while a handle to it is open. A name that another user's run made
+  // is refused to this one.
+  const HANDLE object =
+      ::CreateMutexW(nullptr, FALSE, folderLockName(currentFolderPath()).c_str());
   const DWORD error = ::GetLastError();
-  if (lock != nullptr && error != ERROR_ALREADY_EXISTS) return Fault::none;
-  if (lock != nullptr) ::CloseHandle(lock);
+  if (object != nullptr && error != ERROR_ALREADY_EXISTS) {
+    lock = reinterpret_cast<FileHandle>(object);
+    return Fault::none;
+  }
+  if (object != nullptr) ::CloseHandle(object);
   return error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED ? Fault::sharingViolation
                                                                        : Fault::none;
 }

@@ -5,7 +5,6 @@
 #include "run/name_comparison.h"
 #include "textio/break_request.h"
 #include "textio/failure_stop.h"
-#include "textio/folder_lock.h"
 #include "textio/stamps.h"
 #include "textio/staging_copy.h"
 #include "textio/text_rules.h"
@@ -26,7 +25,7 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
 void HeaderCheckRun::runSteps(const std::string& commandTail) {
   console_.clearScreen();
   showBanner();
-  lockWorkFolder();
+  folderLock_.take();
   sourceArgument_ = std::string(trimSpaces(lowerCased(commandTail)));
   if (!sourceArgument_.empty()) stageSource();
   const int headerCount = countHeaderFields();

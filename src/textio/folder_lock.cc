@@ -1,21 +1,17 @@
 #include "textio/folder_lock.h"
 
-#include "platform/platform.h"
 #include "textio/run_time_error.h"
 
 namespace darvelo {
-namespace {
-bool refused = false;
+
+FolderLock::~FolderLock() {
+  if (handle_ != platform::invalidHandle) platform::closeFile(handle_);
 }
 
-void lockWorkFolder() {
-  const platform::Fault fault = platform::lockCurrentDirectory();
+void FolderLock::take() {
+  const platform::Fault fault = platform::lockCurrentDirectory(handle_);
   if (fault == platform::Fault::noHandles) throw RunTimeError(67);
-  if (fault != platform::Fault::sharingViolation) return;
-  refused = true;
-  throw RunTimeError(folderInUse);
+  if (fault == platform::Fault::sharingViolation) throw RunTimeError(folderInUse);
 }
-
-bool anotherRunUsesTheFolder() { return refused; }
 
 }  // namespace darvelo
