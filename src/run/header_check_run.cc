@@ -3,6 +3,7 @@
 #include "run/alphabetical_list.h"
 #include "run/field_splitter.h"
 #include "run/name_comparison.h"
+#include "run/program_information.h"
 #include "textio/break_request.h"
 #include "textio/failure_stop.h"
 #include "textio/stamps.h"
@@ -14,19 +15,23 @@ namespace darvelo {
 HeaderCheckRun::HeaderCheckRun() : writer_(console_, channels_) {}
 
 int HeaderCheckRun::execute(const std::string& commandTail) {
+  sourceArgument_ = std::string(trimSpaces(lowerCased(commandTail)));
+  if (const std::optional<std::string> information = requestedInformation(sourceArgument_)) {
+    console_.write(*information);
+    return 0;
+  }
   FailureStop stop(console_);
-  stop.guard([&] { runSteps(commandTail); });
+  stop.guard([&] { runSteps(); });
   while (const int channel = channels_.firstOpenChannel()) {
     stop.guard([&] { channels_.closeChannel(channel); });
   }
   return stop.finish();
 }
 
-void HeaderCheckRun::runSteps(const std::string& commandTail) {
+void HeaderCheckRun::runSteps() {
   console_.clearScreen();
   showBanner();
   folderLock_.take();
-  sourceArgument_ = std::string(trimSpaces(lowerCased(commandTail)));
   if (!sourceArgument_.empty()) stageSource();
   const int headerCount = countHeaderFields();
   writeHeadingLines(headerCount);
@@ -47,10 +52,7 @@ void HeaderCheckRun::runSteps(const std::string& commandTail) {
 
 void HeaderCheckRun::showBanner() {
   writer_.writeText(consoleTarget, "DARVELO - CSV-table checking.", ItemEnding::endLine);
-  writer_.writeText(consoleTarget,
-                    std::string("Header line checker by the DARVELO developers, version ") +
-                        std::string(versionText) + " of 2007 Aug 03.",
-                    ItemEnding::endLine);
+  writer_.writeText(consoleTarget, attributionLine(), ItemEnding::endLine);
   writer_.writeText(consoleTarget, "https://darvelo.invalid/", ItemEnding::endLine);
 }
 

@@ -23,11 +23,12 @@ class HeaderCheckRun {
  public:
   HeaderCheckRun();
   // Runs the whole check for the prepared command-line text and returns the exit
-  // status: 0, the code of the first failure, or 130 after a break.
+  // status: 0, the code of the first failure, or 130 after a break. An argument that
+  // asks for the usage or the version text gets that text alone, and status 0.
   int execute(const std::string& commandTail);
 
  private:
-  void runSteps(const std::string& commandTail);
+  void runSteps();
   void showBanner();
   void stageSource();
   int countHeaderFields();

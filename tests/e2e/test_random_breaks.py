@@ -17,7 +17,6 @@ from pathlib import Path
 
 from harness import BINARY, OUTPUT_NAMES, WORK_INPUT, Scratch, crlf_lines, mask, skip_under_wrapper
 from terminal import WAIT
-from test_hostile_inputs import catches_signal
 
 RUNS = 40
 ROW_BLOCKS = 100  # blocks of 100,000 rows, about 2 MB each
@@ -32,6 +31,18 @@ def default_signals():
     """For a child: the break signals as a fresh process gets them."""
     for number in SIGNALS:
         signal.signal(number, signal.SIG_DFL)
+
+
+def catches_signal(pid: int, number) -> bool:
+    """True once the process has its own handler for the signal; False after its end."""
+    try:
+        status = Path(f"/proc/{pid}/status").read_text()
+    except OSError:
+        return False
+    for line in status.splitlines():
+        if line.startswith("SigCgt:"):
+            return bool(int(line.split()[1], 16) & 1 << (number - 1))
+    return False
 
 
 def starts(partial: bytes, finished: bytes) -> bool:
