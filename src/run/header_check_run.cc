@@ -41,7 +41,7 @@ void HeaderCheckRun::runSteps() {
   channels_.openOutput(listChannel, listName);
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
   storeHeaderNames(channels_, tables_);
-  countFilledFields(channels_, tables_);
+  countFilledFields(channels_, tables_, clonedSource_);
   writeStatistics(writer_, channels_, tables_);
   findingCount_ = compareHeaderNames(writer_, tables_.headerNames);
   sortHeaderNames(tables_.headerNames);
@@ -61,7 +61,7 @@ void HeaderCheckRun::stageSource() {
   writer_.writeText(consoleTarget, "Datei: " + sourceArgument_, ItemEnding::endLine);
   console_.flush();
   statementHook();
-  stageWorkInput(sourceArgument_, workInputName);
+  clonedSource_ = stageWorkInput(sourceArgument_, workInputName);
 }
 
 int HeaderCheckRun::countHeaderFields() {
