@@ -35,6 +35,7 @@ void HeaderCheckRun::runSteps() {
   showBanner();
   // The argument is a text like any other.
   if (commandTail_.size() > maxTextLength) throw RunTimeError(5);
+  folderLock_.take();
   if (!sourceArgument_.empty()) stageSource();
   const int headerCount = countHeaderFields();
   writeHeadingLines(headerCount);

@@ -9,6 +9,7 @@
 #include "run/table_scan.h"
 #include "textio/channel_table.h"
 #include "textio/console.h"
+#include "textio/folder_lock.h"
 #include "textio/line_writer.h"
 
 namespace darvelo {
@@ -36,6 +37,7 @@ class HeaderCheckRun {
   void writeClosingLines();
   void writeStamps(int channel, std::string_view label);
 
+  FolderLock folderLock_;
   Console console_;
   ChannelTable channels_;
   LineWriter writer_;

@@ -55,7 +55,8 @@ void FailureStop::report(const RunTimeError& failure) {
 
 int FailureStop::finish() {
   console_.flush();
-  if (failed_ && console_.interactive()) {
+  // After a hang-up nobody is there to press a key.
+  if (failed_ && console_.interactive() && !platform::consoleHungUp()) {
     console_.write("\r\n");
     console_.write(keyPrompt);
     console_.flush();
