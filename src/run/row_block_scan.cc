@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "run/field_splitter.h"
 #include "run/table_scan.h"
@@ -268,17 +269,30 @@ CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* las
 }
 
 #if defined(__x86_64__)
+// Byte i is 0xFF when bit i of `bits` is set: each byte takes the byte of `bits` that
+// holds its bit, then tests that bit.
+[[gnu::target("avx2")]] __m256i spreadBits(std::uint32_t bits) {
+  const __m256i byteOfBit = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                             2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+  const __m256i bitInByte = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
+  const __m256i spread = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), byteOfBit);
+  return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bitInByte), bitInByte);
+}
+
+// A tally of one byte per column is raised once a row at most: emptied into the
+// counts every 255 rows, it cannot overflow.
+constexpr unsigned rowsPerTally = 255;
+
 // Per-column counters of one byte for the columns 1 to 64, raised by a whole row's
-// bit mask at once (bit j for column j + 1) and emptied into the counts before they
-// can overflow.
+// bit mask at once (bit j for column j + 1).
 class ColumnTallies {
  public:
   [[gnu::target("avx2")]] ColumnTallies()
       : low_(_mm256_setzero_si256()), high_(_mm256_setzero_si256()) {}
   [[gnu::target("avx2")]] void add(std::uint64_t columnBits, std::span<std::uint64_t> counts) {
-    low_ = _mm256_sub_epi8(low_, spread(static_cast<std::uint32_t>(columnBits)));
-    high_ = _mm256_sub_epi8(high_, spread(static_cast<std::uint32_t>(columnBits >> 32)));
-    if (++rows_ == maxRows) emptyInto(counts);
+    low_ = _mm256_sub_epi8(low_, spreadBits(static_cast<std::uint32_t>(columnBits)));
+    high_ = _mm256_sub_epi8(high_, spreadBits(static_cast<std::uint32_t>(columnBits >> 32)));
+    if (++rows_ == rowsPerTally) emptyInto(counts);
   }
   [[gnu::target("avx2")]] void emptyInto(std::span<std::uint64_t> counts) {
     alignas(32) unsigned char tallies[64];
@@ -291,44 +305,65 @@ class ColumnTallies {
   }
 
  private:
-  static constexpr unsigned maxRows = 255;
-  // Byte i is 0xFF when bit i of `bits` is set: each byte takes the byte of `bits`
-  // that holds its bit, then tests that bit.
-  [[gnu::target("avx2")]] static __m256i spread(std::uint32_t bits) {
-    const __m256i byteOfBit = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,
-                                               2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
-    const __m256i bitInByte = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
-    const __m256i spread =
-        _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), byteOfBit);
-    return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bitInByte), bitInByte);
-  }
-
   __m256i low_;
   __m256i high_;
   unsigned rows_ = 0;
 };
 
-// Rows of up to 64 fields are counted a row at a time: the filled bits of a block's
-// fields are gathered in field order, and a finished row's bits go to the tallies.
-// A wider row is counted field by field, as countRowsWith does.
+// Per-column counters of one byte for every column of the rows wider than 64 fields,
+// raised 64 columns at a time: group g holds the columns 64 g + 1 to 64 g + 64.
+class WideTallies {
+ public:
+  // `tallies`: zeros, 64 for each group of the table's columns.
+  WideTallies(std::span<unsigned char> tallies, std::size_t columns)
+      : tallies_(tallies), columns_(columns) {}
+  // REQUIRES: the bits of `columnBits` past the last column are clear.
+  [[gnu::target("avx2")]] void add(std::size_t group, std::uint64_t columnBits) {
+    auto* const at = reinterpret_cast<__m256i*>(tallies_.data() + 64 * group);
+    const auto low = static_cast<std::uint32_t>(columnBits);
+    const auto high = static_cast<std::uint32_t>(columnBits >> 32);
+    _mm256_storeu_si256(at, _mm256_sub_epi8(_mm256_loadu_si256(at), spreadBits(low)));
+    _mm256_storeu_si256(at + 1, _mm256_sub_epi8(_mm256_loadu_si256(at + 1), spreadBits(high)));
+  }
+  void endRow(std::span<std::uint64_t> counts) {
+    if (++rows_ == rowsPerTally) emptyInto(counts);
+  }
+  void emptyInto(std::span<std::uint64_t> counts) {
+    if (rows_ == 0) return;
+    for (std::size_t j = 0; j < columns_; ++j) counts[j + 1] += tallies_[j];
+    std::fill(tallies_.begin(), tallies_.end(), 0);
+    rows_ = 0;
+  }
+
+ private:
+  std::span<unsigned char> tallies_;
+  std::size_t columns_;
+  unsigned rows_ = 0;
+};
+
+// Rows are counted a row at a time: the filled bits of a block's fields are gathered
+// in field order, 64 columns to a word. A row of up to 64 fields goes to the column
+// tallies at its end; a wider one to the wide tallies, each word once the next field
+// is past it.
 template <RowEnds ends>
-[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] CleanRows countRowsByRow(
-    const unsigned char* lineStart, const unsigned char* lastLineEnd, std::uint64_t firstLine,
-    std::span<std::uint64_t> counts) {
-  std::uint64_t* const count = counts.data();
-  const std::size_t pastLastColumn = counts.size() - 1;
-  const std::size_t columns = pastLastColumn - 1;
-  const std::uint64_t pastColumns = columns >= 64 ? 0 : ~std::uint64_t{0} << columns;
-  ColumnTallies tallies;
-  std::uint64_t rowBits = 0;
-  unsigned rowFields = 0;
-  std::size_t k = 0;  // the next field's column while the row in progress is wide, else 0
-  bool carry = false;
-  std::uint64_t rows = 0;
-  const unsigned char* rowAtBlockStart = lineStart;
-  for (const unsigned char* block = lineStart; block <= lastLineEnd; block += 64) {
-    const BlockClasses classes =
-        classifyUpTo<Avx2Bytes, ends>(block, lastLineEnd, block == lineStart, carry);
+class RowByRowCounter {
+ public:
+  [[gnu::target("avx2")]] RowByRowCounter(const unsigned char* lineStart,
+                                          std::uint64_t firstLine,
+                                          std::span<std::uint64_t> counts,
+                                          std::span<unsigned char> wideTallies)
+      : counts_(counts),
+        columns_(counts.size() - 2),
+        firstLine_(firstLine),
+        rowAtBlockStart_(lineStart),
+        pastColumns_(columns_ >= 64 ? 0 : ~std::uint64_t{0} << columns_),
+        wideTallies_(wideTallies, columns_) {}
+
+  // Counts the fields that `classes` cuts in `block`; a failing row is placed by
+  // reading the rows from the block's first one up to `lastLineEnd`.
+  [[gnu::target("avx2,bmi,bmi2")]] void add(const unsigned char* block,
+                                            const BlockClasses& classes,
+                                            const unsigned char* lastLineEnd) {
     std::uint64_t filled = _pext_u64(classes.filledEnds, classes.cuts);
     std::uint64_t rowEnds = _pext_u64(classes.lineEnds, classes.cuts);
     auto fields = static_cast<unsigned>(__builtin_popcountll(classes.cuts));
@@ -336,40 +371,98 @@ template <RowEnds ends>
       const bool rowEndsHere = rowEnds != 0;
       const unsigned take =
           rowEndsHere ? static_cast<unsigned>(__builtin_ctzll(rowEnds)) + 1 : fields;
-      const std::uint64_t part = take == 64 ? filled : filled & ((std::uint64_t{1} << take) - 1);
-      if (k == 0 && rowFields + take <= 64) {
-        rowBits |= part << rowFields;
-        rowFields += take;
-      } else {
-        if (k == 0) {
-          for (std::uint64_t bits = rowBits; bits != 0; bits &= bits - 1) {
-            const auto column = static_cast<std::size_t>(__builtin_ctzll(bits)) + 1;
-            ++count[std::min(column, pastLastColumn)];
-          }
-          k = rowFields + 1;
-        }
-        for (unsigned i = 0; i < take; ++i, ++k)
-          count[std::min(k, pastLastColumn)] += part >> i & 1;
-      }
-      if (rowEndsHere) {
-        if (k == 0 && (rowBits & pastColumns) == 0) {
-          tallies.add(rowBits, counts);
-        } else if (k == 0 || count[pastLastColumn] != 0) [[unlikely]] {
-          raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends, firstLine + rows, counts);
-        }
-        rowBits = 0;
-        rowFields = 0;
-        k = 0;
-      }
+      addFields(take == 64 ? filled : filled & ((std::uint64_t{1} << take) - 1), take);
+      if (rowEndsHere) endRow(lastLineEnd);
       filled = take == 64 ? 0 : filled >> take;
       rowEnds = take == 64 ? 0 : rowEnds >> take;
       fields -= take;
     }
-    rowAtBlockStart = rowAfter(block, classes.lineEnds, rowAtBlockStart);
-    rows += rowEndsIn(classes.lineEnds);
+    rowAtBlockStart_ = rowAfter(block, classes.lineEnds, rowAtBlockStart_);
+    rows_ += rowEndsIn(classes.lineEnds);
   }
-  tallies.emptyInto(counts);
-  return {nextRowStart(lastLineEnd), rows};
+
+  [[gnu::target("avx2")]] CleanRows finish(const unsigned char* next) {
+    tallies_.emptyInto(counts_);
+    wideTallies_.emptyInto(counts_);
+    return {next, rows_};
+  }
+
+ private:
+  // `part`: the filled bits of the row's next `take` fields, 1 to 64 of them.
+  [[gnu::target("avx2,bmi,bmi2")]] void addFields(std::uint64_t part, unsigned take) {
+    if (rowFields_ + take <= 64) {
+      word_ |= part << rowFields_;
+      rowFields_ += take;
+      return;
+    }
+    addWideFields(part, take);
+  }
+
+  [[gnu::target("avx2,bmi,bmi2")]] void addWideFields(std::uint64_t part, unsigned take) {
+    const unsigned offset = rowFields_ % 64;
+    if (offset == 0 && rowFields_ != 0) addWord(rowFields_ / 64 - 1);
+    word_ |= part << offset;
+    if (offset + take > 64) {
+      addWord(rowFields_ / 64);
+      word_ = part >> (64 - offset);
+    }
+    rowFields_ += take;
+  }
+
+  // A filled value past the last column fails the row at its end.
+  [[gnu::target("avx2")]] void addWord(std::size_t group) {
+    const std::size_t first = 64 * group;
+    const std::size_t columnsIn =
+        first >= columns_ ? 0 : std::min<std::size_t>(columns_ - first, 64);
+    const std::uint64_t inTable = columnsIn == 64 ? ~std::uint64_t{0}
+                                                  : (std::uint64_t{1} << columnsIn) - 1;
+    pastLastColumn_ |= (word_ & ~inTable) != 0;
+    if (inTable != 0) wideTallies_.add(group, word_ & inTable);
+    word_ = 0;
+  }
+
+  [[gnu::target("avx2")]] void endRow(const unsigned char* lastLineEnd) {
+    if (rowFields_ <= 64) {
+      pastLastColumn_ = (word_ & pastColumns_) != 0;
+      if (!pastLastColumn_) tallies_.add(word_, counts_);
+    } else {
+      addWord((rowFields_ - 1) / 64);
+      wideTallies_.endRow(counts_);
+    }
+    if (pastLastColumn_) [[unlikely]] {
+      raiseFirstFailure(rowAtBlockStart_, lastLineEnd, ends, firstLine_ + rows_, counts_);
+    }
+    word_ = 0;
+    rowFields_ = 0;
+  }
+
+  std::span<std::uint64_t> counts_;
+  std::size_t columns_;
+  std::uint64_t firstLine_;
+  const unsigned char* rowAtBlockStart_;
+  std::uint64_t pastColumns_;  // the bits of a word of columns 1 to 64 past the last column
+  ColumnTallies tallies_;
+  WideTallies wideTallies_;
+  std::uint64_t word_ = 0;  // the filled bits of the row's fields from 64 (rowFields_ / 64) + 1
+  std::size_t rowFields_ = 0;
+  bool pastLastColumn_ = false;
+  std::uint64_t rows_ = 0;
+};
+
+template <RowEnds ends>
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] CleanRows countRowsByRow(
+    const unsigned char* lineStart, const unsigned char* lastLineEnd, std::uint64_t firstLine,
+    std::span<std::uint64_t> counts) {
+  // Made for every table: a row of more than 64 fields fits a narrower one when its
+  // values past the last column are empty.
+  std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
+  RowByRowCounter<ends> counter(lineStart, firstLine, counts, wideTallies);
+  bool carry = false;
+  for (const unsigned char* block = lineStart; block <= lastLineEnd; block += 64) {
+    counter.add(block, classifyUpTo<Avx2Bytes, ends>(block, lastLineEnd, block == lineStart, carry),
+                lastLineEnd);
+  }
+  return counter.finish(nextRowStart(lastLineEnd));
 }
 
 // The processors whose bit gather (pext) is microcoded and slow.
