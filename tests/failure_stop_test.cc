@@ -114,7 +114,8 @@ TEST(FailureStop, FirstFailureDecidesTheExitStatus) {
     int exitStatus;
     {
       Console console;
-      FailureStop stop(console);
+      const RunContext context;
+      FailureStop stop(console, context);
       for (const int code : c.steps) {
         stop.guard([code] {
           if (code == memoryRunsOut) throw std::bad_alloc();

@@ -1,5 +1,6 @@
 #include "run/header_check_run.h"
 
+#include "platform/platform.h"
 #include "run/alphabetical_list.h"
 #include "run/field_splitter.h"
 #include "run/name_comparison.h"
@@ -11,37 +12,80 @@
 
 namespace darvelo {
 
-HeaderCheckRun::HeaderCheckRun() : writer_(console_, channels_) {}
+HeaderCheckRun::HeaderCheckRun(RunOutput output)
+    : jsonDocument_(output == RunOutput::jsonDocument),
+      console_(jsonDocument_ ? ConsoleOutput::hidden : ConsoleOutput::shown),
+      writer_(console_, channels_) {}
 
 int HeaderCheckRun::execute(const std::string& commandTail) {
-  FailureStop stop(console_);
+  FailureStop stop(console_, context_);
   stop.guard([&] { runSteps(commandTail); });
+  enterStep(RunStep::closing);
   while (const int channel = channels_.firstOpenChannel()) {
     stop.guard([&] { channels_.closeChannel(channel); });
   }
-  return stop.finish();
+  const int status = stop.finish();
+  if (jsonDocument_) writeDocument(status, stop.firstFailure());
+  return status;
 }
 
 void HeaderCheckRun::runSteps(const std::string& commandTail) {
   console_.clearScreen();
   showBanner();
   sourceArgument_ = std::string(trimSpaces(lowerCased(commandTail)));
+  record_.file = sourceArgument_;
   if (!sourceArgument_.empty()) stageSource();
   const int headerCount = countHeaderFields();
+  record_.headerCount = headerCount;
+  record_.lineRules = lineRules_;
+  context_.headerCount = static_cast<std::uint64_t>(headerCount);
   writeHeadingLines(headerCount);
   console_.flush();
   statementHook();
   tables_ = createTables(headerCount);
-  channels_.openOutput(listChannel, listName);
+  openOutput(listChannel, listName);
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
+  enterStep(RunStep::scan, workInputName);
   storeHeaderNames(channels_, tables_);
   countFilledFields(channels_, tables_);
+  if (jsonDocument_) record_.columns = tables_;
+  enterStep(RunStep::statistics);
   writeStatistics(writer_, channels_, tables_);
-  findingCount_ = compareHeaderNames(writer_, tables_.headerNames);
+  compareNames();
+  enterStep(RunStep::list);
   sortHeaderNames(tables_.headerNames);
+  if (jsonDocument_) record_.alphabetical.emplace(tables_.headerNames.begin() + 1, tables_.headerNames.end());
   writeAlphabeticalList(writer_, tables_.headerNames);
   writeClosingLines();
   statementHook();  // the final close is a step too
+}
+
+void HeaderCheckRun::enterStep(RunStep step, std::string_view fileName) {
+  context_.step = step;
+  context_.fileName = fileName;
+}
+
+void HeaderCheckRun::openOutput(int channel, std::string_view name) {
+  enterStep(RunStep::outputFile, name);
+  channels_.openOutput(channel, name);
+  enterStep(RunStep::writing);
+}
+
+void HeaderCheckRun::compareNames() {
+  enterStep(RunStep::comparison);
+  if (!jsonDocument_) {
+    findingCount_ = writeNameComparison(writer_, tables_.headerNames);
+    return;
+  }
+  std::vector<NameFinding>& findings = record_.findings.emplace();
+  findingCount_ = writeNameComparison(writer_, tables_.headerNames,
+                                      [&](const NameFinding& f) { findings.push_back(f); });
+}
+
+void HeaderCheckRun::writeDocument(int status, const FailureDescription* failure) {
+  writeJsonDocument(record_, status, failure, [](std::string_view piece) {
+    platform::writeConsole(platform::Stream::output, piece.data(), piece.size());
+  });
 }
 
 void HeaderCheckRun::showBanner() {
@@ -58,10 +102,12 @@ void HeaderCheckRun::stageSource() {
   writer_.writeText(consoleTarget, "Datei: " + sourceArgument_, ItemEnding::endLine);
   console_.flush();
   statementHook();
+  enterStep(RunStep::staging, sourceArgument_);
   stageWorkInput(sourceArgument_, workInputName);
 }
 
 int HeaderCheckRun::countHeaderFields() {
+  enterStep(RunStep::firstPass, workInputName);
   channels_.openInput(inputChannel, workInputName);
   std::string headerLine;
   channels_.input(inputChannel).readLine(headerLine);
@@ -80,8 +126,8 @@ void HeaderCheckRun::writeStamps(int channel, std::string_view label) {
 }
 
 void HeaderCheckRun::writeHeadingLines(int headerCount) {
-  channels_.openOutput(reportChannel, reportName);
-  channels_.openOutput(statisticsChannel, statisticsName);
+  openOutput(reportChannel, reportName);
+  openOutput(statisticsChannel, statisticsName);
   writer_.writeText(reportChannel, "Analyse der Datei " + sourceArgument_, ItemEnding::endLine);
   writer_.writeText(statisticsChannel, "Statistik der Datei " + sourceArgument_,
                     ItemEnding::endLine);

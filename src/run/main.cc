@@ -7,6 +7,8 @@
 int main(int argc, char** argv) {
   darvelo::platform::ignoreBrokenPipe();
   darvelo::watchForBreaks();
-  darvelo::HeaderCheckRun run;
-  return run.execute(darvelo::commandTail(argc, argv));
+  std::string tail = darvelo::commandTail(argc, argv);
+  const bool json = darvelo::takeJsonOption(tail);
+  darvelo::HeaderCheckRun run(json ? darvelo::RunOutput::jsonDocument : darvelo::RunOutput::console);
+  return run.execute(tail);
 }

@@ -5,6 +5,7 @@
 namespace darvelo {
 namespace {
 constexpr std::size_t maxTailLength = 126;
+constexpr std::string_view jsonOption = "--JSON";
 }
 
 std::string commandTail(int argc, const char* const* argv) {
@@ -18,6 +19,14 @@ std::string commandTail(int argc, const char* const* argv) {
   const std::size_t stop = tail.find_first_of(std::string_view("\r\0", 2));
   if (stop != std::string::npos) tail.resize(stop);
   return upperCased(tail);
+}
+
+bool takeJsonOption(std::string& tail) {
+  if (!tail.starts_with(jsonOption)) return false;
+  if (tail.size() > jsonOption.size() && tail[jsonOption.size()] != blank) return false;
+  const std::size_t rest = tail.find_first_not_of(blank, jsonOption.size());
+  tail.erase(0, rest);
+  return true;
 }
 
 }  // namespace darvelo

@@ -1,6 +1,8 @@
 // Standard output as the console: bytes are collected and written in large blocks;
 // a console that cannot be written to (a closed pipe, a full disk) is ignored. A
-// status line on standard error is erased before the console writes.
+// status line on standard error is erased before the console writes. A hidden
+// console keeps standard output for another use: it drops every byte, never clears
+// and is never interactive.
 #pragma once
 
 #include <string>
@@ -8,9 +10,11 @@
 
 namespace darvelo {
 
+enum class ConsoleOutput { shown, hidden };
+
 class Console {
  public:
-  Console();
+  explicit Console(ConsoleOutput output = ConsoleOutput::shown);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -21,11 +25,13 @@ class Console {
   // Clears the screen and homes the cursor when standard output is a terminal;
   // writes nothing otherwise.
   void clearScreen();
-  // True when both standard input and standard output are terminals, fixed at start.
+  // True when both standard input and standard output are terminals and the console
+  // is shown, fixed at start.
   bool interactive() const { return interactive_; }
 
  private:
   std::string pending_;
+  bool hidden_;
   bool outputIsTerminal_;
   bool interactive_;
 };

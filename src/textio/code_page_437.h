@@ -1,0 +1,19 @@
+// Code page 437 as Unicode: the reading of a byte string for a reader that expects
+// UTF-8. Bytes below 128 read as ASCII; the upper half as the code page's letters,
+// symbols and box drawing characters.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace darvelo {
+
+// Return the UTF-8 bytes of the character that `byte` stands for in code page 437.
+std::string_view utf8OfCodePage437(unsigned char byte);
+// Return `bytes` read as code page 437, in UTF-8.
+std::string codePage437ToUtf8(std::string_view bytes);
+// True when `bytes` are well-formed UTF-8: shortest forms only, no surrogates,
+// nothing above U+10FFFF.
+bool isValidUtf8(std::string_view bytes);
+
+}  // namespace darvelo
