@@ -78,6 +78,12 @@ def failure(code: int) -> bytes:
     return report_line(MESSAGES[code])
 
 
+# Marks a test of what the table scan is to give and does not give yet: the number of
+# data rows and the place (line, column) of a failure in the table. Such a test fails
+# as expected until the scan gives them, and then stands out as an unexpected success.
+waits_on_the_scan = unittest.expectedFailure
+
+
 def skip_under_wrapper(facility: str):
     """Skip the running test when darvelo runs under the wrapper, which lacks `facility`."""
     if WRAPPER:

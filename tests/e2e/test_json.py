@@ -14,7 +14,7 @@ import jsonschema
 
 import reference
 from harness import (BINARY, OUTPUT_NAMES, WORK_INPUT, WRAPPER, E2ETestCase, crlf_lines,
-                     mask)
+                     mask, waits_on_the_scan)
 from terminal import (WAIT, LongScanCase, TerminalRun, default_break_signals, fault_env,
                       wait_for_reads)
 from test_run_road import KUNDEN
@@ -77,12 +77,6 @@ def finished_document(table: bytes, file: bytes = b"") -> dict:
         "findings": finding_records(names),
         "alphabetical": [text(name) for name in reference.exchange_sort(names)],
     }
-
-
-# The data-row count and the place of a failure in the table come from the scan; the
-# tests of them wait until the scan gives them (until then dataRows is 0 and the place
-# unknown).
-waits_on_the_scans_counts = unittest.expectedFailure
 
 
 class JsonCase(E2ETestCase):
@@ -159,7 +153,7 @@ class Road(JsonCase):
                 self.assertEqual(result.status, 53)
                 self.assertTrue(result.console.startswith(b"DARVELO - CSV-table checking."))
 
-    @waits_on_the_scans_counts
+    @waits_on_the_scan
     def test_data_rows_counts_every_line_after_the_header(self):
         cases = [
             (b"a;b\r\n1;2\r\n", 1),
@@ -273,7 +267,7 @@ class Failures(JsonCase):
             "byteOrderMark": False, "columns": expected["columns"],
             "findings": expected["findings"][:2]})
 
-    @waits_on_the_scans_counts
+    @waits_on_the_scan
     def test_place_of_a_value_past_the_last_column_and_of_a_long_line(self):
         cases = [
             (b"a;b;c\r\n1;2;3\r\n1;2;3;4\r\n", 9, 3, 4),
