@@ -16,8 +16,7 @@ class DocumentText {
 
   DocumentText& operator<<(std::string_view raw) {
     text_ += raw;
-    if (text_.size() >= pieceSize) flush();
-    return *this;
+    return handOnWhenFull();
   }
   DocumentText& operator<<(std::uint64_t number) {
     char digits[24];
@@ -26,7 +25,7 @@ class DocumentText {
   }
   DocumentText& string(std::string_view bytes) {
     appendJsonString(text_, bytes);
-    return *this << "";
+    return handOnWhenFull();
   }
   void flush() {
     out_(text_);
@@ -34,11 +33,31 @@ class DocumentText {
   }
 
  private:
+  DocumentText& handOnWhenFull() {
+    if (text_.size() >= pieceSize) flush();
+    return *this;
+  }
+
   const DocumentSink& out_;
   std::string text_;
 };
 
 std::string_view boolean(bool value) { return value ? "true" : "false"; }
+
+// Writes the value by `write`, or null when the run did not get as far.
+template <typename Value, typename Write>
+void valueOrNull(DocumentText& doc, const Value* value, Write write) {
+  if (value) {
+    write(*value);
+  } else {
+    doc << "null";
+  }
+}
+
+template <typename Value>
+const Value* given(const std::optional<Value>& value) {
+  return value ? &*value : nullptr;
+}
 
 void writeError(DocumentText& doc, const FailureDescription& failure) {
   doc << "{\"kind\": " << (failure.isBreak ? "\"break\"" : "\"failure\"") << ", \"code\": ";
@@ -99,46 +118,29 @@ void writeJsonDocument(const RunRecord& record, int status, const FailureDescrip
                        const DocumentSink& out) {
   DocumentText doc(out);
   doc << "{\n  \"file\": ";
-  doc.string(record.file) << ",\n  \"status\": " << static_cast<std::uint64_t>(status)
-                          << ",\n  \"error\": ";
-  if (failure) {
-    writeError(doc, *failure);
-  } else {
-    doc << "null";
-  }
+  doc.string(record.file) << ",\n  \"status\": " << static_cast<std::uint64_t>(status);
+  doc << ",\n  \"error\": ";
+  valueOrNull(doc, failure, [&](const FailureDescription& f) { writeError(doc, f); });
   doc << ",\n  \"headerCount\": ";
-  if (record.headerCount) {
-    doc << static_cast<std::uint64_t>(*record.headerCount);
-  } else {
-    doc << "null";
-  }
+  valueOrNull(doc, given(record.headerCount),
+              [&](int count) { doc << static_cast<std::uint64_t>(count); });
+  const ColumnTables* columns = given(record.columns);
   doc << ",\n  \"dataRows\": ";
-  if (record.columns) {
-    doc << record.columns->dataRowCount;
-  } else {
-    doc << "null";
-  }
-  doc << ",\n  \"lfEndsLines\": " << (record.lineRules ? boolean(record.lineRules->lfEndsLines) : "null")
-      << ",\n  \"byteOrderMark\": "
-      << (record.lineRules ? boolean(record.lineRules->byteOrderMark) : "null")
-      << ",\n  \"columns\": ";
-  if (record.columns) {
-    writeColumns(doc, *record.columns);
-  } else {
-    doc << "null";
-  }
+  valueOrNull(doc, columns, [&](const ColumnTables& c) { doc << c.dataRowCount; });
+  const LineRules* rules = given(record.lineRules);
+  doc << ",\n  \"lfEndsLines\": ";
+  valueOrNull(doc, rules, [&](const LineRules& r) { doc << boolean(r.lfEndsLines); });
+  doc << ",\n  \"byteOrderMark\": ";
+  valueOrNull(doc, rules, [&](const LineRules& r) { doc << boolean(r.byteOrderMark); });
+  doc << ",\n  \"columns\": ";
+  valueOrNull(doc, columns, [&](const ColumnTables& c) { writeColumns(doc, c); });
   doc << ",\n  \"findings\": ";
-  if (record.findings && record.columns) {
-    writeFindings(doc, *record.findings, record.columns->headerNames);
-  } else {
-    doc << "null";
-  }
+  valueOrNull(doc, columns ? given(record.findings) : nullptr,
+              [&](const std::vector<NameFinding>& f) { writeFindings(doc, f, columns->headerNames); });
   doc << ",\n  \"alphabetical\": ";
-  if (record.alphabetical) {
-    writeArray(doc, *record.alphabetical, [&](const std::string& name) { doc.string(name); });
-  } else {
-    doc << "null";
-  }
+  valueOrNull(doc, given(record.alphabetical), [&](const std::vector<std::string>& names) {
+    writeArray(doc, names, [&](const std::string& name) { doc.string(name); });
+  });
   doc << "\n}\n";
   doc.flush();
 }

@@ -18,7 +18,7 @@ from harness import (BINARY, OUTPUT_NAMES, WORK_INPUT, WRAPPER, E2ETestCase, crl
 from terminal import (WAIT, LongScanCase, TerminalRun, default_break_signals, fault_env,
                       wait_for_reads)
 from test_run_road import KUNDEN
-from test_wide_header import MAX_COLUMNS
+from test_wide_header import MAX_COLUMNS, finding_pairs
 
 SCHEMA = json.loads((Path(__file__).resolve().parents[2] / "doc" /
                      "darvelo-result.schema.json").read_text(encoding="utf-8"))
@@ -47,20 +47,10 @@ def text(data: bytes) -> str:
 
 
 def finding_records(names):
-    """The findings of reference.findings as the document lists them, taken from the
-    pairs of equal length and signature alone: no other pair can give one."""
-    lowered = [reference.lower_cased(name) for name in names]
-    groups = {}
-    for k, name in enumerate(lowered):
-        groups.setdefault((len(name), reference.signature(name)), []).append(k)
-    pairs = sorted((i, j) for group in groups.values()
-                   for at, i in enumerate(group) for j in group[at + 1:])
-    records = []
-    for i, j in pairs:
-        kinds = ["case", "similar"] if lowered[i] == lowered[j] else ["similar"]
-        records += [{"kind": kind, "columns": [i + 1, j + 1],
-                     "names": [text(names[i]), text(names[j])]} for kind in kinds]
-    return records
+    """The findings of reference.findings as the document lists them."""
+    return [{"kind": kind, "columns": [i + 1, j + 1], "names": [text(names[i]), text(names[j])]}
+            for i, j, case_only in finding_pairs(names)
+            for kind in (("case", "similar") if case_only else ("similar",))]
 
 
 def finished_document(table: bytes, file: bytes = b"") -> dict:
