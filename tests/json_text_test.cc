@@ -26,9 +26,10 @@ TEST(JsonText, ReadingRuleAndEscapes) {
       {"\x84\t\"", R"("ä\t\"")"},
   };
   for (const auto& c : cases) {
-    std::string json = "[";
+    std::string json = "[";  // appended to, not replaced
     appendJsonString(json, c.bytes);
-    EXPECT_EQ(json, "[" + std::string(c.json)) << ::testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(std::string_view(json).substr(0, 1), "[");
+    EXPECT_EQ(std::string_view(json).substr(1), c.json) << ::testing::PrintToString(std::string(c.bytes));
   }
 }
 
