@@ -54,7 +54,7 @@ class InstalledFiles(E2ETestCase):
         self.assertIn("darvelo - check the header line of a semicolon-separated table", page)
         sections = re.findall(r"^([A-Z][A-Z ]+)$", page, re.MULTILINE)
         self.assertEqual(sections, ["NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "CONSOLE",
-                                    "EXIT STATUS", "LIMITS", "EXAMPLES"])
+                                    "JSON OUTPUT", "EXIT STATUS", "LIMITS", "EXAMPLES"])
 
 
 @unittest.skipUnless(BUILD, "no build to install: run through ctest")
