@@ -34,7 +34,7 @@ TEST(FailureHint, WordsAndPlaceByCodeAndStep) {
       {9, RunStep::scan, "DARVELO.INP", 2, {},
        "darvelo: error 9: a line of DARVELO.INP has a value, past the last of the 2 header "
        "columns", {}},
-      {9, RunStep::writing, "", 16384, {},
+      {9, RunStep::columnTables, "", 16384, {},
        "darvelo: error 9: the header line of DARVELO.INP has 16,384 columns, more than the "
        "16,383 a table may have", {1, 16384}},
       {5, RunStep::scan, "DARVELO.INP", 1, {1000000, 0},
@@ -45,7 +45,8 @@ TEST(FailureHint, WordsAndPlaceByCodeAndStep) {
       {5, RunStep::comparison, "", 0, {},
        "darvelo: error 5: a finding line would be longer than 32,767 bytes: two header names "
        "are too long", {}},
-      {5, RunStep::list, "", 0, {}, "darvelo: error 5: a text would be longer than 32,767 bytes", {}},
+      {5, RunStep::list, "", 0, {},
+       "darvelo: error 5: a text would be longer than 32,767 bytes", {}},
       {75, RunStep::outputFile, "DARVELO.STA", 0, {},
        "darvelo: error 75: DARVELO.STA cannot be used: access denied, or a folder or link in "
        "its place", {}},

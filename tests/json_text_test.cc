@@ -29,7 +29,8 @@ TEST(JsonText, ReadingRuleAndEscapes) {
     std::string json = "[";  // appended to, not replaced
     appendJsonString(json, c.bytes);
     EXPECT_EQ(std::string_view(json).substr(0, 1), "[");
-    EXPECT_EQ(std::string_view(json).substr(1), c.json) << ::testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(std::string_view(json).substr(1), c.json)
+        << ::testing::PrintToString(std::string(c.bytes));
   }
 }
 

@@ -14,7 +14,8 @@
 namespace darvelo {
 
 void PrintTo(const NameFinding& f, std::ostream* out) {
-  *out << "{" << f.first << ", " << f.second << (f.kind == FindingKind::caseOnly ? ", case}" : ", similar}");
+  *out << "{" << f.first << ", " << f.second
+       << (f.kind == FindingKind::caseOnly ? ", case}" : ", similar}");
 }
 
 namespace {
@@ -186,9 +187,11 @@ std::vector<NameFinding> findingsOfEveryPair(const std::vector<std::string>& nam
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
     for (std::size_t j = i + 1; j < names.size(); ++j) {
       const std::string a = lowerCased(names[i]), b = lowerCased(names[j]);
-      const auto first = static_cast<std::uint16_t>(i + 1), second = static_cast<std::uint16_t>(j + 1);
+      const auto first = static_cast<std::uint16_t>(i + 1);
+      const auto second = static_cast<std::uint16_t>(j + 1);
       if (a == b) findings.push_back({first, second, caseOnly});
-      if (a.size() == b.size() && byteSum(a) == byteSum(b) && scaledProduct(a) == scaledProduct(b)) {
+      const bool sameSignature = byteSum(a) == byteSum(b) && scaledProduct(a) == scaledProduct(b);
+      if (a.size() == b.size() && sameSignature) {
         findings.push_back({first, second, similar});
       }
     }
@@ -332,7 +335,8 @@ TEST_F(WriteNameComparisonTest, FindingTextOverTheTextLimitRaises5BeforeItIsWrit
   const std::string name(16380, 'n');
   const Comparison result = write({"Ort", "ORT", name, lowerCased(name), upperCased(name)});
   EXPECT_EQ(result.code, 5);
-  const std::string findings = linesOf({identical("Ort", 1, "ORT", 2), similarText("Ort", 1, "ORT", 2)});
+  const std::string findings =
+      linesOf({identical("Ort", 1, "ORT", 2), similarText("Ort", 1, "ORT", 2)});
   EXPECT_EQ(result.report, "Fehleranalyse:\r\n" + findings);
   EXPECT_EQ(result.console, findings);
   EXPECT_EQ(result.handedOn, (std::vector<NameFinding>{{1, 2, caseOnly}, {1, 2, similar}}));

@@ -42,6 +42,7 @@ void HeaderCheckRun::runSteps(const std::string& commandTail) {
   writeHeadingLines(headerCount);
   console_.flush();
   statementHook();
+  enterStep(RunStep::columnTables);
   tables_ = createTables(headerCount);
   openOutput(listChannel, listName);
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
@@ -54,7 +55,9 @@ void HeaderCheckRun::runSteps(const std::string& commandTail) {
   compareNames();
   enterStep(RunStep::list);
   sortHeaderNames(tables_.headerNames);
-  if (jsonDocument_) record_.alphabetical.emplace(tables_.headerNames.begin() + 1, tables_.headerNames.end());
+  if (jsonDocument_) {
+    record_.alphabetical.emplace(tables_.headerNames.begin() + 1, tables_.headerNames.end());
+  }
   writeAlphabeticalList(writer_, tables_.headerNames);
   writeClosingLines();
   statementHook();  // the final close is a step too

@@ -135,8 +135,11 @@ void writeJsonDocument(const RunRecord& record, int status, const FailureDescrip
   doc << ",\n  \"columns\": ";
   valueOrNull(doc, columns, [&](const ColumnTables& c) { writeColumns(doc, c); });
   doc << ",\n  \"findings\": ";
+  // The findings name their columns, which the scan gives: both or neither.
   valueOrNull(doc, columns ? given(record.findings) : nullptr,
-              [&](const std::vector<NameFinding>& f) { writeFindings(doc, f, columns->headerNames); });
+              [&](const std::vector<NameFinding>& findings) {
+                writeFindings(doc, findings, columns->headerNames);
+              });
   doc << ",\n  \"alphabetical\": ";
   valueOrNull(doc, given(record.alphabetical), [&](const std::vector<std::string>& names) {
     writeArray(doc, names, [&](const std::string& name) { doc.string(name); });

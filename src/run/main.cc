@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   darvelo::watchForBreaks();
   std::string tail = darvelo::commandTail(argc, argv);
   const bool json = darvelo::takeJsonOption(tail);
-  darvelo::HeaderCheckRun run(json ? darvelo::RunOutput::jsonDocument : darvelo::RunOutput::console);
+  using darvelo::RunOutput;
+  darvelo::HeaderCheckRun run(json ? RunOutput::jsonDocument : RunOutput::console);
   return run.execute(tail);
 }

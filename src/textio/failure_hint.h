@@ -22,6 +22,7 @@ enum class RunStep {
   firstPass,   // counting the header fields of DARVELO.INP
   outputFile,  // opening or creating an output file
   writing,     // writing heading lines
+  columnTables,
   scan,        // storing the names and counting the data rows
   statistics,
   comparison,
