@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ TEST(FailureReport, MessageOfEveryCode) {
       {254, "Fehler kann nicht ausgegeben werden"},
   };
   for (const auto& c : cases) EXPECT_EQ(errorMessage(c.code), c.message) << c.code;
+}
+
+// The location's first half hashes the raising file's name; a name with the build's
+// folder in it would make the same sources report other locations elsewhere.
+TEST(FailureReport, RaiseSitesNameTheirFileRelativeToTheTree) {
+  EXPECT_EQ(std::string_view(std::source_location::current().file_name()),
+            "tests/failure_stop_test.cc");
 }
 
 bool isLocation(std::string_view text) {
