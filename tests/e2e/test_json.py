@@ -3,6 +3,7 @@ output one JSON document, valid against doc/darvelo-result.schema.json, holding 
 the run finished."""
 
 import json
+import operator
 import os
 import signal
 import subprocess
@@ -295,24 +296,42 @@ class WidestHeader(JsonCase):
         self.assertEqual(status, 0)
         if not SANITIZED:
             self.assertLess(peak_kilobytes * 1024, 300_000_000)
-        data = (folder / "document.json").read_bytes()
-        doc = json.loads(data.decode("utf-8"))
-        self.assertEqual(len(doc["findings"]), count)
-        # The schema on every part but the findings, then every finding by its part of
-        # the schema (the whole array at once would take minutes in jsonschema).
+        # Each finding is checked as the parser meets it and kept as one number: as
+        # dictionaries, millions of findings would take gigabytes here, and jsonschema
+        # would take many minutes over them. The schema checks the document with a
+        # sample of its findings.
+        shown = [text(name) for name in names]
+        kinds = {"case": 0, "similar": 1}
+        sample = []
+
+        def key(i, j, kind):
+            return (i * 2 ** 15 + j) * 4 + kinds.get(kind, 3)
+
+        def compact(record):
+            if "names" not in record:
+                return record
+            if len(sample) < 1000:
+                sample.append(record)
+            i, j = record["columns"]
+            names_shown = record["names"] == [shown[i - 1], shown[j - 1]]
+            return key(i, j, record["kind"]) if names_shown else None
+
+        def expected_keys():
+            for i in range(1, MAX_COLUMNS + 1):
+                for j in range(i + len(alphabet), MAX_COLUMNS + 1, len(alphabet)):
+                    yield key(i, j, "case")
+                    yield key(i, j, "similar")
+
+        with open(folder / "document.json", encoding="utf-8", newline="") as document:
+            doc = json.load(document, object_hook=compact)
         findings = doc.pop("findings")
-        VALIDATOR.validate({**doc, "findings": findings[:1000]})
-        finding = jsonschema.Draft202012Validator({**SCHEMA["$defs"]["finding"],
-                                                   "$defs": SCHEMA["$defs"]})
-        step = max(1, len(findings) // 2000)
-        for record in findings[::step]:
-            finding.validate(record)
+        self.assertEqual(len(findings), count)
+        self.assertTrue(all(map(operator.eq, findings, expected_keys())))
+        VALIDATOR.validate({**doc, "findings": sample})
         first = text(alphabet[0])
-        self.assertEqual(findings[:2], [
+        self.assertEqual(sample[:2], [
             {"kind": "case", "columns": [1, 72], "names": [first, first]},
             {"kind": "similar", "columns": [1, 72], "names": [first, first]}])
-        self.assertTrue(all(f["kind"] in ("case", "similar") and f["names"][0] == f["names"][1]
-                            for f in findings))
         self.assertEqual(doc["alphabetical"][0], first)
         self.assertEqual(doc["alphabetical"][-1], text(alphabet[-1]))
 
