@@ -258,6 +258,22 @@ class Failures(JsonCase):
             "byteOrderMark": False, "columns": expected["columns"],
             "findings": expected["findings"][:2]})
 
+    def test_a_failure_at_the_last_close_after_every_part_is_done(self):
+        env = fault_env(close="darvelo.lis")
+        runs = []
+        for words in (("kunden.csv",), ("--json", "kunden.csv")):
+            self.new_scratch()
+            self.scratch.write("kunden.csv", KUNDEN)
+            runs.append(self.run_darvelo(*words, env=env))
+        plain, with_json = runs
+        self.assertEqual((plain.status, with_json.status), (57, 57))
+        for name in OUTPUT_NAMES:
+            self.assertEqual(with_json.file(name), plain.file(name), name)
+        doc = self.document(with_json)
+        self.assertDocument(doc, {**finished_document(KUNDEN, b"kunden.csv"), "status": 57,
+                                  "error": stopped(57, "Geräte-E/A-Fehler", "the device holding "
+                                                   "an output file reported an error")})
+
     @waits_on_the_scan
     def test_place_of_a_value_past_the_last_column_and_of_a_long_line(self):
         cases = [
