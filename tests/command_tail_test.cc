@@ -40,8 +40,8 @@ TEST(CommandTail, JoinsCutsSkipsBlanksAndRaisesLetters) {
   }
 }
 
-// The option is the whole first word of the prepared tail; it goes with the blanks
-// after it, and the rest stays as it was.
+// The option is the whole first word of the prepared tail, in any letter case; it
+// goes with the blanks after it, and the rest stays as it was.
 TEST(CommandTail, JsonOptionIsTakenOffTheFirstWordOnly) {
   const struct {
     std::string tail;
@@ -53,6 +53,8 @@ TEST(CommandTail, JsonOptionIsTakenOffTheFirstWordOnly) {
       {"--JSON KUNDEN.CSV", true, "KUNDEN.CSV"},
       {"--JSON   MEINE  TABELLE.CSV ", true, "MEINE  TABELLE.CSV "},
       {"--JSON --JSON", true, "--JSON"},
+      {"--json Kunden.csv", true, "Kunden.csv"},
+      {"--Json", true, ""},
       {"--JSONX", false, "--JSONX"},
       {"--JSON.CSV", false, "--JSON.CSV"},
       {"--JSO", false, "--JSO"},

@@ -22,8 +22,8 @@ std::string commandTail(int argc, const char* const* argv) {
 }
 
 bool takeJsonOption(std::string& tail) {
-  if (!tail.starts_with(jsonOption)) return false;
-  if (tail.size() > jsonOption.size() && tail[jsonOption.size()] != blank) return false;
+  const std::string_view word = std::string_view(tail).substr(0, tail.find(blank));
+  if (upperCased(word) != jsonOption) return false;
   const std::size_t rest = tail.find_first_not_of(blank, jsonOption.size());
   tail.erase(0, rest);
   return true;

@@ -29,7 +29,7 @@ struct HintRule {
 };
 
 constexpr HintRule hintRules[] = {
-    {5, RunStep::staging, "the table name is longer than 105 bytes"},
+    {5, RunStep::staging, "the table name is too long"},
     {5, RunStep::firstPass, "{line} is longer than 32,766 bytes"},
     {5, RunStep::scan, "{line} is longer than 32,766 bytes"},
     {5, RunStep::statistics, "a line of DARVELO.STA would be longer than 32,767 bytes"},
@@ -43,7 +43,7 @@ constexpr HintRule hintRules[] = {
      "may have"},
     {9, {}, "{line} has a value{inColumn}, past the last of the {headerCount} header columns"},
     {14, {}, "the run ran out of memory"},
-    {52, {}, "the name {file} is not a usable file name here"},
+    {52, {}, "the name {file} is too long for this system"},
     {53, RunStep::staging, "the table {file} was not found"},
     {53, {}, "no DARVELO.INP in this folder (name a table: darvelo TABLE)"},
     {55, {}, "{file} is the same file as one the run has open"},
