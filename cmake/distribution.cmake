@@ -1,4 +1,4 @@
-# Install rules for darvelo and its manual page, and the Debian package built from
+# Install rules for darvelo, its manual page, copyright file and changelog, and the Debian package built from
 # them with CPack (cpack -G DEB in the build folder).
 include(GNUInstallDirs)
 install(TARGETS darvelo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -9,17 +9,26 @@ endif()
 
 configure_file(doc/darvelo.1.in darvelo.1 @ONLY)
 find_program(DARVELO_GZIP gzip)
-if(DARVELO_GZIP)
-  # -n leaves out name and time, so the same page always packs to the same bytes.
-  add_custom_command(OUTPUT darvelo.1.gz
-    COMMAND ${DARVELO_GZIP} -9 -n -c darvelo.1 > darvelo.1.gz
-    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/darvelo.1 VERBATIM)
-  add_custom_target(darvelo_manual ALL DEPENDS darvelo.1.gz)
-  set(DARVELO_MANUAL ${CMAKE_CURRENT_BINARY_DIR}/darvelo.1.gz)
-else()
-  set(DARVELO_MANUAL ${CMAKE_CURRENT_BINARY_DIR}/darvelo.1)
-endif()
-install(FILES ${DARVELO_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Installs `file` of the build folder into `destination`, packed by gzip where it is;
+# -n leaves out name and time, so the same file always packs to the same bytes.
+function(darvelo_install_packed file destination)
+  set(plain ${CMAKE_CURRENT_BINARY_DIR}/${file})
+  if(NOT DARVELO_GZIP)
+    install(FILES ${plain} DESTINATION ${destination})
+    return()
+  endif()
+  add_custom_command(OUTPUT ${file}.gz
+    COMMAND ${DARVELO_GZIP} -9 -n -c ${file} > ${file}.gz
+    DEPENDS ${plain} VERBATIM)
+  string(MAKE_C_IDENTIFIER ${file} target)
+  add_custom_target(darvelo_packed_${target} ALL DEPENDS ${file}.gz)
+  install(FILES ${plain}.gz DESTINATION ${destination})
+endfunction()
+darvelo_install_packed(darvelo.1 ${CMAKE_INSTALL_MANDIR}/man1)
+# The copyright file and the changelog where Debian keeps a package's documents.
+configure_file(doc/changelog changelog COPYONLY)
+darvelo_install_packed(changelog ${CMAKE_INSTALL_DOCDIR})
+install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME darvelo)

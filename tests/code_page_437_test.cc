@@ -8,6 +8,8 @@
 namespace darvelo {
 namespace {
 
+using namespace std::string_view_literals;
+
 // The ASCII half as it is, and samples of the upper half from each of its parts:
 // letters, currency, the German letters of the program's own texts, box drawing,
 // Greek, mathematics, the no-break space.
@@ -24,51 +26,68 @@ TEST(CodePage437, UpperHalfAsUnicode) {
       {0xFF, "\u00A0"},
   };
   for (const auto& c : cases) EXPECT_EQ(utf8OfCodePage437(c.byte), c.utf8) << int{c.byte};
-  EXPECT_EQ(codePage437ToUtf8("Index au\xE1" "erhalb, dr\x81" "cken"), "Index außerhalb, drücken");
+  EXPECT_EQ(utf8FromCodePage437("Index au\xE1" "erhalb, dr\x81" "cken"),
+            "Index außerhalb, drücken");
 }
 
-// Every upper-half byte has its own character, and each reads back as valid UTF-8.
-TEST(CodePage437, EveryByteIsOneDistinctCharacter) {
-  std::set<std::string_view> seen;
-  for (int byte = 0; byte < 256; ++byte) {
-    const std::string_view utf8 = utf8OfCodePage437(static_cast<unsigned char>(byte));
-    EXPECT_TRUE(isValidUtf8(utf8)) << byte;
-    EXPECT_EQ(utf8.size() == 1, byte < 128) << byte;
-    seen.insert(utf8);
-  }
-  EXPECT_EQ(seen.size(), 256u);
-}
-
-TEST(Utf8, WellFormedOnly) {
+TEST(Utf8, IsValidUtf8TakesOnlyWellFormedSequences) {
   const struct {
-    std::string_view bytes;
+    std::string_view text;
     bool valid;
   } cases[] = {
       {"", true},
-      {"Name", true},
+      {"Heads: 3 \r\n\x1b\x7f\0"sv, true},
       {"Stra\xC3\x9F" "e", true},
-      {"\xE2\x82\xAC", true},          // U+20AC
-      {"\xF0\x9F\x98\x80", true},      // U+1F600
-      {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF
-      {"\xEF\xBB\xBF" "a", true},      // the byte order mark is a character
-      {"\xE1", false},                 // code page 437 "ß"
-      {"\x84pfel", false},             // a lone continuation byte
-      {"\xC3", false},                 // cut short
-      {"\xC3(", false},
-      {"\xC0\x80", false},             // overlong
-      {"\xC1\xBF", false},
-      {"\xE0\x9F\xBF", false},
-      {"\xF0\x8F\xBF\xBF", false},
-      {"\xED\xA0\x80", false},         // a surrogate
-      {"\xF4\x90\x80\x80", false},     // beyond U+10FFFF
+      {"\xE2\x82\xAC \xED\x9F\xBF \xEE\x80\x80", true},  // around the surrogates
+      {"\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", true},         // up to U+10FFFF
+      {"Stra\xE1" "e", false},                           // the code page's sharp s
+      {"dr\x81" "cken", false},
+      {"\x80", false},
+      {"\xC0\x80", false},          // overlong
+      {"\xC1\xBF", false},          // overlong
+      {"\xE0\x9F\xBF", false},      // overlong
+      {"\xF0\x8F\xBF\xBF", false},  // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
       {"\xF5\x80\x80\x80", false},
+      {"\xC3", false},  // cut short at the end
       {"\xE2\x82", false},
+      {"\xC3(", false},
+      {"\xE2\x82(", false},
+      {"\xEF\xBB\xBF" "a", true},  // the byte order mark is a character
       {"\xE2\x28\xAC", false},
       {"\xFF", false},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << ::testing::PrintToString(std::string(c.bytes));
+  for (const auto& c : cases) EXPECT_EQ(isValidUtf8(c.text), c.valid) << "'" << c.text << "'";
+}
+
+TEST(CodePage437, KeepsTheLowHalfAndGivesEachHighByteItsOwnCharacter) {
+  for (int value = 0; value < 128; ++value) {
+    const std::string byte(1, static_cast<char>(value));
+    EXPECT_EQ(utf8FromCodePage437(byte), byte) << "byte " << value;
   }
+  std::set<std::string> seen;
+  for (int value = 128; value < 256; ++value) {
+    const std::string shown = utf8FromCodePage437(std::string(1, static_cast<char>(value)));
+    EXPECT_TRUE(isValidUtf8(shown)) << "byte " << value;
+    // Two bytes from U+00A0 on, three above U+07FF: never a C1 control or a plain byte.
+    EXPECT_GE(shown.size(), 2u) << "byte " << value;
+    EXPECT_GE(static_cast<unsigned char>(shown[0]) << 8 | static_cast<unsigned char>(shown[1]),
+              0xC2A0) << "byte " << value;
+    seen.insert(shown);
+  }
+  EXPECT_EQ(seen.size(), 128u);
+  const struct {
+    std::string_view bytes, shown;
+  } cases[] = {
+      {"dr\x81" "cken", "drücken"},
+      {"Stra\xE1" "e", "Straße"},
+      {"\x8E\x99\x9A\x84\x94\x81", "ÄÖÜäöü"},
+      {"\x9E\x9F\xE4\xE6", "₧ƒΣµ"},
+      {"\xB0\xC5\xDB\xFE", "░┼█■"},
+      {"\xFF", "\u00A0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8FromCodePage437(c.bytes), c.shown) << c.shown;
 }
 
 }  // namespace

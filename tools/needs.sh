@@ -19,7 +19,8 @@ needs_packages() {
       peers) for tool in hyperfine mawk gawk sqlite3; do command -v $tool >/dev/null || missing+=($tool); done
              command -v mlr >/dev/null || missing+=(miller) ;;
       package) command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
-               command -v man >/dev/null || missing+=(man-db) ;;
+               command -v man >/dev/null || missing+=(man-db)
+               command -v lintian >/dev/null || missing+=(lintian) ;;
       windows) command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
                  missing+=(g++-mingw-w64-x86-64 mingw-w64)
                [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || missing+=(wine wine64) ;;

@@ -33,7 +33,12 @@ inline constexpr FileHandle invalidHandle = -1;
 
 enum class EntryKind { missing, file, directory, other };
 
-// Files. Paths are byte strings in the platform's own form ('/' separated here).
+// The words of the command line, the program's name first: on POSIX as the system
+// gives them, on Windows the wide command line in UTF-8.
+std::vector<std::string> commandArguments(int argc, char** argv);
+
+// Files. Paths are byte strings in the platform's own form ('/' separated here; UTF-8
+// on Windows).
 Fault openForReading(const std::string& path, FileHandle& handle);
 // Opens an existing file for writing without touching its contents; a link is refused
 // (accessDenied) and never followed.
@@ -73,7 +78,11 @@ enum class Stream { input, output, error };
 bool isTerminal(Stream stream);
 // Writes to standard output or standard error; failures are ignored on purpose.
 void writeConsole(Stream stream, const char* bytes, std::size_t size);
-// Clears the terminal on standard output and homes the cursor.
+// True when `stream` is a terminal that shows text in UTF-8: on POSIX one whose
+// user locale (LC_ALL, LC_CTYPE, LANG) has that codeset, on Windows any console.
+bool showsUtf8(Stream stream);
+// Clears the visible screen of the terminal on standard output and homes the cursor;
+// the lines scrolled off above stay.
 void clearTerminal();
 // Columns of the terminal on `stream`, 0 when it is not a terminal or does not say.
 unsigned terminalColumns(Stream stream);

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -66,6 +68,10 @@ Fault openWith(const std::string& path, int flags, FileHandle& handle) {
 }
 
 }  // namespace
+
+std::vector<std::string> commandArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
 
 Fault openForReading(const std::string& path, FileHandle& handle) {
   return openWith(path, O_RDONLY, handle);
@@ -226,9 +232,18 @@ void writeConsole(Stream stream, const char* bytes, std::size_t size) {
   }
 }
 
+bool showsUtf8(Stream stream) {
+  if (!isTerminal(stream)) return false;
+  // The run itself keeps the C locale: its texts are bytes, never characters.
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  const std::string codeset = ::nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, "C");
+  return codeset == "UTF-8" || codeset == "utf8";
+}
+
 void clearTerminal() {
-  // Home the cursor, blank the screen and drop the scrolled-off lines.
-  static const char clear[] = "\x1b[H\x1b[2J\x1b[3J";
+  // Home the cursor and blank the visible screen; the scrollback stays.
+  static const char clear[] = "\x1b[H\x1b[2J";
   writeConsole(Stream::output, clear, sizeof clear - 1);
 }
 

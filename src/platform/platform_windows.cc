@@ -1,6 +1,7 @@
 // Windows implementation of the platform services (a console program, built with
-// mingw-w64). Paths are byte strings in the ANSI code page, as the command line is;
-// console text is code page 437.
+// mingw-w64). The command line, and so every path, is UTF-8. Console text is UTF-8
+// where it comes from the run's Console (which applies the display rule per line),
+// else code page 437.
 #include "platform/platform.h"
 
 #ifndef NOMINMAX
@@ -10,6 +11,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <shellapi.h>
 #include <malloc.h>
 
 #include <atomic>
@@ -50,7 +52,7 @@ Fault faultOf(DWORD error) {
 
 Fault lastFault() { return faultOf(::GetLastError()); }
 
-std::wstring wide(const std::string& text, UINT codePage = CP_ACP) {
+std::wstring wide(const std::string& text, UINT codePage = CP_UTF8) {
   const int size = static_cast<int>(text.size());
   const int length = ::MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
   std::wstring result(static_cast<std::size_t>(length), L'\0');
@@ -58,12 +60,17 @@ std::wstring wide(const std::string& text, UINT codePage = CP_ACP) {
   return result;
 }
 
+bool isUtf8(const char* bytes, std::size_t size) {
+  return size == 0 || ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes,
+                                            static_cast<int>(size), nullptr, 0) != 0;
+}
+
 std::string narrow(const std::wstring& text) {
   const int size = static_cast<int>(text.size());
   const int length =
-      ::WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
   std::string result(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, text.data(), size, result.data(), length, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, result.data(), length, nullptr, nullptr);
   return result;
 }
 
@@ -170,6 +177,17 @@ bool isConsole(HANDLE handle) {
 }
 
 }  // namespace
+
+std::vector<std::string> commandArguments(int argc, char** argv) {
+  // The narrow arguments hold only what the ANSI code page can spell.
+  int count = 0;
+  LPWSTR* words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (words == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> arguments;
+  for (int k = 0; k < count; ++k) arguments.push_back(narrow(words[k]));
+  ::LocalFree(words);
+  return arguments;
+}
 
 Fault openForReading(const std::string& path, FileHandle& handle) {
   return openWith(path, GENERIC_READ, OPEN_EXISTING, handle);
@@ -334,8 +352,10 @@ void writeConsole(Stream stream, const char* bytes, std::size_t size) {
     if (::GetConsoleMode(handle, &mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
       ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     }
-    // The console shows characters: code page 437 text appears as written.
-    const std::wstring text = wide(std::string(bytes, size), consoleCodePage);
+    // The console shows characters: the run's Console hands over UTF-8, any other
+    // text (the status line) is code page 437.
+    const std::wstring text =
+        wide(std::string(bytes, size), isUtf8(bytes, size) ? CP_UTF8 : consoleCodePage);
     DWORD n = 0;
     ::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
     return;
@@ -349,12 +369,16 @@ void writeConsole(Stream stream, const char* bytes, std::size_t size) {
   }
 }
 
+bool showsUtf8(Stream stream) { return isTerminal(stream); }
+
 void clearTerminal() {
+  // Only the rows in the window: the lines of the buffer above it stay.
   const HANDLE console = standardHandle(Stream::output);
   CONSOLE_SCREEN_BUFFER_INFO screen;
   if (!::GetConsoleScreenBufferInfo(console, &screen)) return;
-  const DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
-  const COORD home{0, 0};
+  const DWORD rows = static_cast<DWORD>(screen.srWindow.Bottom - screen.srWindow.Top + 1);
+  const DWORD cells = static_cast<DWORD>(screen.dwSize.X) * rows;
+  const COORD home{0, screen.srWindow.Top};
   DWORD done = 0;
   ::FillConsoleOutputCharacterW(console, L' ', cells, home, &done);
   ::FillConsoleOutputAttribute(console, screen.wAttributes, cells, home, &done);

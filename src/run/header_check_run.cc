@@ -4,6 +4,7 @@
 #include "run/alphabetical_list.h"
 #include "run/field_splitter.h"
 #include "run/name_comparison.h"
+#include "run/program_information.h"
 #include "textio/break_request.h"
 #include "textio/failure_stop.h"
 #include "textio/stamps.h"
@@ -18,8 +19,19 @@ HeaderCheckRun::HeaderCheckRun(RunOutput output)
       writer_(console_, channels_) {}
 
 int HeaderCheckRun::execute(const std::string& commandTail) {
+  sourceArgument_ = std::string(trimSpaces(lowerCased(commandTail)));
+  if (const std::optional<std::string> information = requestedInformation(sourceArgument_)) {
+    // Asked for with --json too, the text is the answer: there is no run to describe.
+    if (jsonDocument_) {
+      writeStandardOutput(*information);
+    } else {
+      console_.write(*information);
+    }
+    return 0;
+  }
+  record_.file = sourceArgument_;
   FailureStop stop(console_, context_);
-  stop.guard([&] { runSteps(commandTail); });
+  stop.guard([&] { runSteps(); });
   enterStep(RunStep::closing);
   while (const int channel = channels_.firstOpenChannel()) {
     stop.guard([&] { channels_.closeChannel(channel); });
@@ -29,11 +41,9 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
   return status;
 }
 
-void HeaderCheckRun::runSteps(const std::string& commandTail) {
+void HeaderCheckRun::runSteps() {
   console_.clearScreen();
   showBanner();
-  sourceArgument_ = std::string(trimSpaces(lowerCased(commandTail)));
-  record_.file = sourceArgument_;
   if (!sourceArgument_.empty()) stageSource();
   const int headerCount = countHeaderFields();
   record_.headerCount = headerCount;
@@ -86,17 +96,16 @@ void HeaderCheckRun::compareNames() {
 }
 
 void HeaderCheckRun::writeDocument(int status, const FailureDescription* failure) {
-  writeJsonDocument(record_, status, failure, [](std::string_view piece) {
-    platform::writeConsole(platform::Stream::output, piece.data(), piece.size());
-  });
+  writeJsonDocument(record_, status, failure, writeStandardOutput);
+}
+
+void HeaderCheckRun::writeStandardOutput(std::string_view bytes) {
+  platform::writeConsole(platform::Stream::output, bytes.data(), bytes.size());
 }
 
 void HeaderCheckRun::showBanner() {
   writer_.writeText(consoleTarget, "DARVELO - CSV-table checking.", ItemEnding::endLine);
-  writer_.writeText(consoleTarget,
-                    std::string("Header line checker by the DARVELO developers, version ") +
-                        std::string(versionText) + " of 2007 Aug 03.",
-                    ItemEnding::endLine);
+  writer_.writeText(consoleTarget, attributionLine(), ItemEnding::endLine);
   writer_.writeText(consoleTarget, "https://darvelo.invalid/", ItemEnding::endLine);
 }
 

@@ -28,11 +28,12 @@ class HeaderCheckRun {
  public:
   explicit HeaderCheckRun(RunOutput output = RunOutput::console);
   // Runs the whole check for the prepared command-line text and returns the exit
-  // status: 0, the code of the first failure, or 130 after a break.
+  // status: 0, the code of the first failure, or 130 after a break. An argument that
+  // asks for the usage or the version text gets that text alone, and status 0.
   int execute(const std::string& commandTail);
 
  private:
-  void runSteps(const std::string& commandTail);
+  void runSteps();
   void showBanner();
   void stageSource();
   int countHeaderFields();
@@ -43,6 +44,7 @@ class HeaderCheckRun {
   void openOutput(int channel, std::string_view name);
   void compareNames();
   void writeDocument(int status, const FailureDescription* failure);
+  static void writeStandardOutput(std::string_view bytes);
 
   bool jsonDocument_;
   Console console_;

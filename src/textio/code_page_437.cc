@@ -64,7 +64,7 @@ std::string_view utf8OfCodePage437(unsigned char byte) {
   return {e.bytes.data(), e.length};
 }
 
-std::string codePage437ToUtf8(std::string_view bytes) {
+std::string utf8FromCodePage437(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   for (unsigned char byte : bytes) text += utf8OfCodePage437(byte);

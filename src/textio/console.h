@@ -1,8 +1,9 @@
 // Standard output as the console: bytes are collected and written in large blocks;
 // a console that cannot be written to (a closed pipe, a full disk) is ignored. A
-// status line on standard error is erased before the console writes. A hidden
-// console keeps standard output for another use: it drops every byte, never clears
-// and is never interactive.
+// status line on standard error is erased before the console writes. A terminal that
+// shows UTF-8 gets each line as console_display.h gives it; everything else gets the
+// bytes as they are. A hidden console keeps standard output for another use: it drops
+// every byte, never clears and is never interactive.
 #pragma once
 
 #include <string>
@@ -22,18 +23,21 @@ class Console {
   void write(std::string_view bytes);
   // Hands the collected bytes to standard output now.
   void flush();
-  // Clears the screen and homes the cursor when standard output is a terminal;
-  // writes nothing otherwise.
+  // Clears the visible screen and homes the cursor when standard output is a
+  // terminal; writes nothing otherwise.
   void clearScreen();
   // True when both standard input and standard output are terminals and the console
   // is shown, fixed at start.
   bool interactive() const { return interactive_; }
 
  private:
+  void handOver(std::size_t size);
+
   std::string pending_;
   bool hidden_;
   bool outputIsTerminal_;
   bool interactive_;
+  bool showsUtf8_;
 };
 
 }  // namespace darvelo

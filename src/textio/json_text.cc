@@ -37,7 +37,7 @@ void appendJsonString(std::string& out, std::string_view bytes) {
   if (isValidUtf8(bytes)) {
     appendEscaped(out, bytes);
   } else {
-    appendEscaped(out, codePage437ToUtf8(bytes));
+    appendEscaped(out, utf8FromCodePage437(bytes));
   }
   out += '"';
 }

@@ -90,26 +90,6 @@ def skip_under_wrapper(facility: str):
         raise unittest.SkipTest(_posix_only(facility))
 
 
-# Under Wine a name reaches the program as characters, which it sees in the ANSI code
-# page, 1252; these spell a name's bytes in those characters and back, so that the
-# program gets and makes the same bytes as the native one.
-_UNMAPPED_1252 = {0x81, 0x8D, 0x8F, 0x90, 0x9D}
-
-
-def _as_wrapper_characters(name):
-    if not WRAPPER:
-        return name
-    raw = name if isinstance(name, bytes) else os.fsencode(name)
-    return "".join(chr(b) if b in _UNMAPPED_1252 else bytes([b]).decode("cp1252") for b in raw)
-
-
-def _from_wrapper_characters(name: str) -> str:
-    if not WRAPPER:
-        return name
-    raw = bytes(ord(c) if ord(c) in _UNMAPPED_1252 else c.encode("cp1252")[0] for c in name)
-    return os.fsdecode(raw)
-
-
 def fault_env(**faults) -> dict:
     """The environment for a run through the fault shim (tests/shims/fault_shim.cc):
     each keyword sets DARVELO_FAULT_<KEYWORD>."""
@@ -149,7 +129,7 @@ class Scratch:
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def write(self, name: str, data: bytes) -> Path:
-        path = self.folder / _as_wrapper_characters(name)
+        path = self.folder / name
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(data)
         return path
@@ -160,7 +140,7 @@ class Scratch:
         `unprivileged` runs it as the user nobody, to whom file modes apply;
         `file_limit` caps its open files (standard streams included). A `stdout`
         other than a pipe leaves the result's console None."""
-        command = [*WRAPPER, BINARY, *map(_as_wrapper_characters, args)]
+        command = [*WRAPPER, BINARY, *args]
         if unprivileged:
             command = [*UNPRIVILEGED, *command]
         if file_limit:
@@ -183,7 +163,7 @@ class Scratch:
                     raise
 
     def names(self, folder=None):
-        return sorted(_from_wrapper_characters(p.name) for p in (folder or self.folder).iterdir())
+        return sorted(p.name for p in (folder or self.folder).iterdir())
 
     def mount_small_disk(self, name: str, size: int) -> Path:
         """A tmpfs of `size` bytes in the folder, unmounted by close(); raises

@@ -19,7 +19,7 @@ from harness import BANNER, BINARY, FAULT_SHIM_MISSING, Scratch, fault_env
 WAIT = 30  # seconds: the bound of every single wait for output or an exit
 
 PAUSE_BOUND = 1.0  # seconds: longer than the key prompt's pause
-CLEAR = b"\x1b[H\x1b[2J\x1b[3J"
+CLEAR = b"\x1b[H\x1b[2J"  # the visible screen only: the scrollback stays
 KEY_PROMPT = b"\r\nBeliebige Taste zum Fortsetzen dr\x81cken"
 
 
@@ -61,10 +61,12 @@ class TerminalRun:
     """A process whose streams marked "tty" are one pseudo-terminal, its controlling
     terminal; "null" is /dev/null and "pipe" a pipe. With `exact_output` the terminal
     passes output bytes unchanged, so the program's own bytes can be compared. The
-    terminal has 25 lines of `columns` columns."""
+    terminal has 25 lines of `columns` columns. `locale` is the LC_ALL of the run (None
+    leaves the locale variables of `env` alone); under "C" a terminal gets the
+    program's bytes as they are."""
 
     def __init__(self, argv, cwd, stdin="tty", stdout="tty", stderr="tty", env=None,
-                 exact_output=True, type_ahead=b"", columns=80):
+                 exact_output=True, type_ahead=b"", columns=80, locale="C"):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, columns, 0, 0))
         if exact_output:
@@ -81,6 +83,8 @@ class TerminalRun:
             default_break_signals()
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
+        if locale is not None:
+            env = dict(os.environ if env is None else env, LC_ALL=locale)
         self.process = subprocess.Popen(
             argv, cwd=cwd, env=env, stdin=kinds[stdin], stdout=kinds[stdout],
             stderr=kinds[stderr], start_new_session=True, preexec_fn=take_terminal)
@@ -216,11 +220,16 @@ class TmuxPane:
 
     def _tmux(self, *args, env=None) -> str:
         return subprocess.run(["tmux", "-S", self.socket, *args], env=env, check=True,
-                              capture_output=True, timeout=WAIT).stdout.decode("latin-1")
+                              capture_output=True, timeout=WAIT).stdout.decode(errors="replace")
 
     def screen(self) -> list:
         """The visible lines, without trailing blanks."""
         return [line.rstrip() for line in self._tmux("capture-pane", "-p").split("\n")][:25]
+
+    def history(self) -> list:
+        """The lines scrolled off above the screen, then the visible ones."""
+        return [line.rstrip() for line in
+                self._tmux("capture-pane", "-p", "-S", "-").split("\n")]
 
     def wait_for(self, text: str, timeout=WAIT) -> list:
         deadline = time.monotonic() + timeout

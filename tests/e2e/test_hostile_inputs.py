@@ -99,12 +99,10 @@ class HostileInput(E2ETestCase):
                 self.assertOutcome(table)
 
 
-def catches_sigterm(pid: int) -> bool:
-    """True once the process has its own handler for SIGTERM."""
-    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("SigCgt:"):
-            return bool(int(line.split()[1], 16) & 1 << (signal.SIGTERM - 1))
-    return False
+def waits_at_the_pipe(pid: int) -> bool:
+    """True once the process waits in the open of a named pipe for its partner; a break
+    sent earlier would stop the run at an earlier step (the banner, say)."""
+    return Path(f"/proc/{pid}/wchan").read_text() == "wait_for_partner"
 
 
 class PipeWithoutPartner(E2ETestCase):
@@ -129,12 +127,9 @@ class PipeWithoutPartner(E2ETestCase):
                                            preexec_fn=default_break_signals)
                 self.addCleanup(process.kill)
                 deadline = time.monotonic() + WAIT
-                while not catches_sigterm(process.pid) and time.monotonic() < deadline:
+                while not waits_at_the_pipe(process.pid) and time.monotonic() < deadline:
                     time.sleep(0.01)
-                # A request made before the open begins is acted on after it: repeat it.
-                while process.poll() is None and time.monotonic() < deadline:
-                    process.send_signal(signal.SIGTERM)
-                    time.sleep(0.1)
+                process.send_signal(signal.SIGTERM)
                 out, err = process.communicate(timeout=WAIT)
                 self.assertEqual((process.returncode, err), (130, b""))
                 self.assertEqual(out, console + b"*Unterbrochen*")

@@ -144,6 +144,13 @@ class Road(JsonCase):
                 self.assertEqual(result.status, 53)
                 self.assertTrue(result.console.startswith(b"DARVELO - CSV-table checking."))
 
+    def test_usage_and_version_asked_for_with_the_option_are_the_plain_texts(self):
+        for word in ("--help", "--version"):
+            with self.subTest(word=word):
+                plain, with_json = self.run_darvelo(word), self.run_darvelo("--json", word)
+                self.assertEqual((with_json.status, with_json.stdout), (0, plain.stdout))
+                self.assertEqual(self.scratch.names(), [])
+
     @waits_on_the_scan
     def test_data_rows_counts_every_line_after_the_header(self):
         cases = [

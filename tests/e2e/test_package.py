@@ -2,6 +2,7 @@
 run end to end, the manual page as man shows it, and an install and a purge by dpkg in
 a scratch root (never in the system's own)."""
 
+import gzip
 import os
 import re
 import shutil
@@ -17,6 +18,8 @@ FOLDER = os.environ.get("DARVELO_PACKAGE_FOLDER", "")
 VERSION = os.environ.get("DARVELO_VERSION", "")
 PROGRAM = "usr/bin/darvelo"
 MANUAL = "usr/share/man/man1/darvelo.1.gz"
+COPYRIGHT = "usr/share/doc/darvelo/copyright"
+CHANGELOG = "usr/share/doc/darvelo/changelog.gz"
 
 
 def command(*args, cwd=None, env=None) -> subprocess.CompletedProcess:
@@ -53,17 +56,19 @@ class InstalledFiles(E2ETestCase):
         page = shown.stdout.decode()
         self.assertIn("darvelo - check the header line of a semicolon-separated table", page)
         sections = re.findall(r"^([A-Z][A-Z ]+)$", page, re.MULTILINE)
-        self.assertEqual(sections, ["NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "CONSOLE",
-                                    "JSON OUTPUT", "EXIT STATUS", "LIMITS", "EXAMPLES"])
+        self.assertEqual(sections, ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES",
+                                    "CONSOLE", "JSON OUTPUT", "EXIT STATUS", "LIMITS",
+                                    "EXAMPLES"])
 
 
 @unittest.skipUnless(BUILD, "no build to install: run through ctest")
 class InstallRules(InstalledFiles):
-    def test_install_puts_the_program_and_its_manual_page_under_the_prefix(self):
+    def test_install_puts_the_program_its_manual_page_and_documents_under_the_prefix(self):
         prefix = self.scratch.folder / "prefix"
         command("cmake", "--install", BUILD, "--prefix", prefix)
         files = sorted(str(p.relative_to(prefix)) for p in prefix.rglob("*") if p.is_file())
-        self.assertEqual(files, ["bin/darvelo", MANUAL.removeprefix("usr/")])
+        self.assertEqual(files, ["bin/darvelo", *(name.removeprefix("usr/") for name in
+                                                  (CHANGELOG, COPYRIGHT, MANUAL))])
         self.assertChecksTheKundenTable(prefix / "bin/darvelo")
         self.assertShowsTheManualPage("-l", prefix / MANUAL.removeprefix("usr/"),
                                       manuals=prefix / "share/man")
@@ -106,12 +111,26 @@ class DebianPackage(InstalledFiles):
                 if relation:
                     command("dpkg", "--compare-versions", installed, relation, version)
 
-    def test_contents_are_the_program_and_its_manual_page(self):
+    def test_contents_are_the_program_its_manual_page_and_documents(self):
         listing = command("dpkg-deb", "--contents", self.package).stdout.decode().splitlines()
         files = sorted((line.split()[0], line.split()[1], line.split()[-1]) for line in listing
                        if not line.startswith("d"))
-        self.assertEqual(files, [("-rw-r--r--", "root/root", "./" + MANUAL),
+        self.assertEqual(files, [("-rw-r--r--", "root/root", "./" + CHANGELOG),
+                                 ("-rw-r--r--", "root/root", "./" + COPYRIGHT),
+                                 ("-rw-r--r--", "root/root", "./" + MANUAL),
                                  ("-rwxr-xr-x", "root/root", "./" + PROGRAM)])
+
+    def test_changelog_names_this_version_and_lintian_finds_no_error(self):
+        root = self.unpacked()
+        newest = gzip.decompress((root / CHANGELOG).read_bytes()).decode().splitlines()[0]
+        self.assertEqual(newest, f"darvelo ({VERSION}) unstable; urgency=medium")
+        self.assertIn("Upstream-Name: darvelo", (root / COPYRIGHT).read_text())
+        if shutil.which("lintian") is None:
+            self.skipTest("no lintian on this system; tools/needs.sh installs it")
+        checked = subprocess.run(["lintian", "--allow-root", "--fail-on", "error",
+                                  self.package], capture_output=True, timeout=300)
+        self.assertEqual(checked.returncode, 0, checked.stdout.decode())
+        self.assertNotIn(b"E: ", checked.stdout)
 
     def test_unpacked_program_checks_the_kunden_table(self):
         self.assertChecksTheKundenTable(self.unpacked() / PROGRAM)

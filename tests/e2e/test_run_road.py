@@ -6,12 +6,20 @@ import os
 import unittest
 from pathlib import Path
 
-from harness import (BANNER, CRLF, E2ETestCase, Expected, crlf_lines)
+from harness import BANNER, CRLF, WRAPPER, E2ETestCase, Expected, crlf_lines
 
 KUNDEN = (Path(__file__).resolve().parents[2] / "examples" / "kunden.csv").read_bytes()
 KUNDEN_NAMES = [b"Name", b"Vorname", b"Ort", b"Alter"]
 KUNDEN_COUNTS = [3, 2, 2, 2]
 KUNDEN_SORTED = [b"Alter", b"Name", b"Ort", b"Vorname"]
+
+
+def is_utf8(text: bytes) -> bool:
+    try:
+        text.decode()
+        return True
+    except UnicodeDecodeError:
+        return False
 
 
 def kunden_run(argument: bytes) -> Expected:
@@ -80,13 +88,18 @@ class KundenRoad(E2ETestCase):
             (["sub/Kunden.CSV"], "Sub/kunden.csv", b"sub/kunden.csv"),
             (["SUB\\Deep\\KUNDEN.csv"], "sub/dEEP/Kunden.csv", b"sub\\deep\\kunden.csv"),
             (["./sub//kunden.csv"], "SUB/KUNDEN.CSV", b"./sub//kunden.csv"),
-            # Bytes above 127 keep their case; only "A" to "Z" are lowered.
+            # Bytes above 127 keep their case; only "A" to "Z" are lowered. A name in
+            # UTF-8 gives the same bytes on Windows, where the command line is wide.
+            (["März.CSV"], "März.csv", "märz.csv".encode()),
+            (["Übersicht.csv"], "Übersicht.csv", "Übersicht.csv".encode()),
             ([b"\x8eRGER.CSV"], "\udc8erger.csv", b"\x8erger.csv"),
             # A CR ends the command line.
             ([b"Kunden.csv\rrest"], "kunden.csv", b"kunden.csv"),
         ]
         for args, disk_name, argument in cases:
             with self.subTest(args=args):
+                if WRAPPER and not is_utf8(argument):
+                    self.skipTest("a Windows command line holds characters, never stray bytes")
                 self.new_scratch()
                 self.scratch.write(disk_name, KUNDEN)
                 top = disk_name.split("/")[0]

@@ -17,7 +17,8 @@ CTRL_C = b"\x03"
 @unittest.skipUnless(WRAPPER, "the Windows console needs darvelo.exe under Wine")
 class WindowsConsoleTest(E2ETestCase):
     def start(self, *args) -> TerminalRun:
-        run = TerminalRun([*WRAPPER, BINARY, *args], self.scratch.folder, exact_output=False)
+        run = TerminalRun([*WRAPPER, BINARY, *args], self.scratch.folder, exact_output=False,
+                          locale="C.UTF-8")
         self.addCleanup(run.close)
         return run
 
@@ -51,6 +52,28 @@ class WindowsConsoleTest(E2ETestCase):
         status, _, _ = run.finish()
         self.assertEqual(status, 130)
         self.assertEqual(os.listdir(self.scratch.folder), ["big.csv"])
+
+
+    def test_help_and_version_without_clear_or_prompt(self):
+        for word, first_line in (("--help", b"Usage: darvelo TABLE"), ("--version",
+                                                                      b"darvelo 1.3")):
+            with self.subTest(word=word):
+                run = self.start(word)
+                status, _, _ = run.finish()
+                self.assertEqual(status, 0)
+                self.assertIn(first_line, run.output)
+                self.assertNotIn(b"DARVELO - CSV-table checking.", run.output)
+                self.assertNotIn(KEY_PROMPT, run.output)
+                self.assertEqual(os.listdir(self.scratch.folder), [])
+
+    def test_names_beyond_ascii_and_code_page_437_headers_read_right(self):
+        # The typed name arrives in UTF-8, the header name is code page 437.
+        self.scratch.write("März.csv", b"Stra\xe1e;stra\xe1e\r\n1;2\r\n")
+        run = self.start("März.csv")
+        status, _, _ = run.finish()
+        self.assertEqual(status, 0)
+        self.assertIn("Datei: märz.csv".encode(), run.output)
+        self.assertIn("The columns Straße (col. 1) and straße (col. 2)".encode(), run.output)
 
 
 if __name__ == "__main__":

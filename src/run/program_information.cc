@@ -1,0 +1,67 @@
+#include "run/program_information.h"
+
+#include <utility>
+
+#include "run/header_check_run.h"
+#include "run/table_scan.h"
+
+namespace darvelo {
+namespace {
+
+constexpr std::string_view crlf = "\r\n";
+
+void appendLines(std::string& text, std::initializer_list<std::string_view> lines) {
+  for (const std::string_view line : lines) text.append(line).append(crlf);
+}
+
+std::string usageText() {
+  const std::string work(workInputName);
+  std::string text;
+  appendLines(text, {
+      "Usage: darvelo TABLE   copy TABLE to " + work + " here, then check it",
+      "       darvelo         check the " + work + " already here",
+      "       darvelo --help | --version",
+      "",
+      "darvelo checks the header line of a semicolon-separated table: it counts the",
+      "column names, counts per column the data rows that hold a value, reports names",
+      "that differ only in letter case or look alike, and lists the names in",
+      "case-blind order. A run writes these files in the current folder, replacing",
+      "those of an earlier run:",
+  });
+  for (const auto& [name, contents] : {
+           std::pair{workInputName, "the copy of TABLE that is checked"},
+           std::pair{reportName, "the report: header count, findings, alphabetical list"},
+           std::pair{statisticsName, "per column, the number of data rows with a value"},
+           std::pair{listName, "the names in alphabetical order"},
+       }) {
+    appendLines(text, {"  " + std::string(name) + "  " + contents});
+  }
+  appendLines(text, {
+      "",
+      "Exit status: 0 after a normal end, the run-time error's code (1 to 255) after",
+      "a failure, 130 after a break (Ctrl+C).",
+      "",
+      "The manual: man darvelo",
+  });
+  return text;
+}
+
+std::string versionTextLines() {
+  return "darvelo " + std::string(versionText) + std::string(crlf) + attributionLine() +
+         std::string(crlf);
+}
+
+}  // namespace
+
+std::string attributionLine() {
+  return "Header line checker by the DARVELO developers, version " + std::string(versionText) +
+         " of 2007 Aug 03.";
+}
+
+std::optional<std::string> requestedInformation(std::string_view argument) {
+  if (argument == "--help" || argument == "-h" || argument == "/?") return usageText();
+  if (argument == "--version") return versionTextLines();
+  return std::nullopt;
+}
+
+}  // namespace darvelo

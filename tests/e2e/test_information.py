@@ -1,0 +1,68 @@
+"""--help and --version: the text on standard output and status 0, with nothing else
+done: no file opened or made, no screen clear, no key prompt. A table of such a name is
+still staged when named as a path."""
+
+import unittest
+
+from harness import BINARY, CRLF, WRAPPER, E2ETestCase, crlf_lines
+from terminal import TerminalRun
+from test_run_road import KUNDEN, kunden_run
+
+USAGE = crlf_lines(
+    b"Usage: darvelo TABLE   copy TABLE to DARVELO.INP here, then check it",
+    b"       darvelo         check the DARVELO.INP already here",
+    b"       darvelo --help | --version",
+    b"",
+    b"darvelo checks the header line of a semicolon-separated table: it counts the",
+    b"column names, counts per column the data rows that hold a value, reports names",
+    b"that differ only in letter case or look alike, and lists the names in",
+    b"case-blind order. A run writes these files in the current folder, replacing",
+    b"those of an earlier run:",
+    b"  DARVELO.INP  the copy of TABLE that is checked",
+    b"  DARVELO.OUT  the report: header count, findings, alphabetical list",
+    b"  DARVELO.STA  per column, the number of data rows with a value",
+    b"  darvelo.lis  the names in alphabetical order",
+    b"",
+    b"Exit status: 0 after a normal end, the run-time error's code (1 to 255) after",
+    b"a failure, 130 after a break (Ctrl+C).",
+    b"",
+    b"The manual: man darvelo")
+VERSION = crlf_lines(
+    b"darvelo 1.3",
+    b"Header line checker by the DARVELO developers, version 1.3 of 2007 Aug 03.")
+# Every way of asking, as typed: words are joined, letters lowered, outer blanks trimmed.
+ASKING = [(("--help",), USAGE), (("-h",), USAGE), (("/?",), USAGE), (("--HELP",), USAGE),
+          (("  -H ",), USAGE), (("--Version",), VERSION)]
+
+
+class InformationTest(E2ETestCase):
+    def test_text_and_status_0_and_nothing_touched(self):
+        self.assertTrue(all(len(line) <= 80 for line in USAGE.split(CRLF)))
+        for args, text in ASKING:
+            with self.subTest(args=args):
+                self.new_scratch()
+                result = self.run_darvelo(*args)
+                self.assertRun(result, 0, text, {}, names=[])
+
+    def test_a_table_so_named_is_left_alone_unless_named_as_a_path(self):
+        self.scratch.write("--help", KUNDEN)
+        self.assertRun(self.run_darvelo("--help"), 0, USAGE, {}, names=["--help"])
+        expected = kunden_run(b"./--help")
+        self.assertRun(self.run_darvelo("./--help"), 0, expected.console,
+                       {"DARVELO.INP": KUNDEN, **expected.files},
+                       names=["--help", "DARVELO.INP", *expected.files])
+
+    def test_on_a_terminal_no_clear_and_no_key_prompt(self):
+        if WRAPPER:
+            self.skipTest("a POSIX terminal; wine_console.py has the Windows console")
+        for args, text in ASKING:
+            with self.subTest(args=args):
+                run = TerminalRun([BINARY, *args], self.scratch.folder, locale="C.UTF-8")
+                self.addCleanup(run.close)
+                status, _, _ = run.finish()
+                self.assertEqual((status, bytes(run.output)), (0, text))
+                self.assertEqual(self.scratch.names(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
