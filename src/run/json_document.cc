@@ -74,29 +74,28 @@ void writeError(DocumentText& doc, const FailureDescription& failure) {
   doc << "}";
 }
 
-// Writes `items` as an array of one item a line, each written by `item`.
-template <typename Items, typename Item>
-void writeArray(DocumentText& doc, const Items& items, Item item) {
-  if (items.empty()) {
+// Writes an array of `count` items, one a line, item k written by itemAt(k).
+template <typename ItemAt>
+void writeArray(DocumentText& doc, std::size_t count, ItemAt itemAt) {
+  if (count == 0) {
     doc << "[]";
     return;
   }
   doc << "[\n";
-  for (std::size_t k = 0; k < items.size(); ++k) {
+  for (std::size_t k = 0; k < count; ++k) {
     doc << "    ";
-    item(items[k]);
-    doc << (k + 1 < items.size() ? ",\n" : "\n");
+    itemAt(k);
+    doc << (k + 1 < count ? ",\n" : "\n");
   }
   doc << "  ]";
 }
 
 void writeColumns(DocumentText& doc, const ColumnTables& columns) {
-  const auto& names = columns.headerNames;
-  std::vector<std::size_t> indices(names.empty() ? 0 : names.size() - 1);
-  for (std::size_t k = 0; k < indices.size(); ++k) indices[k] = k + 1;
-  writeArray(doc, indices, [&](std::size_t k) {
-    doc << "{\"column\": " << k << ", \"name\": ";
-    doc.string(names[k]) << ", \"filled\": " << columns.filledCounts[k] << "}";
+  const std::vector<std::string>& names = columns.headerNames;
+  writeArray(doc, names.empty() ? 0 : names.size() - 1, [&](std::size_t k) {
+    const std::size_t column = k + 1;
+    doc << "{\"column\": " << column << ", \"name\": ";
+    doc.string(names[column]) << ", \"filled\": " << columns.filledCounts[column] << "}";
   });
 }
 
@@ -105,7 +104,8 @@ void writeFindings(DocumentText& doc, const std::vector<NameFinding>& findings,
   // Millions of findings name a few thousand columns: each name's string is made once.
   std::vector<std::string> quoted(names.size());
   for (std::size_t k = 0; k < names.size(); ++k) appendJsonString(quoted[k], names[k]);
-  writeArray(doc, findings, [&](const NameFinding& f) {
+  writeArray(doc, findings.size(), [&](std::size_t k) {
+    const NameFinding& f = findings[k];
     doc << (f.kind == FindingKind::caseOnly ? "{\"kind\": \"case\"" : "{\"kind\": \"similar\"")
         << ", \"columns\": [" << std::uint64_t{f.first} << ", " << std::uint64_t{f.second}
         << "], \"names\": [" << quoted[f.first] << ", " << quoted[f.second] << "]}";
@@ -142,7 +142,7 @@ void writeJsonDocument(const RunRecord& record, int status, const FailureDescrip
               });
   doc << ",\n  \"alphabetical\": ";
   valueOrNull(doc, given(record.alphabetical), [&](const std::vector<std::string>& names) {
-    writeArray(doc, names, [&](const std::string& name) { doc.string(name); });
+    writeArray(doc, names.size(), [&](std::size_t k) { doc.string(names[k]); });
   });
   doc << "\n}\n";
   doc.flush();
