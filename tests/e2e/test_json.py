@@ -15,7 +15,7 @@ import jsonschema
 
 import reference
 from harness import (BINARY, OUTPUT_NAMES, WORK_INPUT, WRAPPER, E2ETestCase, crlf_lines,
-                     mask, waits_on_the_scan)
+                     mask, skip_under_wrapper, waits_on_the_scan)
 from terminal import (WAIT, LongScanCase, TerminalRun, default_break_signals, fault_env,
                       wait_for_reads)
 from test_run_road import KUNDEN
@@ -178,6 +178,9 @@ class Texts(JsonCase):
     def test_file_names_in_utf8_and_code_page_437(self):
         for name, shown in [("märz.csv".encode(), "märz.csv"), (b"\x8erger.csv", "Ärger.csv")]:
             with self.subTest(name=name):
+                if shown == "Ärger.csv":
+                    # Windows takes its command line as characters: no such byte arrives.
+                    skip_under_wrapper("a command line of bytes that are not UTF-8")
                 self.new_scratch()
                 self.scratch.write(os.fsdecode(name), KUNDEN)
                 doc = self.document(self.run_darvelo("--json", name))
@@ -297,6 +300,7 @@ class Failures(JsonCase):
 
 class WidestHeader(JsonCase):
     def test_three_million_findings_valid_counted_and_in_bounded_memory(self):
+        skip_under_wrapper("measuring the program's own memory")
         # One-byte names over 71 bytes: 16,383 columns in groups of 230 or 231 equal
         # names, every pair of a group a case and a similar finding.
         alphabet = [bytes([b]) for b in range(33, 256)
@@ -362,6 +366,10 @@ class WidestHeader(JsonCase):
 class OnATerminal(JsonCase):
     """Standard input and output a terminal: only the document is shown, with no
     clear and no key prompt after a failure."""
+
+    def setUp(self):
+        skip_under_wrapper("a POSIX pseudo-terminal")
+        super().setUp()
 
     def test_only_the_document_no_clear_no_prompt(self):
         for files in ({}, {WORK_INPUT: KUNDEN}):
