@@ -34,6 +34,9 @@ def parse_args():
     ap.add_argument("--runs", type=int, help="timed runs per figure (default 5)")
     ap.add_argument("--work", type=Path, help="scratch folder, kept for later runs (default build/bench)")
     ap.add_argument("--no-duckdb", action="store_true", help="do not install DuckDB from npm")
+    ap.add_argument("--clone", action="store_true",
+                    help="also stage the main table on a loop-mounted XFS image (as root)")
+    ap.add_argument("--darvelo", type=Path, help="measure this binary instead of the build")
     a = ap.parse_args()
     smoke = {"size": "8M", "small": "4M", "big": "32M", "widths": "5,200", "runs": 1}
     full = {"size": "1G", "small": "100M", "big": "4G", "widths": "5,200,2000", "runs": 5}
@@ -93,6 +96,58 @@ def staged(folder, table):
         inp.unlink(missing_ok=True)
         os.link(table, inp)
     return folder
+
+
+def shares_all_blocks(path):
+    """Whether every extent of the file is shared with another file (filefrag's flags)."""
+    done = subprocess.run(["filefrag", "-v", str(path)], capture_output=True, text=True)
+    extents = [line for line in done.stdout.splitlines() if re.match(r"\s*\d+:", line)]
+    return done.returncode == 0 and extents and all("shared" in line for line in extents)
+
+
+def clone_rows(a, darvelo, main_table, expect, table):
+    """Goal 4: the staging on a file system that clones, a loop-mounted XFS image."""
+    label = "4c with an argument on XFS (clone), over the run without one"
+    if os.geteuid() != 0 or shutil.which("mkfs.xfs") is None:
+        table.note("%s: skipped, needs root and mkfs.xfs" % label)
+        return
+    image, mount = a.work / "clone.img", a.work / "clone"
+    size = main_table.stat().st_size
+    image.unlink(missing_ok=True)
+    mount.mkdir(exist_ok=True)
+    with open(image, "wb") as disk:
+        disk.truncate(3 * size + (1 << 30))
+    for command in (["mkfs.xfs", "-q", "-m", "reflink=1", str(image)],
+                    ["mount", "-o", "loop", str(image), str(mount)]):
+        if subprocess.run(command, capture_output=True).returncode != 0:
+            table.note("%s: skipped, %s failed" % (label, command[0]))
+            image.unlink(missing_ok=True)
+            return
+    try:
+        source = mount / "table.csv"
+        shutil.copyfile(main_table, source)
+        present, again = mount / "present", mount / "again"
+        present.mkdir()
+        again.mkdir()
+        os.link(source, present / "DARVELO.INP")
+        run_checked([str(darvelo), "../table.csv"], again)
+        # Runs of some 50 ms: taken in turns, three times as many, so that a change of
+        # the machine's load hits both alike.
+        withs, withouts = [], []
+        for _ in range(3 * a.runs):
+            withs.append(timed([str(darvelo), "../table.csv"], again, 1)[0])
+            withouts.append(timed([str(darvelo)], present, 1)[0])
+        with_argument, without = statistics.median(withs), statistics.median(withouts)
+        ok = counts_match(present, expect) and counts_match(again, expect)
+        clone = shares_all_blocks(again / "DARVELO.INP")
+        table.row(label + ("" if ok else " (COUNTS DIFFER)"),
+                  "%.3f / %.3f s" % (with_argument, without), "<= 1.1",
+                  with_argument / without, with_argument / without <= 1.1)
+        table.row("  the staged DARVELO.INP shares all its blocks (a clone)",
+                  "yes" if clone else "NO", "yes", None, clone)
+    finally:
+        subprocess.run(["umount", str(mount)], capture_output=True)
+        image.unlink(missing_ok=True)
 
 
 def peak_rss_mb(command, folder):
@@ -169,7 +224,7 @@ class Table:
 def main():
     a = parse_args()
     a.work.mkdir(parents=True, exist_ok=True)
-    darvelo = a.top / "build" / "release" / "darvelo"
+    darvelo = (a.darvelo or a.top / "build" / "release" / "darvelo").resolve()
     micro = a.top / "build" / "release" / "bench" / "darvelo_micro_benchmarks"
     shared = a.top.parent / "shared" / "bench"
     cores = os.cpu_count()
@@ -188,6 +243,7 @@ def main():
         lim1 = rows.get("AVX2 one pass (C, 1 thread)", {}).get("mbs")
         limn = best(rows, "AVX2 one pass (C, %d threads)" % cores)
         cp_secs = rows.get("cp (staging copy, new file)", {}).get("secs")
+        rm_cp_secs = rows.get("rm old copy + cp (staging over old)", {}).get("secs")
 
         scan = staged(a.work / "scan", main_table)
         one_wall, _ = timed(["taskset", "-c", "0", str(darvelo)], scan, a.runs)
@@ -202,18 +258,32 @@ def main():
         source = os.path.relpath(main_table, fresh)
         copy_wall, _ = timed([str(darvelo), source], fresh, a.runs, prepare=empty_fresh)
         ok = ok and counts_match(fresh, expect)
+        # Every timed run replaces the DARVELO.INP of the run before, as a user's second run.
+        again = a.work / "again"
+        again.mkdir(exist_ok=True)
+        run_checked([str(darvelo), source], again)
+        again_wall, _ = timed([str(darvelo), source], again, a.runs)
+        ok = ok and counts_match(again, expect)
         table.note("counts of every run equal the generator's: %s" % ("yes" if ok else "NO"))
         one, every = size / MB / one_wall, size / MB / all_wall
         table.row("1 one core (taskset -c 0), DARVELO.INP present", "%.0f MB/s" % one,
-                  ">= 0.35 lim1", one / lim1 if lim1 else None, lim1 and one / lim1 >= 0.35)
+                  ">= 0.55 lim1", one / lim1 if lim1 else None, lim1 and one / lim1 >= 0.55)
         table.row("  one-core AVX2 classification limit (lim1)", "%.0f MB/s" % (lim1 or 0))
         table.row("2 all %d cores, DARVELO.INP present" % cores, "%.0f MB/s" % every,
-                  ">= 0.4 limN", every / limn if limn else None, limn and every / limn >= 0.4)
+                  ">= 0.75 limN", every / limn if limn else None, limn and every / limn >= 0.75)
         table.row("  all-core AVX2 classification limit (limN)", "%.0f MB/s" % (limn or 0))
         table.row("3 with an argument, fresh folder (staging copy + scan)", "%.3f s" % copy_wall,
-                  "<= 1.25 cp", copy_wall / cp_secs if cp_secs else None,
-                  cp_secs and copy_wall / cp_secs <= 1.25)
+                  "<= 1.1 cp", copy_wall / cp_secs if cp_secs else None,
+                  cp_secs and copy_wall / cp_secs <= 1.1)
         table.row("  cp of the table into a new file", "%.3f s" % (cp_secs or 0))
+        table.row("3 with an argument over an earlier run's files, vs rm + cp",
+                  "%.3f s" % again_wall, ">= 1.0 rm+cp",
+                  rm_cp_secs / again_wall if rm_cp_secs else None,
+                  rm_cp_secs and rm_cp_secs / again_wall >= 1.0)
+        table.row("  rm of the old copy + cp (the ratio: its time over ours)",
+                  "%.3f s" % (rm_cp_secs or 0))
+        if a.clone:
+            clone_rows(a, darvelo, main_table, expect, table)
 
         for cols, names in ((16383, "16,383 one-byte names"), (8000, "8,000 names of 3-4 bytes")):
             wide = a.work / ("wide%d" % cols)
@@ -266,8 +336,12 @@ def main():
             w1, _ = timed(["taskset", "-c", "0", str(darvelo)], run, a.runs)
             wn, _ = timed([str(darvelo)], run, a.runs)
             ok = counts_match(run, folder / "table.expect")
-            table.row("  %d columns, one core / all cores%s" % (cols, "" if ok else " (COUNTS DIFFER)"),
-                      "%.0f / %.0f MB/s" % (bytes_ / MB / w1, bytes_ / MB / wn))
+            one_ratio = bytes_ / MB / w1 / lim1 if lim1 else None
+            table.row("1 %d columns, one core%s" % (cols, "" if ok else " (COUNTS DIFFER)"),
+                      "%.0f MB/s" % (bytes_ / MB / w1), ">= 0.45 lim1", one_ratio,
+                      one_ratio and one_ratio >= 0.45)
+            table.row("  %d columns, all cores" % cols, "%.0f MB/s" % (bytes_ / MB / wn), "",
+                      bytes_ / MB / wn / limn if limn else None)
 
     results = micro_benchmarks(a, micro)
     for name, label in (("lineReader/20", "micro: line reader, 20 columns"),

@@ -55,9 +55,21 @@ Fault writeBlock(FileHandle handle, const void* buffer, std::size_t size, std::s
 Fault truncateToZero(FileHandle handle);
 Fault closeFile(FileHandle handle);
 Fault fileSize(FileHandle handle, std::uint64_t& size);
-// Copies the whole contents of `from` to the end of `to` with the kernel's copy
-// where it can; `keepGoing` is asked between chunks and stops the copy when false.
+// Copies the whole contents of `from` into the empty file `to`, a large file on
+// several threads, else with the kernel's copy where it can; `keepGoing` is asked
+// between chunks (about once a millisecond on threads) and stops the copy when false.
 Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)());
+// Makes the empty file `to` share the blocks of `from` where the file system clones
+// files, at once; false, changing nothing, where it cannot.
+bool cloneContents(FileHandle from, FileHandle to);
+// Differs between two looks at a file whenever its contents changed in between.
+struct FileVersion {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+Fault fileVersion(FileHandle handle, FileVersion& version);
 
 // Directories and names.
 EntryKind entryKind(const std::string& path);

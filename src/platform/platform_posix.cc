@@ -4,15 +4,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -83,7 +86,8 @@ Fault openForWriting(const std::string& path, FileHandle& handle) {
 }
 
 Fault createExclusive(const std::string& path, FileHandle& handle) {
-  return openWith(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, handle);
+  // Readable as well: the copy of a large file maps it.
+  return openWith(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, handle);
 }
 
 Fault readBlock(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) {
@@ -133,10 +137,100 @@ Fault fileSize(FileHandle handle, std::uint64_t& size) {
   return Fault::none;
 }
 
-Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
+namespace {
+
+// Large files are copied by several threads, each reading windows of the source
+// straight into a shared mapping of the target: the kernel's copy runs on one thread
+// and is bound by its memory copy. The blocks are reserved first, so a full disk is
+// the reservation's fault, never a signal at a mapped page.
+constexpr std::uint64_t mappedCopyMinimum = std::uint64_t{32} << 20;
+constexpr std::size_t copyWindow = std::size_t{8} << 20;
+constexpr std::size_t copyPiece = std::size_t{1} << 20;
+constexpr unsigned mostCopyThreads = 8;
+
+struct MappedCopy {
+  int in;
+  int out;
+  std::uint64_t size;
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint64_t> sourceEnd{size};  // lowered where the source ends early
+  std::atomic<int> error{0};
+  std::atomic<bool> unmappable{false};  // the target's file system maps no files
+};
+
+void lowerTo(std::atomic<std::uint64_t>& value, std::uint64_t bound) {
+  std::uint64_t current = value.load();
+  while (bound < current && !value.compare_exchange_weak(current, bound)) {
+  }
+}
+
+// Reads the window at `offset` into the target; false once the copy has to stop.
+bool copyMappedWindow(MappedCopy& copy, std::uint64_t offset) {
+  const auto length =
+      static_cast<std::size_t>(std::min<std::uint64_t>(copyWindow, copy.size - offset));
+  void* const mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, copy.out,
+                              static_cast<off_t>(offset));
+  if (mapped == MAP_FAILED) {
+    copy.unmappable.store(true);
+    copy.stop.store(true);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < length && !copy.stop.load(std::memory_order_relaxed)) {
+    const ssize_t n =
+        ::pread(copy.in, static_cast<char*>(mapped) + done, std::min(copyPiece, length - done),
+                static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) copy.error.store(errno);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::munmap(mapped, length);
+  if (done < length) lowerTo(copy.sourceEnd, offset + done);
+  return done == length && copy.error.load() == 0;
+}
+
+// Each thread copies one stretch of whole windows: threads that fill neighbouring
+// pages of one file get in each other's way.
+void copyMappedStretch(MappedCopy& copy, unsigned part, unsigned parts) {
+  const std::uint64_t windows = (copy.size + copyWindow - 1) / copyWindow;
+  const std::uint64_t begin = windows * part / parts * copyWindow;
+  const std::uint64_t end = std::min(copy.size, windows * (part + 1) / parts * copyWindow);
+  for (std::uint64_t offset = begin; offset < end; offset += copyWindow) {
+    if (copy.stop.load() || copy.error.load() != 0 || !copyMappedWindow(copy, offset)) return;
+  }
+}
+
+// Copies the first `size` bytes of a regular source in parallel, asking `keepGoing`
+// about once a millisecond; `copied` tells how many are in place (0 where the target's
+// file system can neither reserve blocks nor map files, which leaves it empty). The
+// file positions are left after them.
+Fault copyMapped(int in, int out, std::uint64_t size, bool (*keepGoing)(), std::uint64_t& copied) {
+  copied = 0;
+  if (::fallocate(out, 0, 0, static_cast<off_t>(size)) != 0) {
+    return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? Fault::diskFull : Fault::none;
+  }
+  MappedCopy copy{in, out, size};
+  const unsigned threads = std::min(usableProcessorCount(), mostCopyThreads);
+  runThreads(threads, [&](unsigned part) { copyMappedStretch(copy, part, threads); },
+             [&] {
+               if (!keepGoing()) copy.stop.store(true);
+             });
+  if (copy.error.load() != 0) return faultOf(copy.error.load());
+  if (copy.unmappable.load()) return ::ftruncate(out, 0) == 0 ? Fault::none : lastFault();
+  if (copy.stop.load()) return Fault::none;
+  // A source cut short while it was read keeps only what it still had.
+  copied = copy.sourceEnd.load();
+  if (copied < size && ::ftruncate(out, static_cast<off_t>(copied)) != 0) return lastFault();
+  ::lseek(in, static_cast<off_t>(copied), SEEK_SET);
+  ::lseek(out, static_cast<off_t>(copied), SEEK_SET);
+  return Fault::none;
+}
+
+// Copies from the file positions to the end of `from` with the kernel's copy where
+// it can, else through a buffer.
+Fault copyRest(int in, int out, bool (*keepGoing)()) {
   constexpr std::size_t chunk = std::size_t{1} << 26;
-  const int in = static_cast<int>(from);
-  const int out = static_cast<int>(to);
   bool kernelCopy = true;
   std::vector<char> buffer;
   while (keepGoing()) {
@@ -153,7 +247,7 @@ Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
       n = ::read(in, buffer.data(), buffer.size());
       if (n > 0) {
         std::size_t written = 0;
-        Fault fault = writeBlock(to, buffer.data(), static_cast<std::size_t>(n), written);
+        Fault fault = writeBlock(out, buffer.data(), static_cast<std::size_t>(n), written);
         if (fault != Fault::none) return fault;
         if (written < static_cast<std::size_t>(n)) return Fault::diskFull;
       }
@@ -162,6 +256,39 @@ Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
     if (n < 0) return lastFault();
     if (n == 0) return Fault::none;
   }
+  return Fault::none;
+}
+
+}  // namespace
+
+Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
+  const int in = static_cast<int>(from);
+  const int out = static_cast<int>(to);
+  struct stat source{};
+  if (::fstat(in, &source) == 0 && S_ISREG(source.st_mode) &&
+      static_cast<std::uint64_t>(source.st_size) >= mappedCopyMinimum) {
+    std::uint64_t copied = 0;
+    const Fault fault =
+        copyMapped(in, out, static_cast<std::uint64_t>(source.st_size), keepGoing, copied);
+    if (fault != Fault::none) return fault;
+  }
+  // What the parallel copy left: all of a small or unusual file, or what a growing
+  // source gained meanwhile.
+  return copyRest(in, out, keepGoing);
+}
+
+bool cloneContents(FileHandle from, FileHandle to) {
+  return ::ioctl(static_cast<int>(to), FICLONE, static_cast<int>(from)) == 0;
+}
+
+Fault fileVersion(FileHandle handle, FileVersion& version) {
+  struct stat info{};
+  if (::fstat(static_cast<int>(handle), &info) != 0) return lastFault();
+  const auto nanoseconds = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  version = {static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
+             nanoseconds(info.st_ctim)};
   return Fault::none;
 }
 
@@ -199,12 +326,29 @@ Fault removeFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? Fault::none : lastFault();
 }
 
+namespace {
+
+// Puts `from` in the place of the regular file `to` by swapping their names, then
+// removes the old file under its new name; false, changing nothing, when that fails.
+bool swapInPlace(const std::string& from, const std::string& to, int old) {
+  struct stat info{};
+  if (old < 0 || ::fstat(old, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) return false;
+  if (::unlink(from.c_str()) == 0) return true;
+  ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+  return false;
+}
+
+}  // namespace
+
 Fault replaceFile(const std::string& from, const std::string& to) {
-  // Dropping the last link of a large file frees its blocks inside rename(); while a
-  // descriptor holds the old file that happens at its close, made in the background.
-  // No name is kept for it, so an early exit leaves nothing behind.
+  // A plain rename over a file makes ext4 write the new file out first (its guard for
+  // files replaced by rename), which costs as long as the copy; swapping the names
+  // replaces it as atomically without that. The old file's blocks are freed when its
+  // last descriptor closes, made in the background; no name is kept for it, so an
+  // early exit leaves nothing.
   const int old = ::open(to.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (::rename(from.c_str(), to.c_str()) != 0) {
+  if (!swapInPlace(from, to, old) && ::rename(from.c_str(), to.c_str()) != 0) {
     const Fault fault = lastFault();
     if (old >= 0) ::close(old);
     return fault;

@@ -289,6 +289,21 @@ Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
   return Fault::none;
 }
 
+// No clone here: ReFS alone could, and only for whole clusters.
+bool cloneContents(FileHandle, FileHandle) { return false; }
+
+Fault fileVersion(FileHandle handle, FileVersion& version) {
+  FILE_BASIC_INFO times{};
+  LARGE_INTEGER length{};
+  if (!::GetFileInformationByHandleEx(handleOf(handle), FileBasicInfo, &times, sizeof times) ||
+      !::GetFileSizeEx(handleOf(handle), &length)) {
+    return lastFault();
+  }
+  version = {static_cast<std::uint64_t>(length.QuadPart), times.LastWriteTime.QuadPart,
+             times.ChangeTime.QuadPart};
+  return Fault::none;
+}
+
 EntryKind entryKind(const std::string& path) {
   const std::wstring name = wide(path);
   const DWORD attributes = ::GetFileAttributesW(name.c_str());

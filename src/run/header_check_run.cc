@@ -58,7 +58,7 @@ void HeaderCheckRun::runSteps() {
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
   enterStep(RunStep::scan, workInputName);
   storeHeaderNames(channels_, tables_);
-  countFilledFields(channels_, tables_);
+  countFilledFields(channels_, tables_, clonedSource_);
   if (jsonDocument_) record_.columns = tables_;
   enterStep(RunStep::statistics);
   writeStatistics(writer_, channels_, tables_);
@@ -115,7 +115,7 @@ void HeaderCheckRun::stageSource() {
   console_.flush();
   statementHook();
   enterStep(RunStep::staging, sourceArgument_);
-  stageWorkInput(sourceArgument_, workInputName);
+  clonedSource_ = stageWorkInput(sourceArgument_, workInputName);
 }
 
 int HeaderCheckRun::countHeaderFields() {

@@ -52,6 +52,7 @@ class HeaderCheckRun {
   LineWriter writer_;
   std::string sourceArgument_;
   LineRules lineRules_;
+  ClonedSource clonedSource_;
   ColumnTables tables_;
   std::uint64_t findingCount_ = 0;
   RunContext context_;

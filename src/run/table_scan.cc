@@ -45,7 +45,26 @@ void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts) {
   }
 }
 
-void countFilledFields(ChannelTable& channels, ColumnTables& tables) {
+namespace {
+
+// A clone's rows are read from its source, whose pages are usually in memory while
+// the clone's are not yet. Return false, leaving the counts alone, when the source
+// changed in the meantime.
+bool countFromClonedSource(const ClonedSource& source, std::uint64_t startOffset,
+                           std::uint64_t dataSize, std::vector<std::uint64_t>& filledCounts,
+                           ScanProgress& progress) {
+  std::vector<std::uint64_t> counts = filledCounts;
+  InputFile rows(source.handle(), startOffset, HandleUse::shared);
+  countRemainingRows(rows, dataSize, counts, progress);
+  if (!source.unchanged()) return false;
+  filledCounts = std::move(counts);
+  return true;
+}
+
+}  // namespace
+
+void countFilledFields(ChannelTable& channels, ColumnTables& tables,
+                       const ClonedSource& clonedSource) {
   InputFile& input = channels.input(inputChannel);
   std::uint64_t dataSize = 0;
   // An unknown size only costs the parallel slices and the share on the display.
@@ -56,7 +75,10 @@ void countFilledFields(ChannelTable& channels, ColumnTables& tables) {
   std::string row;
   input.readLine(row);
   countDataRow(row, tables.filledCounts);
-  countRemainingRows(input, dataSize, tables.filledCounts, progress);
+  const bool fromSource = clonedSource.present() && input.morePending() &&
+                          countFromClonedSource(clonedSource, input.nextOffset(), dataSize,
+                                                tables.filledCounts, progress);
+  if (!fromSource) countRemainingRows(input, dataSize, tables.filledCounts, progress);
   progress.finish();
   channels.closeChannel(inputChannel);
 }

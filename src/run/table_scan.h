@@ -10,6 +10,7 @@
 
 #include "textio/channel_table.h"
 #include "textio/line_writer.h"
+#include "textio/staging_copy.h"
 
 namespace darvelo {
 
@@ -31,10 +32,12 @@ ColumnTables createTables(int headerCount);
 // Opens the work input file on the input channel and stores the fields of its first
 // line as the header names; the file stays open after that line.
 void storeHeaderNames(ChannelTable& channels, ColumnTables& tables);
-// Counts the remaining lines of the input channel as data rows, then closes it.
-// Raises 62 when no data row follows the header line, 9 for a value past the last
-// column, and the line reader's codes.
-void countFilledFields(ChannelTable& channels, ColumnTables& tables);
+// Counts the remaining lines of the input channel as data rows, then closes it; the
+// rows after the first are read from `clonedSource` when it is present and stays
+// unchanged. Raises 62 when no data row follows the header line, 9 for a value past
+// the last column, and the line reader's codes.
+void countFilledFields(ChannelTable& channels, ColumnTables& tables,
+                       const ClonedSource& clonedSource);
 // Adds one data row to `filledCounts` (indices 1 to size - 1); raises 9 for a
 // non-empty field past the last column.
 void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts);

@@ -5,7 +5,31 @@
 
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace darvelo {
+
+// The source of a work input file made as a clone. Until the source changes, its
+// bytes are the work input file's, and they are usually in memory while the clone's
+// are not yet. Empty when the work input file was copied or left as it was.
+class ClonedSource {
+ public:
+  ClonedSource() = default;
+  ClonedSource(platform::FileHandle handle, const platform::FileVersion& version)
+      : handle_(handle), version_(version) {}
+  ClonedSource(ClonedSource&& other) noexcept { *this = std::move(other); }
+  ClonedSource& operator=(ClonedSource&& other) noexcept;
+  ~ClonedSource();
+
+  bool present() const { return handle_ != platform::invalidHandle; }
+  platform::FileHandle handle() const { return handle_; }
+  // True while the source is as it was when it was cloned.
+  bool unchanged() const;
+
+ private:
+  platform::FileHandle handle_ = platform::invalidHandle;
+  platform::FileVersion version_;
+};
 
 // The staging command's length rule: names longer than this raise run-time error 5.
 inline constexpr std::size_t maxSourceLength = 105;
@@ -14,7 +38,9 @@ inline constexpr std::size_t maxSourceLength = 105;
 // spelling kept). Nothing is copied when both name the same file. Raises 5 for a name
 // that is too long, the open codes (53, 76, 75, 70, 57) for the source, 75, 70 or 67 when
 // the temporary file cannot be made, 61, 70, 75 or 57 for the copy, and the break request;
-// the work input file is then as it was, and no temporary file is left.
-void stageWorkInput(std::string_view source, std::string_view workInputName);
+// the work input file is then as it was, and no temporary file is left. Where the
+// file system clones files, the work input file is a clone, and its source is
+// returned.
+ClonedSource stageWorkInput(std::string_view source, std::string_view workInputName);
 
 }  // namespace darvelo

@@ -177,6 +177,27 @@ class Scratch:
         self.mounts.append(path)
         return path
 
+    def mount_clone_disk(self, name: str) -> Path:
+        """An XFS image of 320 MB (sparse) loop-mounted in the folder, a file system that
+        clones files; unmounted by close(). Raises unittest.SkipTest when this machine
+        cannot make or mount it."""
+        skip_under_wrapper("a file system that clones files")
+        image, path = self.folder / (name + ".img"), self.folder / name
+        path.mkdir()
+        with open(image, "wb") as disk:
+            disk.truncate(320 << 20)
+        for command in (["mkfs.xfs", "-q", "-m", "reflink=1", str(image)],
+                        ["mount", "-o", "loop", str(image), str(path)]):
+            try:
+                made = subprocess.run(command, capture_output=True, timeout=60)
+            except FileNotFoundError:
+                made = None
+            if made is None or made.returncode != 0:
+                raise unittest.SkipTest("no loop-mounted XFS image: this machine refuses "
+                                        + command[0])
+        self.mounts.append(path)
+        return path
+
     def mount_read_only(self, path: Path):
         """Bind `path` over itself read-only, unmounted by close(); raises
         unittest.SkipTest when this machine does not allow the mount."""

@@ -1,14 +1,17 @@
 """The staging copy of the named table as the work input file: what it replaces, what
 it leaves alone, and how a failed copy stops the run with nothing lost."""
 
+import fcntl
 import os
 import signal
+import struct
 import subprocess
 import time
 import unittest
 
-from harness import (FAULT_SHIM_MISSING, BINARY, E2ETestCase, Result, console_start, crlf_lines,
-                     failure, fault_env)
+import reference
+from harness import (FAULT_SHIM_MISSING, BINARY, E2ETestCase, Expected, Result, console_start,
+                     crlf_lines, failure, fault_env)
 from terminal import WAIT, default_break_signals, wait_for_line
 from test_run_road import KUNDEN, kunden_run
 
@@ -17,6 +20,35 @@ OLD_INPUT = crlf_lines(b"Alt;Name", b"1;2")
 EARLIER = {name: b"earlier " + name.encode() + b"\r\n"
            for name in ("DARVELO.OUT", "DARVELO.STA", "darvelo.lis")}
 OUTPUTS = ["DARVELO.OUT", "DARVELO.STA", "darvelo.lis"]
+# A table large enough for the parallel copy (32 MB) and the parallel scan, whose
+# counts are its block's times the repeats.
+BLOCK_NAMES = [b"Nr", b"Wert", b"Text"]
+BLOCK = crlf_lines(b"1;;x", b";2; ", b'7;"";abc', b";;")
+BLOCK_REPEATS = 1_500_000
+LARGE_TABLE = crlf_lines(b";".join(BLOCK_NAMES)) + BLOCK * BLOCK_REPEATS
+
+
+def large_table_run(argument: bytes, table: bytes = LARGE_TABLE) -> Expected:
+    """The expected run on a table of BLOCK_NAMES whose data rows are BLOCK repeated."""
+    rows = table.split(b"\r\n", 1)[1]
+    repeats, rest = divmod(len(rows), len(BLOCK))
+    assert rest == 0 and rows == BLOCK * repeats
+    counts = [n * repeats for n in reference.filled_counts(reference.read_lines(BLOCK), 3)]
+    return Expected(argument, BLOCK_NAMES, counts, reference.findings(BLOCK_NAMES),
+                    reference.exchange_sort(BLOCK_NAMES))
+
+
+def shares_all_blocks(path) -> bool:
+    """Whether every extent of the file is shared with another file (FIEMAP)."""
+    fiemap, shared, extent_size, most = 0xC020660B, 0x2000, 56, 64
+    request = bytearray(struct.pack("=QQIIII", 0, 2**64 - 1, 0, 0, most, 0) +
+                        bytes(extent_size * most))
+    with open(path, "rb") as file:
+        fcntl.ioctl(file, fiemap, request)
+    mapped = struct.unpack_from("=I", request, 20)[0]
+    flags = [struct.unpack_from("=I", request, 32 + extent_size * i + 40)[0]
+             for i in range(mapped)]
+    return mapped > 0 and all(flag & shared for flag in flags)
 
 
 class StagingCopy(E2ETestCase):
@@ -106,11 +138,15 @@ class StagingCopy(E2ETestCase):
                 self.assertCopyStops(result, b"kunden.csv", 75, ["kunden.csv"], True)
 
     def test_full_disk_stops_the_copy_with_61(self):
-        disk = self.scratch.mount_small_disk("disk", 256 * 1024)
-        self.scratch.write("big.csv", b"a;b\r\n" + b"1234567;1234567\r\n" * 65536)
-        self.plant_earlier_run("disk")
-        result = self.run_darvelo("../BIG.csv", cwd=disk)
-        self.assertCopyStops(result, b"../big.csv", 61, [], True)
+        # A small table is copied as it is read, a large one into reserved blocks.
+        for table in (b"a;b\r\n" + b"1234567;1234567\r\n" * 65536, LARGE_TABLE):
+            with self.subTest(size=len(table)):
+                self.new_scratch()
+                disk = self.scratch.mount_small_disk("disk", 256 * 1024)
+                self.scratch.write("big.csv", table)
+                self.plant_earlier_run("disk")
+                result = self.run_darvelo("../BIG.csv", cwd=disk)
+                self.assertCopyStops(result, b"../big.csv", 61, [], True)
 
     def test_faults_of_the_copy(self):
         if FAULT_SHIM_MISSING:
@@ -124,6 +160,7 @@ class StagingCopy(E2ETestCase):
             (dict(write_error=".tmp:5"), 57),
             (dict(write_error=".tmp:16"), 70),
             (dict(read="kunden.csv:10"), 57),
+            (dict(read="big.csv:20000000"), 57),
             (dict(close=".tmp"), 57),
             (dict(close="kunden.csv"), 57),
             (dict(open=".darvelo-:24"), 67),
@@ -135,11 +172,12 @@ class StagingCopy(E2ETestCase):
             for present in (True, False):
                 with self.subTest(faults=faults, present=present):
                     self.new_scratch()
-                    self.scratch.write("kunden.csv", KUNDEN)
+                    source = "big.csv" if "big.csv" in str(faults) else "kunden.csv"
+                    self.scratch.write(source, LARGE_TABLE if source == "big.csv" else KUNDEN)
                     if present:
                         self.plant_earlier_run()
-                    result = self.run_darvelo("kunden.csv", env=fault_env(**faults))
-                    self.assertCopyStops(result, b"kunden.csv", code, ["kunden.csv"], present)
+                    result = self.run_darvelo(source, env=fault_env(**faults))
+                    self.assertCopyStops(result, source.encode(), code, [source], present)
 
     def test_short_writes_and_a_copy_through_read_and_write_copy_everything(self):
         if FAULT_SHIM_MISSING:
@@ -165,26 +203,40 @@ class StagingCopy(E2ETestCase):
     def test_break_during_the_copy_removes_the_temporary_file(self):
         if FAULT_SHIM_MISSING:
             self.skipTest(FAULT_SHIM_MISSING)
-        self.scratch.write("big.csv", b"a;b\r\n" + b"1234567;1234567\r\n" * 500_000)
+        # Reads of the source are slowed so that each copy lasts about two seconds: a
+        # small table is copied as it is read, a large one by several threads.
+        for table, rate in ((b"a;b\r\n" + b"1234567;1234567\r\n" * 500_000, 4_000_000),
+                            (LARGE_TABLE, 20_000_000)):
+            with self.subTest(size=len(table)):
+                self.new_scratch()
+                self.scratch.write("big.csv", table)
+                self.plant_earlier_run()
+                env = fault_env(slow=f"big.csv:{rate}")
+                process = subprocess.Popen([BINARY, "big.csv"], cwd=self.scratch.folder, env=env,
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, preexec_fn=default_break_signals)
+                self.addCleanup(process.kill)
+                shown = wait_for_line(process.stdout, b"Datei: big.csv\r\n")
+                deadline = time.monotonic() + WAIT
+                while not any(name.endswith(".tmp") for name in self.scratch.names()):
+                    self.assertLess(time.monotonic(), deadline, "no temporary file was made")
+                    time.sleep(0.01)
+                process.send_signal(signal.SIGTERM)
+                out, err = process.communicate(timeout=WAIT)
+                completed = subprocess.CompletedProcess([], process.returncode, shown + out, err)
+                result = Result(completed, self.scratch.folder)
+                files = {"DARVELO.INP": OLD_INPUT, **EARLIER}
+                self.assertRun(result, 130, console_start(b"big.csv") + b"*Unterbrochen*", files,
+                               names=["big.csv", "DARVELO.INP", *OUTPUTS])
+
+    def test_large_table_is_copied_whole_over_an_old_work_input(self):
+        self.scratch.write("big.csv", LARGE_TABLE)
         self.plant_earlier_run()
-        # Reads of the source go at 4 MB/s: the copy of 8 MB lasts two seconds.
-        env = fault_env(slow="big.csv:4000000")
-        process = subprocess.Popen([BINARY, "big.csv"], cwd=self.scratch.folder, env=env,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, preexec_fn=default_break_signals)
-        self.addCleanup(process.kill)
-        shown = wait_for_line(process.stdout, b"Datei: big.csv\r\n")
-        deadline = time.monotonic() + WAIT
-        while not any(name.endswith(".tmp") for name in self.scratch.names()):
-            self.assertLess(time.monotonic(), deadline, "no temporary file was made")
-            time.sleep(0.01)
-        process.send_signal(signal.SIGTERM)
-        out, err = process.communicate(timeout=WAIT)
-        result = Result(subprocess.CompletedProcess([], process.returncode, shown + out, err),
-                        self.scratch.folder)
-        files = {"DARVELO.INP": OLD_INPUT, **EARLIER}
-        self.assertRun(result, 130, console_start(b"big.csv") + b"*Unterbrochen*", files,
+        expected = large_table_run(b"big.csv")
+        result = self.run_darvelo("big.csv")
+        self.assertRun(result, 0, expected.console, expected.files,
                        names=["big.csv", "DARVELO.INP", *OUTPUTS])
+        self.assertTrue((self.scratch.folder / "DARVELO.INP").read_bytes() == LARGE_TABLE)
 
     def test_argument_length_limit(self):
         for length, code in [(105, 0), (106, 5)]:
@@ -210,6 +262,50 @@ class StagingCopy(E2ETestCase):
         result = self.run_darvelo(" " * 30 + staged + "-cut")
         self.assertRun(result, 0, expected.console, {"DARVELO.INP": KUNDEN, **expected.files},
                        names=[staged, "DARVELO.INP", *OUTPUTS])
+
+
+
+class CloneStaging(E2ETestCase):
+    """Where the file system clones files, the staged copy is a clone: made at once,
+    yet a file of its own."""
+
+    def setUp(self):
+        super().setUp()
+        self.disk = self.scratch.mount_clone_disk("xfs")
+        (self.disk / "run").mkdir()
+        (self.disk / "run" / "DARVELO.INP").write_bytes(OLD_INPUT)
+        self.source = self.disk / "source.csv"
+        self.source.write_bytes(LARGE_TABLE)
+
+    def test_clone_stays_as_it_was_made_when_the_source_changes_later(self):
+        expected = large_table_run(b"../source.csv")
+        result = self.run_darvelo("../source.csv", cwd=self.disk / "run")
+        self.assertRun(result, 0, expected.console, expected.files)
+        staged = self.disk / "run" / "DARVELO.INP"
+        self.assertTrue(shares_all_blocks(staged), "the staged file is no clone")
+        with open(self.source, "r+b") as source:
+            source.write(b"Neu;")
+        self.assertTrue(staged.read_bytes() == LARGE_TABLE)
+        self.assertEqual(self.scratch.names(self.disk / "run"), ["DARVELO.INP", *OUTPUTS])
+
+    def test_source_changed_during_the_scan_leaves_the_counts_of_the_clone(self):
+        # The rows are read from the source while it is unchanged: slowed down here, so
+        # that it changes after the clone and before the scan's end.
+        if FAULT_SHIM_MISSING:
+            self.skipTest(FAULT_SHIM_MISSING)
+        env = fault_env(slow=f"source.csv:{len(LARGE_TABLE)}")
+        process = subprocess.Popen([BINARY, "../source.csv"], cwd=self.disk / "run", env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(process.kill)
+        shown = wait_for_line(process.stdout, b"Heads: 3 \r\n")
+        with open(self.source, "r+b") as source:
+            source.write(LARGE_TABLE.replace(b"1", b" ").replace(b"abc", b"   "))
+        out, err = process.communicate(timeout=WAIT)
+        result = Result(subprocess.CompletedProcess([], process.returncode, shown + out, err),
+                        self.disk / "run")
+        expected = large_table_run(b"../source.csv")
+        self.assertRun(result, 0, expected.console, expected.files)
 
 
 if __name__ == "__main__":

@@ -18,7 +18,9 @@
 //   DARVELO_FAULT_COPY=text:E    the kernel's copy into such a file fails with errno E
 //
 // The kernel's copy between two files is refused with ENOSYS for a file that a read
-// or write fault names, so that the copy goes through read() and write().
+// or write fault names, so that the copy goes through read() and write(); so is the
+// block reservation (EOPNOTSUPP) that the parallel copy of a large file starts with,
+// for a file that a write fault names.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -223,6 +225,20 @@ ssize_t copy_file_range(int in, off_t* inOffset, int out, off_t* outOffset, size
     }
   }
   return realCopy(in, inOffset, out, outOffset, size, flags);
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length) {
+  static const auto realFallocate = real<int (*)(int, int, off_t, off_t)>("fallocate");
+  for (const Fault* fault : {&writeFault(), &writeErrorFault(), &shortFault(), &copyFault()}) {
+    if (descriptorMatches(fd, *fault)) {
+      errno = EOPNOTSUPP;
+      return -1;
+    }
+  }
+  return realFallocate(fd, mode, offset, length);
+}
+int fallocate64(int fd, int mode, off_t offset, off_t length) {
+  return fallocate(fd, mode, offset, length);
 }
 
 int close(int fd) {
