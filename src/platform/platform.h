@@ -24,7 +24,7 @@ enum class Fault {
   noHandles,         // the process may open no more files
   exists,            // an exclusive create found the name taken
   hardware,          // the device reported an input or output error
-  interrupted,       // a break signal cut a blocking open short (a pipe with no partner)
+  interrupted,       // a break cut a blocking call short (a pipe with no partner or reader)
   other,
 };
 
@@ -41,10 +41,14 @@ std::vector<std::string> commandArguments(int argc, char** argv);
 // on Windows).
 Fault openForReading(const std::string& path, FileHandle& handle);
 // Opens an existing file for writing without touching its contents; a link is refused
-// (accessDenied) and never followed.
+// (accessDenied) and never followed, and so is a file that another name shares (a
+// hard link), which the run would cut for that name too.
 Fault openForWriting(const std::string& path, FileHandle& handle);
 // Creates a file that must not exist yet; never follows a link.
 Fault createExclusive(const std::string& path, FileHandle& handle);
+// Reads and writes that a break cuts short are not retried: they give `interrupted`,
+// with `got` or `written` the bytes moved before the break.
+//
 // Reads up to `size` bytes; `got` 0 means the end of the file.
 Fault readBlock(FileHandle handle, void* buffer, std::size_t size, std::size_t& got);
 // Reads up to `size` bytes at `offset` without moving the file position.
@@ -84,11 +88,19 @@ Fault removeFile(const std::string& path);
 Fault replaceFile(const std::string& from, const std::string& to);
 // A name for a temporary file in the current directory, unique to this process.
 std::string temporaryName(unsigned attempt);
+// Takes an exclusive lock on the current directory, without waiting and without making
+// a file there; it is held until `lock` is closed by closeFile or the process ends.
+// Return sharingViolation when another process holds it, noHandles when no file handle
+// is free for it; none when it is taken, and also where the file system has no locks
+// (`lock` then stays invalidHandle), so that a run goes on there unlocked.
+Fault lockCurrentDirectory(FileHandle& lock);
 
 // Console streams.
 enum class Stream { input, output, error };
 bool isTerminal(Stream stream);
-// Writes to standard output or standard error; failures are ignored on purpose.
+// Writes to standard output or standard error; failures are ignored on purpose. A
+// stream that a break finds blocked, or that takes nothing for a moment after a break,
+// is given up: the rest of its output is dropped.
 void writeConsole(Stream stream, const char* bytes, std::size_t size);
 // True when `stream` is a terminal that shows text in UTF-8: on POSIX one whose
 // user locale (LC_ALL, LC_CTYPE, LANG) has that codeset, on Windows any console.
@@ -106,10 +118,14 @@ void discardTypeAhead();
 // early. The terminal settings are restored in every case.
 void awaitKeyPress();
 
-// Break requests (interrupt and terminate signals) call `onBreak`, which may only
+// Break requests (interrupt, terminate and hang-up signals; on Windows Ctrl+C,
+// Ctrl+Break and the closing of the console window) call `onBreak`, which may only
 // record the request. A signal that the process was started with ignored stays
-// ignored, as for a job started in the background.
+// ignored, as for a job started in the background or under nohup.
 void installBreakHandlers(void (*onBreak)());
+// True once the console has gone away (a hang-up, a closed console window): no key
+// prompt can be answered.
+bool consoleHungUp();
 // A closed pipe on standard output must not end the process.
 void ignoreBrokenPipe();
 

@@ -4,10 +4,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <limits.h>
 #include <linux/fs.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace darvelo::platform {
@@ -56,6 +59,35 @@ Fault faultOf(int error) {
 
 Fault lastFault() { return faultOf(errno); }
 
+// Set by the break handlers, never cleared. Only they interrupt a call (none of them
+// restarts it), so a call that returns EINTR has met a break.
+std::atomic<bool> breakSignalled{false};
+std::atomic<bool> hangupSignalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+// The break signals, blocked outside the waits that they should end.
+sigset_t breakSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+// Starts a thread that never takes a break signal: the signals go to the run's own
+// thread, whose blocking calls they must cut short. Throws as std::thread does.
+template <typename Task>
+std::thread threadWithoutBreaks(Task&& task) {
+  const sigset_t breaks = breakSignals();
+  struct MaskRestore {
+    sigset_t mask;
+    ~MaskRestore() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+  } restore{};
+  ::pthread_sigmask(SIG_BLOCK, &breaks, &restore.mask);
+  return std::thread(std::forward<Task>(task));
+}
+
 // Only a break signal interrupts an open (its handler does not restart calls), so an
 // interrupted open is not retried: it could wait for ever on a pipe with no partner.
 Fault openWith(const std::string& path, int flags, FileHandle& handle) {
@@ -82,7 +114,15 @@ Fault openForReading(const std::string& path, FileHandle& handle) {
 
 Fault openForWriting(const std::string& path, FileHandle& handle) {
   // A link planted at an output name would send the output elsewhere.
-  return openWith(path, O_WRONLY | O_NOFOLLOW, handle);
+  const Fault fault = openWith(path, O_WRONLY | O_NOFOLLOW, handle);
+  if (fault != Fault::none) return fault;
+  struct stat info{};
+  if (::fstat(static_cast<int>(handle), &info) == 0 && info.st_nlink > 1) {
+    ::close(static_cast<int>(handle));
+    handle = invalidHandle;
+    return Fault::accessDenied;
+  }
+  return Fault::none;
 }
 
 Fault createExclusive(const std::string& path, FileHandle& handle) {
@@ -91,20 +131,14 @@ Fault createExclusive(const std::string& path, FileHandle& handle) {
 }
 
 Fault readBlock(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) {
-  ssize_t n;
-  do {
-    n = ::read(static_cast<int>(handle), buffer, size);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = ::read(static_cast<int>(handle), buffer, size);
   got = n < 0 ? 0 : static_cast<std::size_t>(n);
   return n < 0 ? lastFault() : Fault::none;
 }
 
 Fault readBlockAt(FileHandle handle, void* buffer, std::size_t size, std::uint64_t offset,
                   std::size_t& got) {
-  ssize_t n;
-  do {
-    n = ::pread(static_cast<int>(handle), buffer, size, static_cast<off_t>(offset));
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = ::pread(static_cast<int>(handle), buffer, size, static_cast<off_t>(offset));
   got = n < 0 ? 0 : static_cast<std::size_t>(n);
   return n < 0 ? lastFault() : Fault::none;
 }
@@ -114,7 +148,6 @@ Fault writeBlock(FileHandle handle, const void* buffer, std::size_t size, std::s
   const char* bytes = static_cast<const char*>(buffer);
   while (written < size) {
     ssize_t n = ::write(static_cast<int>(handle), bytes + written, size - written);
-    if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno == ENOSPC || errno == EDQUOT ? Fault::none : lastFault();
     if (n == 0) break;
     written += static_cast<std::size_t>(n);
@@ -353,7 +386,7 @@ Fault replaceFile(const std::string& from, const std::string& to) {
     if (old >= 0) ::close(old);
     return fault;
   }
-  if (old >= 0) std::thread([old] { ::close(old); }).detach();
+  if (old >= 0) threadWithoutBreaks([old] { ::close(old); }).detach();
   return Fault::none;
 }
 
@@ -361,14 +394,80 @@ std::string temporaryName(unsigned attempt) {
   return ".darvelo-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
 }
 
+Fault lockCurrentDirectory(FileHandle& lock) {
+  const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return errno == EMFILE || errno == ENFILE ? Fault::noHandles : Fault::none;
+  if (::flock(folder, LOCK_EX | LOCK_NB) == 0) {
+    lock = folder;
+    return Fault::none;
+  }
+  const bool held = errno == EWOULDBLOCK;
+  ::close(folder);
+  // Any other refusal is a file system without such locks (some network ones).
+  return held ? Fault::sharingViolation : Fault::none;
+}
+
 bool isTerminal(Stream stream) {
   return ::isatty(stream == Stream::input ? 0 : stream == Stream::output ? 1 : 2) == 1;
 }
 
+namespace {
+
+constexpr int roomWaitAfterBreakMilliseconds = 200;
+
+// Return true when `fd` has room for output. The wait lasts until there is room or a
+// break, which no signal can slip past; after a break the stream gets a moment more.
+bool waitForRoom(int fd) {
+  pollfd room{fd, POLLOUT, 0};
+  if (::poll(&room, 1, 0) == 1) return true;  // the common case, at the cost of one call
+  if (!breakSignalled.load(std::memory_order_relaxed)) {
+    const sigset_t blocked = breakSignals();
+    sigset_t waking;
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &waking);
+    int ready = 0, error = 0;
+    if (!breakSignalled.load(std::memory_order_relaxed)) {
+      ready = ::ppoll(&room, 1, nullptr, &waking);
+      error = errno;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &waking, nullptr);
+    if (ready == 1) return true;
+    if (ready < 0 && error != EINTR) return false;
+  }
+  return ::poll(&room, 1, roomWaitAfterBreakMilliseconds) == 1;
+}
+
+// A pipe, a socket or a terminal can block a write for ever; a file or a device
+// cannot.
+bool mayBlock(int fd) {
+  struct stat info{};
+  return ::isatty(fd) == 1 ||
+         (::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)));
+}
+
+struct ConsoleStream {
+  int fd;
+  bool mayBlock;
+  bool givenUp = false;
+};
+
+ConsoleStream& consoleStream(Stream stream) {
+  static ConsoleStream output{1, mayBlock(1)};
+  static ConsoleStream error{2, mayBlock(2)};
+  return stream == Stream::error ? error : output;
+}
+
+}  // namespace
+
 void writeConsole(Stream stream, const char* bytes, std::size_t size) {
-  const int fd = stream == Stream::error ? 2 : 1;
-  while (size > 0) {
-    ssize_t n = ::write(fd, bytes, size);
+  ConsoleStream& console = consoleStream(stream);
+  // After room is seen, a pipe takes PIPE_BUF bytes without blocking.
+  const std::size_t chunk = console.mayBlock ? PIPE_BUF : size;
+  while (size > 0 && !console.givenUp) {
+    if (console.mayBlock && !waitForRoom(console.fd)) {
+      console.givenUp = true;
+      return;
+    }
+    const ssize_t n = ::write(console.fd, bytes, size < chunk ? size : chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     bytes += n;
@@ -405,20 +504,6 @@ namespace {
 
 constexpr long keyPromptPauseNanoseconds = 300'000'000;
 
-// The signals that end the key wait. They stay blocked while the terminal is changed
-// and are let through only inside ppoll, so none can slip in between a check and the
-// wait, and none can leave the terminal without echo.
-sigset_t keyWaitSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  return set;
-}
-
-extern "C" void onHangupDuringKeyWait(int) {}
-
 // Echo, line editing and the keyboard signals off, so that every key, Ctrl+C and
 // Ctrl+S included, is one key press that shows nothing.
 termios quietKeyboard(termios settings) {
@@ -435,6 +520,7 @@ bool pauseUnlessSignalled(const sigset_t& waking) {
   return ::ppoll(nullptr, 0, &pause, &waking) == 0;
 }
 
+// A terminal that went away gives POLLHUP or an error, or an empty read: the wait ends.
 void readOneKeyUnlessSignalled(const sigset_t& waking) {
   pollfd keyboard{0, POLLIN, 0};
   if (::ppoll(&keyboard, 1, nullptr, &waking) != 1) return;
@@ -451,16 +537,12 @@ void setTerminal(int when, const termios& settings) {
 }  // namespace
 
 void awaitKeyPress() {
-  const sigset_t waitSignals = keyWaitSignals();
+  // The break signals end the wait. They stay blocked while the terminal is changed and
+  // are let through only inside ppoll, so none can slip in between a check and the
+  // wait, and none can leave the terminal without echo.
+  const sigset_t waitSignals = breakSignals();
   sigset_t waking;
   ::sigprocmask(SIG_BLOCK, &waitSignals, &waking);
-  struct sigaction hangup{}, previousHangup{};
-  ::sigaction(SIGHUP, nullptr, &previousHangup);
-  if (previousHangup.sa_handler != SIG_IGN) {
-    hangup.sa_handler = onHangupDuringKeyWait;
-    sigemptyset(&hangup.sa_mask);
-    ::sigaction(SIGHUP, &hangup, nullptr);
-  }
   termios saved{};
   if (::tcgetattr(0, &saved) == 0) {
     setTerminal(TCSANOW, quietKeyboard(saved));
@@ -470,21 +552,22 @@ void awaitKeyPress() {
     }
     setTerminal(TCSAFLUSH, saved);
   }
-  // A signal still blocked is handled here, by the handlers of the stop.
+  // A signal still blocked is handled here, by the break handlers.
   ::sigprocmask(SIG_SETMASK, &waking, nullptr);
-  ::sigaction(SIGHUP, &previousHangup, nullptr);
 }
 
 namespace {
 void (*breakRecorder)() = nullptr;
-extern "C" void onBreakSignal(int) {
+extern "C" void onBreakSignal(int signal) {
+  if (signal == SIGHUP) hangupSignalled.store(true, std::memory_order_relaxed);
+  breakSignalled.store(true, std::memory_order_relaxed);
   if (breakRecorder != nullptr) breakRecorder();
 }
 }  // namespace
 
 void installBreakHandlers(void (*onBreak)()) {
   breakRecorder = onBreak;
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction previous{};
     ::sigaction(signal, nullptr, &previous);
     if (previous.sa_handler == SIG_IGN) continue;
@@ -495,6 +578,8 @@ void installBreakHandlers(void (*onBreak)()) {
     ::sigaction(signal, &action, nullptr);
   }
 }
+
+bool consoleHungUp() { return hangupSignalled.load(std::memory_order_relaxed); }
 
 void ignoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
 
@@ -540,7 +625,7 @@ void runThreads(unsigned count, const std::function<void(unsigned)>& work,
       running.fetch_sub(1, std::memory_order_release);
     };
     try {
-      threads.emplace_back(task);
+      threads.push_back(threadWithoutBreaks(task));
     } catch (const std::system_error&) {
       task();
     }

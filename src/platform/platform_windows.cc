@@ -46,6 +46,7 @@ Fault faultOf(DWORD error) {
     case ERROR_TOO_MANY_OPEN_FILES: return Fault::noHandles;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return Fault::exists;
+    case ERROR_OPERATION_ABORTED: return Fault::interrupted;  // cancelled by a break
     default: return Fault::other;
   }
 }
@@ -199,7 +200,10 @@ Fault openForWriting(const std::string& path, FileHandle& handle) {
   const Fault fault =
       openWith(path, GENERIC_WRITE, OPEN_EXISTING, handle, FILE_FLAG_OPEN_REPARSE_POINT);
   if (fault != Fault::none) return fault;
-  if (reachedThroughLink(handleOf(handle), wide(path))) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool sharedByAnotherName =
+      ::GetFileInformationByHandle(handleOf(handle), &info) && info.nNumberOfLinks > 1;
+  if (sharedByAnotherName || reachedThroughLink(handleOf(handle), wide(path))) {
     ::CloseHandle(handleOf(handle));
     handle = invalidHandle;
     return Fault::accessDenied;
@@ -356,9 +360,62 @@ std::string temporaryName(unsigned attempt) {
          ".tmp";
 }
 
+namespace {
+
+// The name of the lock object for a folder: its full path, case-blind, as a hash, for
+// object names allow no backslash and only MAX_PATH characters.
+std::wstring folderLockName(std::wstring path) {
+  ::CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const wchar_t c : path) hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ull;
+  wchar_t digits[17];
+  for (int i = 15; i >= 0; --i, hash >>= 4) digits[i] = L"0123456789ABCDEF"[hash & 15];
+  digits[16] = L'\0';
+  return std::wstring(L"Global\\darvelo-folder-") + digits;
+}
+
+std::wstring currentFolderPath() {
+  const HANDLE folder = ::CreateFileW(L".", 0, shareMode, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  std::wstring path;
+  if (folder != INVALID_HANDLE_VALUE) {
+    path = finalPath(folder);
+    ::CloseHandle(folder);
+  }
+  if (path.empty()) {
+    path.resize(::GetFullPathNameW(L".", 0, nullptr, nullptr));
+    path.resize(::GetFullPathNameW(L".", static_cast<DWORD>(path.size()), path.data(), nullptr));
+  }
+  return path;
+}
+
+}  // namespace
+
+Fault lockCurrentDirectory(FileHandle& lock) {
+  // The object lives while a handle to it is open. A name that another user's run made
+  // is refused to this one.
+  const HANDLE object =
+      ::CreateMutexW(nullptr, FALSE, folderLockName(currentFolderPath()).c_str());
+  const DWORD error = ::GetLastError();
+  if (object != nullptr && error != ERROR_ALREADY_EXISTS) {
+    lock = reinterpret_cast<FileHandle>(object);
+    return Fault::none;
+  }
+  if (object != nullptr) ::CloseHandle(object);
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED ? Fault::sharingViolation
+                                                                       : Fault::none;
+}
+
 bool isTerminal(Stream stream) { return isConsole(standardHandle(stream)); }
 
+namespace {
+// The streams whose write a break cancelled: they take no more output.
+bool givenUp[2] = {false, false};
+}  // namespace
+
 void writeConsole(Stream stream, const char* bytes, std::size_t size) {
+  bool& streamGivenUp = givenUp[stream == Stream::error ? 1 : 0];
+  if (streamGivenUp) return;
   const HANDLE handle = standardHandle(stream);
   if (isConsole(handle)) {
     // The status line erases itself with terminal escapes, which the console obeys
@@ -372,13 +429,19 @@ void writeConsole(Stream stream, const char* bytes, std::size_t size) {
     const std::wstring text =
         wide(std::string(bytes, size), isUtf8(bytes, size) ? CP_UTF8 : consoleCodePage);
     DWORD n = 0;
-    ::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+    if (!::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &n, nullptr)) {
+      streamGivenUp = ::GetLastError() == ERROR_OPERATION_ABORTED;
+    }
     return;
   }
   while (size > 0) {
     DWORD n = 0;
     const DWORD chunk = static_cast<DWORD>(size < MAXDWORD ? size : MAXDWORD);
-    if (!::WriteFile(handle, bytes, chunk, &n, nullptr) || n == 0) return;
+    if (!::WriteFile(handle, bytes, chunk, &n, nullptr)) {
+      streamGivenUp = ::GetLastError() == ERROR_OPERATION_ABORTED;
+      return;
+    }
+    if (n == 0) return;
     bytes += n;
     size -= n;
   }
@@ -419,17 +482,22 @@ void (*breakRecorder)() = nullptr;
 // Set by the console events that end the key wait early; made once, before any
 // handler can run.
 HANDLE keyWaitEnd = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+// The run's thread, whose blocking read or write a break cancels.
+HANDLE runThread = nullptr;
+std::atomic<bool> consoleClosed{false};
 
-// Runs on a thread of its own that the system starts for each console event. Closing
-// the console ends the process once this returns, as the default handler would.
+// Runs on a thread of its own that the system starts for each console event.
 BOOL WINAPI onConsoleEvent(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    if (breakRecorder != nullptr) breakRecorder();
-    ::SetEvent(keyWaitEnd);
-    return TRUE;
-  }
-  if (event == CTRL_CLOSE_EVENT) ::SetEvent(keyWaitEnd);
-  return FALSE;
+  const bool closing = event == CTRL_CLOSE_EVENT;
+  if (!closing && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  if (closing) consoleClosed.store(true);
+  if (breakRecorder != nullptr) breakRecorder();
+  ::SetEvent(keyWaitEnd);
+  if (runThread != nullptr) ::CancelSynchronousIo(runThread);
+  // The process ends as soon as this returns after a close, so it waits for the run's
+  // own end (the system ends it after its grace period anyway).
+  if (closing) ::Sleep(INFINITE);
+  return TRUE;
 }
 
 bool isModifierKey(WORD key) {
@@ -469,8 +537,11 @@ void awaitKeyPress() {
 
 void installBreakHandlers(void (*onBreak)()) {
   breakRecorder = onBreak;
+  runThread = ::OpenThread(THREAD_TERMINATE, FALSE, ::GetCurrentThreadId());
   ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
+
+bool consoleHungUp() { return consoleClosed.load(); }
 
 // Windows has no broken-pipe signal: a write to a closed pipe fails, and
 // writeConsole ignores that.

@@ -44,6 +44,8 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
 void HeaderCheckRun::runSteps() {
   console_.clearScreen();
   showBanner();
+  enterStep(RunStep::folderLock);
+  folderLock_.take();
   if (!sourceArgument_.empty()) stageSource();
   const int headerCount = countHeaderFields();
   record_.headerCount = headerCount;

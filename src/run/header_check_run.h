@@ -13,6 +13,7 @@
 #include "textio/channel_table.h"
 #include "textio/console.h"
 #include "textio/failure_hint.h"
+#include "textio/folder_lock.h"
 #include "textio/line_writer.h"
 
 namespace darvelo {
@@ -47,6 +48,7 @@ class HeaderCheckRun {
   static void writeStandardOutput(std::string_view bytes);
 
   bool jsonDocument_;
+  FolderLock folderLock_;
   Console console_;
   ChannelTable channels_;
   LineWriter writer_;

@@ -18,6 +18,7 @@ inline constexpr std::string_view breakMessage = "*Unterbrochen*";
 // hint table of failure_hint.cc.
 enum class RunStep {
   starting,
+  folderLock,  // taking the lock on the current folder
   staging,     // copying the named table to DARVELO.INP
   firstPass,   // counting the header fields of DARVELO.INP
   outputFile,  // opening or creating an output file

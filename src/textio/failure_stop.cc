@@ -67,7 +67,8 @@ void FailureStop::report(const RunTimeError& failure, const FailureDescription& 
 
 int FailureStop::finish() {
   console_.flush();
-  if (firstFailure_ && console_.interactive()) {
+  // After a hang-up nobody is there to press a key.
+  if (firstFailure_ && console_.interactive() && !platform::consoleHungUp()) {
     console_.write("\r\n");
     console_.write(keyPrompt);
     console_.flush();

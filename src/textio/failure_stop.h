@@ -25,8 +25,9 @@ class FailureStop {
   // reported at once; from the first one on the run is stopping and break requests
   // have no effect.
   void guard(const std::function<void()>& step);
-  // Shows the key prompt after a failure or a break on an interactive console and
-  // returns the exit status: 0, the first failure's code, or 130 after a break.
+  // Shows the key prompt after a failure or a break on an interactive console that has
+  // not hung up, and returns the exit status: 0, the first failure's code, or 130
+  // after a break.
   int finish();
   // The first failure or break, described; nullptr while there is none.
   const FailureDescription* firstFailure() const {

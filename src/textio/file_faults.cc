@@ -17,7 +17,7 @@ int hardwareCode(Fault fault) {
   }
 }
 
-// An open that a break signal cut short: the break request is acted on at once.
+// A call that a break cut short: the break request is acted on at once.
 void actOnInterruption(Fault fault) {
   if (fault == Fault::interrupted) statementHook();
 }
@@ -61,6 +61,7 @@ int createCode(Fault fault) {
 }
 
 int transferCode(Fault fault) {
+  actOnInterruption(fault);
   if (const int code = hardwareCode(fault)) return code;
   switch (fault) {
     case Fault::diskFull: return 61;

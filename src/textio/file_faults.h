@@ -1,6 +1,6 @@
 // The run-time error codes of failed file operations, by operation. A write-protected
-// medium (70) and a device error (57) stop every operation with their own codes; an
-// open cut short by a break signal raises the break request instead of a code.
+// medium (70) and a device error (57) stop every operation with their own codes; a
+// call cut short by a break raises the break request instead of a code.
 #pragma once
 
 #include "platform/platform.h"

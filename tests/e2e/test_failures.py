@@ -304,12 +304,13 @@ class FaultOfTheFileSystem(E2ETestCase):
 
     def test_no_free_file_handle(self):
         _, scan, heads = self.expected_files()
-        # Standard streams take three handles; the first pass has closed its own.
+        # Standard streams and the folder lock take four handles; the first pass has
+        # closed its own.
         cases = [
-            (4, 67, BANNER, {"DARVELO.OUT": b""}),
-            (5, 67, heads, {"DARVELO.OUT": scan["DARVELO.OUT"],
+            (5, 67, BANNER, {"DARVELO.OUT": b""}),
+            (6, 67, heads, {"DARVELO.OUT": scan["DARVELO.OUT"],
                             "DARVELO.STA": scan["DARVELO.STA"]}),
-            (6, 53, heads, scan),
+            (7, 53, heads, scan),
         ]
         for limit, code, console, files in cases:
             with self.subTest(limit=limit):

@@ -181,5 +181,29 @@ class WhatARunWrites(E2ETestCase):
                     self.assertEqual(result.status, 75)
                     self.assertEqual(os.readlink(folder / name), target)
 
+    def test_output_files_that_another_name_shares_are_not_cut(self):
+        table = b"Name;Ort\r\n1;2\r\n"
+        for name in OUTPUT_NAMES:
+            with self.subTest(link=name):
+                self.new_scratch()
+                victim = self.scratch.write("victim", VICTIM)
+                folder = self.scratch.folder / "work"
+                self.scratch.write("work/table.csv", table)
+                os.link(victim, folder / name)
+                result = self.run_darvelo("table.csv", cwd=folder)
+                heads = heads_line(2) if name == "darvelo.lis" else b""
+                self.assertEqual(result.console, console_start(b"table.csv") + heads + failure(75))
+                self.assertEqual(result.status, 75)
+                self.assertEqual(victim.read_bytes(), VICTIM)
+                self.assertTrue((folder / name).samefile(victim))
+        # The staged copy takes the place of a shared work input file.
+        self.new_scratch()
+        victim = self.scratch.write("victim", VICTIM)
+        self.scratch.write("work/table.csv", table)
+        os.link(victim, self.scratch.folder / "work" / "DARVELO.INP")
+        self.assertEqual(self.run_darvelo("table.csv", cwd=self.scratch.folder / "work").status, 0)
+        self.assertEqual(victim.read_bytes(), VICTIM)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -196,8 +196,8 @@ class StagingCopy(E2ETestCase):
     def test_no_free_file_handle_for_the_temporary_file(self):
         self.scratch.write("kunden.csv", KUNDEN)
         self.plant_earlier_run()
-        # Standard streams and the source take four handles.
-        result = self.run_darvelo("kunden.csv", file_limit=4)
+        # Standard streams, the folder lock and the source take five handles.
+        result = self.run_darvelo("kunden.csv", file_limit=5)
         self.assertCopyStops(result, b"kunden.csv", 67, ["kunden.csv"], True)
 
     def test_break_during_the_copy_removes_the_temporary_file(self):

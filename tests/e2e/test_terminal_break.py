@@ -1,7 +1,8 @@
-"""Ctrl+C in a terminal and SIGTERM without one, as the break request during a long
-data-row scan of a generated table of a few hundred MB."""
+"""Ctrl+C in a terminal, a hangup and SIGTERM without one, as the break request
+during a long data-row scan of a generated table of a few hundred MB."""
 
 import errno
+import os
 import signal
 import subprocess
 import unittest
@@ -62,6 +63,17 @@ class BreakDuringScanTest(LongScanCase):
         # The terminal itself echoes the key as "^C" when it turns it into the signal.
         self.assertEqual(shown.replace(b"^C" + BREAK, BREAK),
                          CLEAR + BANNER + HEADS + BREAK + KEY_PROMPT + b"\r\n")
+        self.assert_stopped_inside_the_scan()
+
+    def test_hangup_in_a_terminal_closes_the_files_without_a_key_prompt(self):
+        run = TerminalRun([BINARY], self.folder, stderr="pipe", env=self.env)
+        self.addCleanup(run.close)
+        run.read_until(HEADS)
+        wait_for_reads(run.process.pid, SCAN_UNDER_WAY)
+        os.kill(run.process.pid, signal.SIGHUP)
+        status, _, err = run.finish()
+        self.assertEqual((status, err), (130, b""))
+        self.assertEqual(bytes(run.output), CLEAR + BANNER + HEADS + BREAK)
         self.assert_stopped_inside_the_scan()
 
     def terminate_during_the_scan(self, env) -> tuple:

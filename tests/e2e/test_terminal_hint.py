@@ -6,6 +6,7 @@ import unittest
 
 from harness import BANNER, BINARY, E2ETestCase, failure, mask, waits_on_the_scan
 from terminal import CLEAR, LongScanCase, TerminalRun
+from test_one_run_per_folder import HELD_TABLE, HeldRun
 
 HEADS_4 = b"Heads: 4 \r\n"
 
@@ -65,6 +66,17 @@ class Hints(HintCase):
             ({"DARVELO.INP": b"a\r\n1\r\n2\r\n" + b"r" * 32_767 + b"\r\n"}, (), 5,
              b"line 4 of DARVELO.INP is longer than 32,766 bytes"),
         ])
+
+
+class HintOfAFolderInUse(E2ETestCase):
+    def test_another_run_is_using_this_folder(self):
+        self.scratch.write("DARVELO.INP", HELD_TABLE)
+        HeldRun(self, self.scratch.folder)
+        run = TerminalRun([BINARY], self.scratch.folder, stdin="null", stdout="pipe")
+        self.addCleanup(run.close)
+        status, _, _ = run.finish()
+        self.assertEqual((status, bytes(run.output)),
+                         (70, b"darvelo: error 70: another run is using this folder\r\n"))
 
 
 class HintDeepInAParallelScan(HintCase):
