@@ -98,6 +98,24 @@ def staged(folder, table):
     return folder
 
 
+def lf_twin(table):
+    """The table with every CR LF turned into LF, made again only when the table is newer;
+    written in large blocks, as the generator writes, so that both read alike from the
+    page cache."""
+    twin = table.with_name(table.stem + ".lf.csv")
+    if twin.exists() and twin.stat().st_mtime >= table.stat().st_mtime:
+        return twin
+    chunk = 1 << 26
+    with open(table, "rb") as source, open(twin, "wb") as out:
+        carry = b""
+        while block := source.read(chunk):
+            block = carry + block
+            carry = b"\r" if block.endswith(b"\r") else b""
+            out.write(block[:len(block) - len(carry)].replace(b"\r\n", b"\n"))
+        out.write(carry)
+    return twin
+
+
 def shares_all_blocks(path):
     """Whether every extent of the file is shared with another file (filefrag's flags)."""
     done = subprocess.run(["filefrag", "-v", str(path)], capture_output=True, text=True)
@@ -254,8 +272,7 @@ def main():
         def empty_fresh():
             shutil.rmtree(fresh, ignore_errors=True)
             fresh.mkdir()
-        # A relative name: the argument may hold at most 105 bytes.
-        source = os.path.relpath(main_table, fresh)
+        source = str(main_table)
         copy_wall, _ = timed([str(darvelo), source], fresh, a.runs, prepare=empty_fresh)
         ok = ok and counts_match(fresh, expect)
         # Every timed run replaces the DARVELO.INP of the run before, as a user's second run.
@@ -284,6 +301,21 @@ def main():
                   "%.3f s" % (rm_cp_secs or 0))
         if a.clone:
             clone_rows(a, darvelo, main_table, expect, table)
+
+        # The same rows with LF line ends, read by the LF rules.
+        lf_table = lf_twin(main_table)
+        lf_scan = staged(a.work / "scan-lf", lf_table)
+        lf_one_wall, _ = timed(["taskset", "-c", "0", str(darvelo)], lf_scan, a.runs)
+        lf_ok = counts_match(lf_scan, expect)
+        lf_all_wall, _ = timed([str(darvelo)], lf_scan, a.runs)
+        lf_ok = lf_ok and counts_match(lf_scan, expect)
+        lf_size = lf_table.stat().st_size
+        lf_one, lf_every = lf_size / MB / lf_one_wall, lf_size / MB / lf_all_wall
+        table.row("7 LF twin (%.0f MB), one core%s" % (lf_size / MB, "" if lf_ok else
+                                                       " (COUNTS DIFFER)"),
+                  "%.0f MB/s" % lf_one, ">= 0.9 of 1", lf_one / one, lf_ok and lf_one / one >= 0.9)
+        table.row("  LF twin, all %d cores" % cores, "%.0f MB/s" % lf_every, ">= 0.9 of 2",
+                  lf_every / every, lf_ok and lf_every / every >= 0.9)
 
         for cols, names in ((16383, "16,383 one-byte names"), (8000, "8,000 names of 3-4 bytes")):
             wide = a.work / ("wide%d" % cols)

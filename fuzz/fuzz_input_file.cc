@@ -54,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(platform::openForReading(path.string(), handle) == platform::Fault::none);
   InputFile input(handle);
   reference::LineReader expected(bytes);
+  check(input.decideLineRules().lfEndsLines == expected.lfEndsLines());
+  check(input.nextOffset() == expected.position());
   const bool testBeforeRead = (mode & 4) != 0;
   const bool testTwice = (mode & 8) != 0;
   std::string line, expectedLine;

@@ -1,7 +1,8 @@
 // The fast data-row scan (block path and parallel slices) against the reference byte
 // and field rules: the same fill counts, or the same first failure. The first input
 // byte gives the header count and whether the rows are repeated past the reader's
-// first block; the second gives the slice plan; the rest are the data rows.
+// first block; the second gives the slice plan and the header line's shape (its line
+// end, a byte order mark); the rest are the data rows.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,11 +24,22 @@ constexpr std::size_t spanningSize = std::size_t{300} << 10;
 struct Outcome {
   int code = 0;
   std::vector<std::uint64_t> counts;
+  std::uint64_t rows = 0;
 };
 
-std::string tableBytes(std::size_t columns, std::string_view rows, bool spanBlocks) {
-  std::string bytes;
-  for (std::size_t k = 1; k <= columns; ++k) bytes += "c" + std::to_string(k) + (k < columns ? ";" : "\r\n");
+// The header line ends with an LF or a CR LF, and may follow a byte order mark.
+struct HeaderShape {
+  bool lfEnd;
+  bool byteOrderMark;
+};
+
+std::string tableBytes(std::size_t columns, HeaderShape shape, std::string_view rows,
+                       bool spanBlocks) {
+  std::string bytes = shape.byteOrderMark ? "\xEF\xBB\xBF" : "";
+  const char* const headerEnd = shape.lfEnd ? "\n" : "\r\n";
+  for (std::size_t k = 1; k <= columns; ++k) {
+    bytes += "c" + std::to_string(k) + (k < columns ? ";" : headerEnd);
+  }
   do bytes.append(rows);
   while (spanBlocks && !rows.empty() && bytes.size() < spanningSize);
   return bytes;
@@ -43,6 +55,7 @@ Outcome referenceScan(std::string_view bytes, std::size_t columns) {
   do {
     outcome.code = reader.readLine(line);
     if (outcome.code != 0) return outcome;
+    ++outcome.rows;
     const std::vector<std::string_view> fields = reference::rawFields(line);
     for (std::size_t k = 1; k <= fields.size(); ++k) {
       if (reference::cleanField(fields[k - 1]).empty()) continue;
@@ -60,12 +73,13 @@ Outcome fastScan(const std::string& path, std::uint64_t size, std::size_t column
   check(platform::openForReading(path, handle) == platform::Fault::none);
   InputFile input(handle);
   outcome.code = reference::failureCode([&] {
+    input.decideLineRules();
     std::string row;
     input.readLine(row);
     input.readLine(row);
     countDataRow(row, outcome.counts);
     ScanProgress progress(size);
-    countRemainingRows(input, size, outcome.counts, progress, plan);
+    outcome.rows = 1 + countRemainingRows(input, size, 3, outcome.counts, progress, plan);
   });
   return outcome;
 }
@@ -81,13 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool spanBlocks = (data[0] & 0xF0) == 0xF0;
   const SlicePlan plan{2 + data[1] % 3u, 1 + data[1] * 8u, 1 + data[1] % 5u};
   const std::string bytes =
-      tableBytes(columns, {reinterpret_cast<const char*>(data) + 2, size - 2}, spanBlocks);
+      tableBytes(columns, {(data[1] & 1) != 0, (data[1] & 2) != 0},
+                 {reinterpret_cast<const char*>(data) + 2, size - 2}, spanBlocks);
   const auto path = folder.path() / "table";
   fuzzing::writeFile(path, bytes);
 
   const Outcome expected = referenceScan(bytes, columns);
   const Outcome got = fastScan(path.string(), bytes.size(), columns, plan);
   check(got.code == expected.code);
-  if (expected.code == 0) check(got.counts == expected.counts);
+  if (expected.code == 0) check(got.counts == expected.counts && got.rows == expected.rows);
   return 0;
 }

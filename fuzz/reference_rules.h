@@ -1,5 +1,6 @@
 // Straightforward readings of the byte rules, written apart from the code they check:
-// the line reader's byte step, line and end-of-file rules, and the field rules. The
+// the line reader's byte step, line and end-of-file rules, the byte order mark and the
+// line-end rule its header line decides, and the field rules. The
 // fuzz targets compare the real components with these, byte for byte.
 #pragma once
 
@@ -14,33 +15,48 @@
 
 namespace darvelo::reference {
 
-// Reads `data` as a work input file, one byte at a time.
+// Reads `data` as a work input file, one byte at a time. Three bytes EF BB BF at its
+// very start are skipped. The header line is read by the CR rules first: unless that
+// reading ends with a line-ending CR, an LF among its first 32,767 kept bytes makes
+// every LF end a line, for the whole file.
 class LineReader {
  public:
-  explicit LineReader(std::string_view data) : data_(data) {}
+  explicit LineReader(std::string_view data) : data_(data) {
+    if (data_.starts_with("\xEF\xBB\xBF")) start_ = 3;
+    restart();
+    std::string header;
+    const int code = readLine(header);
+    lfEndsLines_ = code != 62 && !endedByCr_ && header.find('\n') != std::string::npos;
+    restart();
+  }
 
   // Return 0 and the next line, or the code of the run-time error: 62 when no byte
   // is left, 5 when the line would exceed 32,766 bytes.
   int readLine(std::string& line) {
     line.clear();
+    endedByCr_ = false;
     int byte = next();
     if (byte < 0) return 62;
     bool lastCollectedIsLf = false;
     for (;;) {
-      if (byte == '\r' && !lastCollectedIsLf) {
+      if (byte == '\r' && (lfEndsLines_ || !lastCollectedIsLf)) {
         const int following = next();
         if (following >= 0 && following != '\n') --position_;
+        endedByCr_ = true;
         return 0;
       }
+      if (byte == '\n' && lfEndsLines_) return 0;
       if (byte != 0) {
-        if (line.size() == 32766) return 5;
         line.push_back(static_cast<char>(byte));
+        if (line.size() > 32766) return 5;
         lastCollectedIsLf = byte == '\n';
       }
       byte = next();
       if (byte < 0) return 0;
     }
   }
+
+  bool lfEndsLines() const { return lfEndsLines_; }
 
   bool atEndOfFile() {
     if (next() < 0) return true;
@@ -51,6 +67,11 @@ class LineReader {
   std::size_t position() const { return position_; }
 
  private:
+  void restart() {
+    position_ = start_;
+    morePending_ = true;
+  }
+
   // The byte step: -1 for the end (the data's end, or a byte 26, which stays unread).
   int next() {
     if (!morePending_) return -1;
@@ -68,8 +89,11 @@ class LineReader {
   }
 
   std::string_view data_;
+  std::size_t start_ = 0;
   std::size_t position_ = 0;
   bool morePending_ = true;
+  bool lfEndsLines_ = false;
+  bool endedByCr_ = false;
 };
 
 // The raw fields of a line: the pieces between separators, at least one.

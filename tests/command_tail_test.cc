@@ -8,28 +8,26 @@
 namespace darvelo {
 namespace {
 
-// The arguments are joined by single blanks and cut to 126 bytes; then the leading
-// blanks go, the text ends before a CR, and "a" to "z" are raised.
-TEST(CommandTail, JoinsCutsSkipsBlanksAndRaisesLetters) {
-  const std::string a125(125, 'a'), a126(126, 'a'), a130(130, 'a');
+// The arguments are joined by single blanks, whatever their length; then the leading
+// blanks go and the text ends before a CR or NUL. Letters stay as typed.
+TEST(CommandTail, JoinsSkipsBlanksAndCutsAtACarriageReturn) {
+  const std::string a130(130, 'a'), a40000(40000, 'a');
   const struct {
     std::vector<std::string> arguments;
     std::string tail;
   } cases[] = {
       {{}, ""},
       {{""}, ""},
-      {{"kunden.csv"}, "KUNDEN.CSV"},
-      {{"Meine", "Tabelle.csv"}, "MEINE TABELLE.CSV"},
-      {{"  a  ", "b "}, "A   B "},
-      {{"", "x"}, "X"},
-      {{"ab\rcd", "ef"}, "AB"},
+      {{"Kunden.CSV"}, "Kunden.CSV"},
+      {{"Meine", "Tabelle.csv"}, "Meine Tabelle.csv"},
+      {{"  a  ", "b "}, "a   b "},
+      {{"", "x"}, "x"},
+      {{"ab\rcd", "ef"}, "ab"},
       {{"\r", "x"}, ""},
-      {{"\x84" "`az{\x9A" "~"}, "\x84" "`AZ{\x9A" "~"},
-      {{a126}, std::string(126, 'A')},
-      {{a130}, std::string(126, 'A')},
-      {{a125, "bc"}, std::string(125, 'A') + " "},
-      {{std::string(10, ' ') + a130}, std::string(116, 'A')},
-      {{"", "", "", a130}, std::string(123, 'A')},
+      {{"\x84" "`az{\x9A" "~"}, "\x84" "`az{\x9A" "~"},
+      {{a130, "bc"}, a130 + " bc"},
+      {{std::string(10, ' ') + a130}, a130},
+      {{a40000}, a40000},
   };
   for (const auto& c : cases) {
     std::vector<const char*> argv{"darvelo"};

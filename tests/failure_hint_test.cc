@@ -40,6 +40,8 @@ TEST(FailureHint, WordsAndPlaceByCodeAndStep) {
       {5, RunStep::scan, "DARVELO.INP", 1, {1000000, 0},
        "darvelo: error 5: line 1,000,000 of DARVELO.INP is longer than 32,766 bytes",
        {1000000, 0}},
+      {5, RunStep::starting, "", 0, {},
+       "darvelo: error 5: the command line is longer than 32,767 bytes", {}},
       {5, RunStep::firstPass, "DARVELO.INP", 0, {},
        "darvelo: error 5: line 1 of DARVELO.INP is longer than 32,766 bytes", {1, 0}},
       {5, RunStep::comparison, "", 0, {},

@@ -66,6 +66,47 @@ TEST_F(FileNamesTest, EachComponentMatchesExactlyElseCaseBlind) {
   }
 }
 
+// A name as typed: the exact spelling, then the lower-cased one, then case-blind.
+TEST_F(FileNamesTest, TypedNamesTryTheirLowerCasedSpellingBeforeCaseBlindMatches) {
+  for (const char* file : {"Lese.txt", "lese.txt", "Zwei/Klein.csv", "zwei/klein.csv"}) {
+    writeFile(file, "x");
+  }
+  const struct {
+    std::string_view name;
+    std::string_view path;
+  } cases[] = {
+      {"Lese.txt", "Lese.txt"},
+      {"LESE.TXT", "lese.txt"},
+      {"LESE.txt", "lese.txt"},
+      {"DATA.CSV", "data.csv"},
+      {"ReadMe", "ReadMe"},
+      {"README.TXT", "readme.txt"},
+      {"REAdme", "README"},
+      {"ZWEI/KLEIN.CSV", "zwei/klein.csv"},
+      {"Zwei/KLEIN.csv", "Zwei/Klein.csv"},
+  };
+  for (const auto& c : cases) {
+    ResolvedName resolved{};
+    ASSERT_EQ(codeRaisedBy([&] { resolved = resolveName(c.name, NameSpelling::asTyped); }),
+              nothingRaised)
+        << c.name;
+    EXPECT_EQ(resolved.path, c.path) << c.name;
+  }
+  // The run's own names keep the first case-blind match.
+  EXPECT_EQ(resolveName("LESE.TXT").path, "Lese.txt");
+}
+
+TEST_F(FileNamesTest, NamesTheSystemRefusesAsTooLongRaise52) {
+  std::string deepPath;
+  for (int k = 0; k < 2100; ++k) deepPath += "./";
+  for (const std::string& name : {std::string(300, 'n'), "daten/" + std::string(300, 'n'),
+                                  std::string(300, 'n') + "/kunden.csv", deepPath + "kunden.csv"}) {
+    for (const NameSpelling spelling : {NameSpelling::asSpelled, NameSpelling::asTyped}) {
+      EXPECT_EQ(codeRaisedBy([&] { resolveName(name, spelling); }), 52) << name.size();
+    }
+  }
+}
+
 TEST_F(FileNamesTest, AbsoluteNamesAreResolvedFromTheRoot) {
   const std::string scratch = directory().string();
   const ResolvedName resolved = resolveName(scratch + "\\DATEN/KUNDEN.CSV");

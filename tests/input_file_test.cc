@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -21,10 +22,18 @@ using test::nothingRaised;
 constexpr std::size_t readBlockSize = std::size_t{1} << 18;
 
 // The line rules read one byte at a time, straight from their statement: the model
-// the block-reading InputFile must agree with.
+// the block-reading InputFile must agree with. A mark at the very start is skipped;
+// the header line, read by the CR rules, decides whether LF ends lines too.
 class ModelReader {
  public:
-  explicit ModelReader(std::string data) : data_(std::move(data)) {}
+  explicit ModelReader(std::string data) : data_(std::move(data)) {
+    if (data_.starts_with("\xEF\xBB\xBF")) start_ = 3;
+    restart();
+    bool tooLong = false;
+    const std::optional<std::string> header = readLine(tooLong);
+    lfEndsLines_ = header && !endedByCr_ && header->find('\n') != std::string::npos;
+    restart();
+  }
 
   // Return the next line, or nullopt where the reader raises 62; sets `tooLong`
   // where it raises 5.
@@ -33,11 +42,14 @@ class ModelReader {
     if (!nextByte(byte)) return std::nullopt;
     std::string line;
     bool lastCollectedIsLf = false;
+    endedByCr_ = false;
     for (;;) {
-      if (byte == '\r' && !lastCollectedIsLf) {
+      if (byte == '\r' && (lfEndsLines_ || !lastCollectedIsLf)) {
         if (nextByte(byte) && byte != '\n') --position_;
+        endedByCr_ = true;
         return line;
       }
+      if (byte == '\n' && lfEndsLines_) return line;
       if (byte != '\0') {
         line.push_back(static_cast<char>(byte));
         lastCollectedIsLf = byte == '\n';
@@ -57,6 +69,10 @@ class ModelReader {
   }
 
  private:
+  void restart() {
+    position_ = start_;
+    morePending_ = true;
+  }
   bool nextByte(unsigned char& byte) {
     if (!morePending_ || position_ == data_.size()) return morePending_ = false;
     byte = static_cast<unsigned char>(data_[position_++]);
@@ -66,8 +82,11 @@ class ModelReader {
   }
 
   std::string data_;
+  std::size_t start_ = 0;
   std::size_t position_ = 0;
   bool morePending_ = true;
+  bool lfEndsLines_ = false;
+  bool endedByCr_ = false;
 };
 
 // What reading a file gives: its lines, read as the run reads them, and the code that
@@ -104,10 +123,13 @@ class InputFileTest : public test::ScratchDirectory {
  protected:
   static constexpr const char* fileName = "DARVELO.INP";
 
-  InputFile openFile() {
+  // The file, read by the rules that its header line decides, as the run reads it.
+  std::unique_ptr<InputFile> openFile() {
     platform::FileHandle handle = platform::invalidHandle;
     EXPECT_EQ(platform::openForReading(fileName, handle), platform::Fault::none);
-    return InputFile(handle);
+    auto file = std::make_unique<InputFile>(handle);
+    file->decideLineRules();
+    return file;
   }
 
   // The run's way: a first line unconditionally, then lines while atEndOfFile is
@@ -115,31 +137,31 @@ class InputFileTest : public test::ScratchDirectory {
   // more readLine.
   Reading readPeeking(const std::string& data) {
     test::writeFile(fileName, data);
-    InputFile file = openFile();
+    const std::unique_ptr<InputFile> file = openFile();
     Reading reading{{}, nothingRaised};
     std::string line;
     bool more = true;
     while (more) {
-      reading.code = codeRaisedBy([&] { file.readLine(line); });
+      reading.code = codeRaisedBy([&] { file->readLine(line); });
       if (reading.code != nothingRaised) return reading;
       reading.lines.push_back(line);
-      more = !file.atEndOfFile();
-      EXPECT_EQ(file.atEndOfFile(), !more);
+      more = !file->atEndOfFile();
+      EXPECT_EQ(file->atEndOfFile(), !more);
     }
-    reading.code = codeRaisedBy([&] { file.readLine(line); });
+    reading.code = codeRaisedBy([&] { file->readLine(line); });
     return reading;
   }
 
   // Only readLine, as many times as there are lines, then the end test.
   void expectLinesWithoutPeeking(const std::string& data, const std::vector<std::string>& lines) {
     test::writeFile(fileName, data);
-    InputFile file = openFile();
+    const std::unique_ptr<InputFile> file = openFile();
     std::string line;
     for (const std::string& expected : lines) {
-      file.readLine(line);
+      file->readLine(line);
       ASSERT_EQ(line, expected);
     }
-    EXPECT_TRUE(file.atEndOfFile());
+    EXPECT_TRUE(file->atEndOfFile());
   }
 };
 
@@ -155,11 +177,29 @@ TEST_F(InputFileTest, EveryByteSequenceOfTheLineRules) {
       {"\r\n", {""}},
       {"\r", {""}},
       {"a\r\rb", {"a", "", "b"}},
-      {"a;b\nc;d\n", {"a;b\nc;d\n"}},
-      {"\n", {"\n"}},
+      // LF data in a CR file: the header line's reading ended with a line-ending CR.
       {"a\n\rb\r\n", {"a\n\rb"}},
-      {"\n\r", {"\n\r"}},
       {"a\n\r\nb\r\n", {"a\n\r\nb"}},
+      {"\"Name\nVorname\";Ort\r\n1;2\r\n", {"\"Name\nVorname\";Ort", "1;2"}},
+      {"a\nb\rc\n", {"a\nb", "c\n"}},
+      // LF files: the header line's reading met the end of the data after an LF.
+      {"a;b\n1;2\n", {"a;b", "1;2"}},
+      {"a;b\n", {"a;b"}},
+      {"\n", {""}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"\n\r", {"", ""}},
+      {"a\n\r\n\nb\n", {"a", "", "", "b"}},
+      {"a;b\nc\0\n\0d\n\x1A" "e\n"s, {"a;b", "c", "d"}},
+      {"a\n\0\rb\n\x1A"s, {"a", "", "b"}},
+      // The byte order mark: only the three bytes at the very start.
+      {"\xEF\xBB\xBF" "a;b\r\n1\r\n", {"a;b", "1"}},
+      {"\xEF\xBB\xBF" "a;b\n1\n", {"a;b", "1"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB\xBF\x1A" "a\r\n", {}},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n", {"\xEF\xBB\xBF" "a"}},
+      {"a\r\n\xEF\xBB\xBF" "b\r\n", {"a", "\xEF\xBB\xBF" "b"}},
+      {"\0\xEF\xBB\xBF" "a\r\n"s, {"\xEF\xBB\xBF" "a"}},
+      {"\xEF\xBB" "a\r\n", {"\xEF\xBB" "a"}},
       {"a\r\r\nb\r\n", {"a", "", "b"}},
       {"a\r\n\nb\r\n", {"a", "\nb"}},
       {"a\0b\0\r\n"s, {"ab"}},
@@ -183,8 +223,22 @@ TEST_F(InputFileTest, EveryByteSequenceOfTheLineRules) {
   }
 }
 
+// `count` times `line`, then `rest`.
+std::vector<std::string> manyThen(std::size_t count, const std::string& line,
+                                  const std::vector<std::string>& rest) {
+  std::vector<std::string> lines(count, line);
+  lines.insert(lines.end(), rest.begin(), rest.end());
+  return lines;
+}
+
+std::vector<std::string> emptyLinesThen(std::size_t count, const std::vector<std::string>& rest) {
+  return manyThen(count, "", rest);
+}
+
 TEST_F(InputFileTest, LinesUpTo32766BytesAreAcceptedLongerOnesRaise5) {
   const std::string a32766(32766, 'a'), a32767(32767, 'a');
+  std::string lfRows;
+  for (int i = 0; i < 9000; ++i) lfRows += "x;y\n";
   const std::string lf32765(32765, '\n'), lf32766(32766, '\n');
   const std::string half(16383, 'b'), nuls(40000, '\0');
   const struct {
@@ -197,8 +251,17 @@ TEST_F(InputFileTest, LinesUpTo32766BytesAreAcceptedLongerOnesRaise5) {
       {a32767, {{}, 5}},
       {"z\r\n" + a32767 + "\r\n", {{"z"}, 5}},
       {lf32765 + "a\r\n", {{lf32765 + "a"}, 62}},
-      {lf32766 + "a\r\n", {{}, 5}},
-      {lf32766 + "\r\n", {{}, 5}},  // the CR after an LF is data: 32,767 bytes
+      // Past 32,766 bytes without a line-ending CR, with an LF in the first 32,767
+      // kept bytes: LF ends lines; the CR after an LF ends one too.
+      {lf32766 + "a\r\n", {emptyLinesThen(32766, {"a"}), 62}},
+      {lf32766 + "\r\n", {emptyLinesThen(32767, {}), 62}},
+      {a32766 + "\nz", {{a32766, "z"}, 62}},
+      {a32767 + "\nz", {{}, 5}},
+      {std::string(40000, '\0') + "a\n" + a32767, {{"a"}, 5}},
+      {"a;b\n" + a32767 + "\n", {{"a;b"}, 5}},
+      {"a;b\n" + a32766 + "\r\n", {{"a;b", a32766}, 62}},
+      // An LF file whose rows turn to CR LF and CR after its first 32,767 bytes.
+      {lfRows + "1;2\r\n\r3\r\n", {manyThen(9000, "x;y", {"1;2", "", "3"}), 62}},
       {half + nuls + half + "\r\n", {{half + half}, 62}},
       {half + nuls + half + "b\r\n", {{}, 5}},
   };
@@ -262,11 +325,14 @@ TEST_F(InputFileTest, RandomFilesReadAsTheLineRulesSay) {
     std::size_t length;
     double lineEndShare;
     bool endsWithByte26;
+    bool lfLines;  // LF line ends, and no CR within reach of the header line's reading
   } cases[] = {
-      {1, 5 * readBlockSize / 2, 0.1, false},
-      {2, 5 * readBlockSize / 2, 0.1, true},
-      {3, 3 * readBlockSize, 0.0002, false},
-      {4, 2 * readBlockSize, 0.00003, false},
+      {1, 5 * readBlockSize / 2, 0.1, false, false},
+      {2, 5 * readBlockSize / 2, 0.1, true, false},
+      {3, 3 * readBlockSize, 0.0002, false, false},
+      {4, 2 * readBlockSize, 0.00003, false, false},
+      {5, 5 * readBlockSize / 2, 0.1, false, true},
+      {6, 3 * readBlockSize, 0.0002, true, true},
   };
   for (const auto& c : cases) {
     std::mt19937 random(c.seed);
@@ -275,9 +341,10 @@ TEST_F(InputFileTest, RandomFilesReadAsTheLineRulesSay) {
     data.reserve(c.length + 1);
     while (data.size() < c.length) {
       const double pick = share(random);
-      if (pick < c.lineEndShare) data += "\r\n"[random() % 2];
+      const bool early = c.lfLines && data.size() <= maxLineLength + 1;
+      if (pick < c.lineEndShare) data += c.lfLines ? '\n' : "\r\n"[random() % 2];
       else if (pick < 2 * c.lineEndShare) data += '\n';
-      else if (pick < 0.25) data += "\0\r\n;\x80\xFF"[random() % 6];
+      else if (pick < 0.25) data += "\0\n;\x80\xFF\r"[random() % (early ? 5 : 6)];
       else data += static_cast<char>('a' + random() % 26);
     }
     if (c.endsWithByte26) data += "\x1A" "after";

@@ -4,8 +4,10 @@
 // of the line rules and on the real tables of the shared folder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,50 +25,60 @@ using namespace std::string_view_literals;
 using test::codeRaisedBy;
 using test::nothingRaised;
 
+// The failure (code and place), or the counts and the number of data rows.
 struct ScanOutcome {
-  int code = nothingRaised;
+  test::Raised failure;
   std::vector<std::uint64_t> counts;  // compared only when nothing was raised
+  std::uint64_t rows = 0;             // the same
   bool operator==(const ScanOutcome& other) const {
-    return code == other.code && (code != nothingRaised || counts == other.counts);
+    return failure == other.failure &&
+           (failure.code != nothingRaised || (counts == other.counts && rows == other.rows));
   }
 };
 
 std::ostream& operator<<(std::ostream& out, const ScanOutcome& outcome) {
-  out << "code " << outcome.code << ", counts";
+  out << outcome.failure << ", " << outcome.rows << " rows, counts";
   for (std::size_t k = 1; k < outcome.counts.size(); ++k) out << ' ' << outcome.counts[k];
   return out;
 }
 
-int headerCountOf(const std::string& path) {
+// The input of `path`, read by the line rules its header line decides.
+std::unique_ptr<InputFile> openTable(const std::string& path) {
   platform::FileHandle handle;
   EXPECT_EQ(platform::openForReading(path, handle), platform::Fault::none) << path;
-  InputFile input(handle);
+  auto input = std::make_unique<InputFile>(handle);
+  input->decideLineRules();
+  return input;
+}
+
+int headerCountOf(const std::string& path) {
+  const std::unique_ptr<InputFile> input = openTable(path);
   std::string header;
   // A table whose header line cannot be read fails the same way for both scans.
-  if (codeRaisedBy([&] { input.readLine(header); }) != nothingRaised) return 1;
+  if (codeRaisedBy([&] { input->readLine(header); }) != nothingRaised) return 1;
   int count = 0;
   FieldSplitter splitter(header);
   for (std::string_view field; splitter.nextField(field);) ++count;
   return count;
 }
 
+constexpr std::uint64_t firstRestLine = 3;
+
 // Reads the header line and the first data row as the table scan does, then hands
-// the rest to `countRest`.
+// the rest, from line 3, to `countRest`, which returns its number of rows.
 template <typename CountRest>
 ScanOutcome scanTable(const std::string& path, int headerCount, CountRest&& countRest) {
   ScanOutcome outcome;
   outcome.counts.assign(static_cast<std::size_t>(headerCount) + 1, 0);
-  platform::FileHandle handle;
-  EXPECT_EQ(platform::openForReading(path, handle), platform::Fault::none) << path;
-  InputFile input(handle);
+  const std::unique_ptr<InputFile> input = openTable(path);
   std::uint64_t size = 0;
-  platform::fileSize(handle, size);
-  outcome.code = codeRaisedBy([&] {
+  platform::fileSize(input->handle(), size);
+  outcome.failure = test::failureRaisedBy([&] {
     std::string row;
-    input.readLine(row);
-    input.readLine(row);
-    countDataRow(row, outcome.counts);
-    countRest(input, size, outcome.counts);
+    input->readLine(row, 1);
+    input->readLine(row, 2);
+    countDataRow(row, outcome.counts, 2);
+    outcome.rows = 1 + countRest(*input, size, outcome.counts);
   });
   return outcome;
 }
@@ -74,17 +86,19 @@ ScanOutcome scanTable(const std::string& path, int headerCount, CountRest&& coun
 ScanOutcome referenceScan(const std::string& path, int headerCount) {
   return scanTable(path, headerCount, [](InputFile& input, std::uint64_t, auto& counts) {
     std::string row;
-    while (!input.atEndOfFile()) {
-      input.readLine(row);
-      countDataRow(row, counts);
+    std::uint64_t line = firstRestLine;
+    for (; !input.atEndOfFile(); ++line) {
+      input.readLine(row, line);
+      countDataRow(row, counts, line);
     }
+    return line - firstRestLine;
   });
 }
 
 ScanOutcome fastScan(const std::string& path, int headerCount, const SlicePlan& plan) {
   return scanTable(path, headerCount, [&](InputFile& input, std::uint64_t size, auto& counts) {
     ScanProgress progress(size);
-    countRemainingRows(input, size, counts, progress, plan);
+    return countRemainingRows(input, size, firstRestLine, counts, progress, plan);
   });
 }
 
@@ -94,19 +108,29 @@ std::vector<SlicePlan> plansFor(std::uint64_t minSliceBytes) {
   return {SlicePlan{4, minSliceBytes, 8}, SlicePlan{1, minSliceBytes, 1}, SlicePlan{}};
 }
 
+// The line ends and the start of a generated table: CR LF tables, LF tables (whose
+// header line ends with an LF), and either with a byte order mark.
+struct TableShape {
+  bool lfLines = false;
+  bool byteOrderMark = false;
+};
+
 // Seeded tables of a few columns whose rows mix every byte the line rules treat
 // specially: CR alone, LF CR, lone LF, NUL, byte 26, over-long lines, values past the
 // last column, fields of quote marks and blanks, and no final line end.
 class TableMaker {
  public:
-  explicit TableMaker(unsigned seed) : random_(seed) {}
+  explicit TableMaker(unsigned seed, TableShape shape = {}) : random_(seed), shape_(shape) {}
 
   std::string table(int columns, int rows) {
-    std::string text;
+    std::string text = shape_.byteOrderMark ? "\xEF\xBB\xBF" : "";
     for (int k = 1; k <= columns; ++k) text += "c" + std::to_string(k) + ";";
     text.pop_back();
-    text += "\r\n";
+    text += shape_.lfLines ? "\n" : "\r\n";
     for (int r = 0; r < rows; ++r) {
+      // A CR that ends a line within reach of the header line's reading would make an
+      // LF table one of CR lines.
+      early_ = shape_.lfLines && text.size() <= maxLineLength + 1;
       text += row(columns);
       text += lineEnd();
     }
@@ -140,54 +164,61 @@ class TableMaker {
         "\"", "a\"\"b", "\t", "\x84\x94\xe1", " ",   "  y"};
     // The bytes that end a clean run come in at a lower rate, so that most tables
     // get far enough to show the counts.
-    static constexpr std::string_view rare[] = {"\n"sv,   "\n\r"sv,   "a\nb"sv, "\0"sv,
-                                                "\0\n"sv, "\n\0\r"sv, "\r\0"sv, "\r\n"sv};
+    static constexpr std::string_view rare[] = {"\n"sv,     "\n\r"sv, "a\nb"sv, "\0"sv, "\0\n"sv,
+                                                "\n\0\r"sv, "\r\0"sv, "\r\n"sv};
+    const std::size_t rareCount = early_ ? std::size(rare) - 2 : std::size(rare);
     std::string text;
     for (unsigned i = random_() % 3; i > 0; --i) {
-      text +=
-          chance(12) ? rare[random_() % std::size(rare)] : common[random_() % std::size(common)];
+      text += chance(12) ? rare[random_() % rareCount] : common[random_() % std::size(common)];
     }
     if (chance(2500)) text += endOfDataByte;
     return text;
   }
 
   std::string lineEnd() {
-    switch (random_() % 10) {
-      case 0:
-        return "\r";
-      case 1:
-        return "\r\r\n";
-      default:
-        return "\r\n";
-    }
+    static constexpr std::string_view crLines[] = {"\r", "\r\r\n"};
+    static constexpr std::string_view lfLines[] = {"\n\r", "\n\n", "\r\n", "\r", "\r\n\n"};
+    const unsigned pick = random_() % 10;
+    if (shape_.lfLines && (pick < 5 || (early_ && pick >= 7))) return "\n";
+    if (shape_.lfLines) return std::string(lfLines[pick - 5]);
+    return std::string(pick < 2 ? crLines[pick] : "\r\n");
   }
 
   std::mt19937 random_;
+  TableShape shape_;
+  bool early_ = false;
 };
 
 class RowScanTest : public test::ScratchDirectory {};
 
 TEST_F(RowScanTest, GeneratedTablesGiveTheCountsAndFailuresOfTheReference) {
+  constexpr unsigned tables = 1000;
   int failures = 0;
-  for (unsigned seed = 1; seed <= 600; ++seed) {
-    TableMaker maker(seed);
+  int lfTables = 0;
+  for (unsigned seed = 1; seed <= tables; ++seed) {
+    // Half the tables have LF line ends, and one in four of each kind a mark.
+    const TableShape shape{seed % 2 == 1, seed % 8 < 2};
+    TableMaker maker(seed, shape);
     // Some tables are wider than the 64 columns that are counted a row at a time.
     const int columns =
         seed % 7 == 0 ? 58 + static_cast<int>(seed % 13) : 1 + static_cast<int>(seed % 9);
     // Every tenth table spans several read blocks of the reader.
     const int rows = seed % 10 == 0 ? 40000 / (columns / 8 + 1) : static_cast<int>(seed % 400);
     test::writeFile("t.csv", maker.table(columns, rows));
+    lfTables += openTable("t.csv")->lineRules().lfEndsLines;
     const ScanOutcome reference = referenceScan("t.csv", columns);
-    failures += reference.code != nothingRaised;
+    failures += reference.failure.code != nothingRaised;
     for (const SlicePlan& plan : plansFor(16 + seed % 200)) {
       ASSERT_EQ(fastScan("t.csv", columns, plan), reference)
           << "seed " << seed << ", " << plan.threads << " threads, slices from "
           << plan.minSliceBytes << " bytes";
     }
   }
-  // Both outcomes must be well represented for the comparison to mean anything.
-  EXPECT_GT(failures, 60);
-  EXPECT_LT(failures, 540);
+  // Both outcomes, and both line rules, must be well represented for the comparison
+  // to mean anything.
+  EXPECT_GT(failures, tables / 10);
+  EXPECT_LT(failures, tables * 9 / 10);
+  EXPECT_GT(lfTables, tables / 3);
 }
 
 TEST_F(RowScanTest, SlicesStartOnlyWhereALineSurelyStarts) {
@@ -198,8 +229,102 @@ TEST_F(RowScanTest, SlicesStartOnlyWhereALineSurelyStarts) {
   table += "3;4\r\n";
   test::writeFile("t.csv", table);
   const ScanOutcome reference = referenceScan("t.csv", 2);
-  EXPECT_EQ(reference.code, nothingRaised);
+  EXPECT_EQ(reference.failure.code, nothingRaised);
   for (const SlicePlan& plan : plansFor(64)) EXPECT_EQ(fastScan("t.csv", 2, plan), reference);
+}
+
+TEST_F(RowScanTest, LfTablesSplitNextToEveryLf) {
+  // The splits are planned a few bytes apart, so that slices start after nearly every
+  // LF: alone, before a CR or a CR LF, doubled, and next to NULs and quote marks. Every
+  // CR follows an LF, so the header line's reading meets no line-ending CR.
+  const std::string_view rows = "1;\n\r2\n;x\n\n\0\n;\"\"\n \"\n\0\r;\n\r\n\"\n\n"sv;
+  std::string table = "a;b\n";
+  for (int i = 0; i < 40; ++i) table += rows;
+  const std::string failing = table + "1;2;;x\n" + table.substr(4);
+  for (const std::string& data : {table, failing}) {
+    test::writeFile("t.csv", data);
+    ASSERT_TRUE(openTable("t.csv")->lineRules().lfEndsLines);
+    const ScanOutcome reference = referenceScan("t.csv", 2);
+    for (const SlicePlan& plan : {SlicePlan{8, 1, 64}, SlicePlan{7, 1, 37}, SlicePlan{3, 2, 50}}) {
+      EXPECT_EQ(fastScan("t.csv", 2, plan), reference) << plan.threads << " threads";
+    }
+  }
+}
+
+TEST_F(RowScanTest, FailuresArePlacedAtTheirLineAndColumn) {
+  const auto repeated = [](std::string_view row, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += row;
+    return text;
+  };
+  const std::string crRows = repeated("1;2\r\n", 3000), lfRows = repeated("1;\n", 3000);
+  const std::string overLong(32767, 'x');
+  const struct {
+    std::string table;
+    test::Raised failure;
+  } cases[] = {
+      // Deep in the table, on the parallel path.
+      {"a;b\r\n" + crRows + "1;2;;x\r\n" + crRows, {9, {3002, 4}}},
+      {"a;b\n" + lfRows + "1;2;3\n" + lfRows, {9, {3002, 3}}},
+      {"a;b\n" + lfRows + overLong + "\n" + lfRows, {5, {3002, 0}}},
+      {"a;b\r\n" + crRows + overLong + "\r\n" + crRows, {5, {3002, 0}}},
+      // Near the start; empty lines are rows too, and the mark is no line.
+      {"a;b\n1;2;3\n" + lfRows, {9, {2, 3}}},
+      {"a;b\n1\n;;;4\n" + lfRows, {9, {3, 4}}},
+      {"\xEF\xBB\xBF" "a;b\n\n\r\nx;y;z\n" + lfRows, {9, {4, 3}}},
+      {"a;b\n" + overLong, {5, {2, 0}}},
+  };
+  for (const auto& c : cases) {
+    test::writeFile("t.csv", c.table);
+    EXPECT_EQ(referenceScan("t.csv", 2).failure, c.failure) << c.table.substr(0, 12);
+    for (const SlicePlan& plan : {SlicePlan{4, 256, 8}, SlicePlan{1, 256, 1}}) {
+      EXPECT_EQ(fastScan("t.csv", 2, plan).failure, c.failure)
+          << c.table.substr(0, 12) << ", " << plan.threads << " threads";
+    }
+  }
+}
+
+// The run's own table scan: the rules the first pass decided, every line after the
+// header line a data row, and the first data row's failure placed at line 2.
+TEST_F(RowScanTest, TheTableScanCountsEveryLineAfterTheHeaderLine) {
+  const std::string big = [] {
+    std::string text = "a;b;c;d\n";
+    // Its first CR comes long after its header line: LF ends lines, and so do CR LF.
+    for (int i = 0; i < 1000000; ++i) text += i % 3 != 0 ? "1;;3;4\n" : i < 10000 ? "1;2\n" : "1;2\r\n";
+    return text;
+  }();
+  const struct {
+    std::string table;
+    std::uint64_t rows;
+    test::Raised failure;
+  } cases[] = {
+      {"a;b\r\n1;2\r\n", 1, {}},
+      {"a;b\r\n\r\n\r\n", 2, {}},
+      {"a;b\n1\n\n2", 3, {}},
+      {"\xEF\xBB\xBF" "a\n1\n\n2", 3, {}},
+      {"a\n1\r\n2\n", 1, {}},
+      {"a;b\n\x1A" "1\n", 0, {62, {}}},
+      {"a;b\n1;2;3\n", 0, {9, {2, 3}}},
+      {"a;b\n" + std::string(32767, 'x'), 0, {5, {2, 0}}},
+      {big, 1000000, {}},
+      {big + "1;2;3;4;5\n", 0, {9, {1000002, 5}}},
+  };
+  for (const auto& c : cases) {
+    test::writeFile(std::string(workInputName), c.table);
+    ChannelTable channels;
+    channels.openInput(inputChannel, workInputName);
+    const LineRules rules = channels.input(inputChannel).decideLineRules();
+    channels.closeChannel(inputChannel);
+    ColumnTables tables = createTables(headerCountOf(std::string(workInputName)));
+    storeHeaderNames(channels, rules, tables);
+    const test::Raised failure =
+        test::failureRaisedBy([&] { countFilledFields(channels, tables, ClonedSource{}); });
+    EXPECT_EQ(failure, c.failure) << c.table.substr(0, 12);
+    if (c.failure.code == nothingRaised) {
+      EXPECT_EQ(tables.dataRowCount, c.rows) << c.table.substr(0, 12);
+    }
+    channels.closeChannel(inputChannel);
+  }
 }
 
 TEST_F(RowScanTest, TheFirstFailureInFileOrderDecides) {
@@ -224,7 +349,7 @@ TEST_F(RowScanTest, TheFirstFailureInFileOrderDecides) {
   for (const Case& c : cases) {
     test::writeFile("t.csv", c.table);
     const ScanOutcome reference = referenceScan("t.csv", 2);
-    EXPECT_EQ(reference.code, c.code);
+    EXPECT_EQ(reference.failure.code, c.code);
     for (const SlicePlan& plan : plansFor(256)) EXPECT_EQ(fastScan("t.csv", 2, plan), reference);
   }
 }
@@ -241,7 +366,7 @@ TEST_F(RowScanTest, AWideRowOf16383FieldsIsCountedInOnePass) {
   }
   test::writeFile("t.csv", table);
   const ScanOutcome reference = referenceScan("t.csv", maxHeaderCount);
-  EXPECT_EQ(reference.code, nothingRaised);
+  EXPECT_EQ(reference.failure.code, nothingRaised);
   for (const SlicePlan& plan : plansFor(4096)) {
     EXPECT_EQ(fastScan("t.csv", maxHeaderCount, plan), reference);
   }
@@ -278,8 +403,9 @@ TEST(RowBlockScan, ByteClassifiersAgree) {
   std::vector<unsigned char> bytes(4096 + 128);
   const ByteClassifier classifiers[] = {ByteClassifier::fastest, ByteClassifier::baseline,
                                         ByteClassifier::plain};
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < 1800; ++round) {
     const bool wideRows = round % 3 == 2;
+    const RowEnds ends = std::array{RowEnds::cr, RowEnds::crOrLf, RowEnds::lf}[round / 3 % 3];
     for (unsigned char& byte : bytes) {
       byte = !wideRows             ? alphabet[random() % (round % 3 == 0 ? 4 : 8)]
              : random() % 300 == 0 ? '\r'
@@ -287,24 +413,26 @@ TEST(RowBlockScan, ByteClassifiersAgree) {
     }
     const unsigned char* from = bytes.data() + 64 + random() % 32;
     const unsigned char* to = bytes.data() + 64 + 4096 - random() % 64;
-    const unsigned char* fastest = findIrregularByte(from, to, ByteClassifier::fastest);
-    EXPECT_EQ(findIrregularByte(from, to, ByteClassifier::baseline), fastest);
-    EXPECT_EQ(findIrregularByte(from, to, ByteClassifier::plain), fastest);
-    const unsigned char* lastCr = findLastCr(from, fastest);
-    if (lastCr == nullptr) continue;
+    const unsigned char* fastest = findIrregularByte(from, to, ends, ByteClassifier::fastest);
+    EXPECT_EQ(findIrregularByte(from, to, ends, ByteClassifier::baseline), fastest);
+    EXPECT_EQ(findIrregularByte(from, to, ends, ByteClassifier::plain), fastest);
+    const unsigned char* lastLineEnd = findLastLineEnd(from, fastest, ends);
+    if (lastLineEnd == nullptr) continue;
     const std::size_t columns = wideRows ? 40 + random() % 120 : 41;
     std::vector<std::uint64_t> counts[3];
-    int codes[3];
-    const unsigned char* ends[3];
+    test::Raised failures[3];
+    CleanRows counted[3];
     for (int c = 0; c < 3; ++c) {
       counts[c].assign(columns + 2, 0);
-      codes[c] =
-          codeRaisedBy([&] { ends[c] = countCleanRows(from, lastCr, counts[c], classifiers[c]); });
+      failures[c] = test::failureRaisedBy([&] {
+        counted[c] = countCleanRows(from, lastLineEnd, ends, 7, counts[c], classifiers[c]);
+      });
     }
     for (int c = 1; c < 3; ++c) {
-      EXPECT_EQ(codes[c], codes[0]) << "round " << round;
-      if (codes[0] == nothingRaised) {
-        EXPECT_EQ(ends[c], ends[0]) << "round " << round;
+      EXPECT_EQ(failures[c], failures[0]) << "round " << round;
+      if (failures[0].code == nothingRaised) {
+        EXPECT_EQ(counted[c].next, counted[0].next) << "round " << round;
+        EXPECT_EQ(counted[c].rows, counted[0].rows) << "round " << round;
         EXPECT_EQ(counts[c], counts[0]) << "round " << round;
       }
     }

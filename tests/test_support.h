@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -26,6 +27,32 @@ int codeRaisedBy(Step&& step) {
     return failure.code();
   }
   return nothingRaised;
+}
+
+// The code and the place of the RunTimeError that `step` raises; nothingRaised and no
+// place when it raises none.
+struct Raised {
+  int code = nothingRaised;
+  TablePlace place;
+  bool operator==(const Raised& other) const {
+    return code == other.code && place.line == other.place.line &&
+           place.column == other.place.column;
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Raised& raised) {
+  return out << "code " << raised.code << " at line " << raised.place.line << ", column "
+             << raised.place.column;
+}
+
+template <typename Step>
+Raised failureRaisedBy(Step&& step) {
+  try {
+    step();
+  } catch (const RunTimeError& failure) {
+    return {failure.code(), failure.place()};
+  }
+  return {};
 }
 
 inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {

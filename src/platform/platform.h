@@ -25,13 +25,15 @@ enum class Fault {
   exists,            // an exclusive create found the name taken
   hardware,          // the device reported an input or output error
   interrupted,       // a break cut a blocking call short (a pipe with no partner or reader)
+  nameTooLong,       // a component or the whole path is longer than the platform takes
   other,
 };
 
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle invalidHandle = -1;
 
-enum class EntryKind { missing, file, directory, other };
+// `nameTooLong`: the platform refuses the name as too long, so nothing can be there.
+enum class EntryKind { missing, file, directory, other, nameTooLong };
 
 // The words of the command line, the program's name first: on POSIX as the system
 // gives them, on Windows the wide command line in UTF-8.

@@ -53,6 +53,7 @@ Fault faultOf(int error) {
     case ENFILE: return Fault::noHandles;
     case EEXIST: return Fault::exists;
     case EINTR: return Fault::interrupted;
+    case ENAMETOOLONG: return Fault::nameTooLong;
     default: return Fault::other;
   }
 }
@@ -327,7 +328,9 @@ Fault fileVersion(FileHandle handle, FileVersion& version) {
 
 EntryKind entryKind(const std::string& path) {
   struct stat info{};
-  if (::stat(path.c_str(), &info) != 0) return EntryKind::missing;
+  if (::stat(path.c_str(), &info) != 0) {
+    return errno == ENAMETOOLONG ? EntryKind::nameTooLong : EntryKind::missing;
+  }
   if (S_ISDIR(info.st_mode)) return EntryKind::directory;
   if (S_ISREG(info.st_mode)) return EntryKind::file;
   return EntryKind::other;

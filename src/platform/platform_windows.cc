@@ -46,6 +46,7 @@ Fault faultOf(DWORD error) {
     case ERROR_TOO_MANY_OPEN_FILES: return Fault::noHandles;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return Fault::exists;
+    case ERROR_FILENAME_EXCED_RANGE: return Fault::nameTooLong;
     case ERROR_OPERATION_ABORTED: return Fault::interrupted;  // cancelled by a break
     default: return Fault::other;
   }
@@ -106,6 +107,19 @@ std::wstring lastComponent(const std::wstring& path) {
   const std::size_t cut = path.find_last_of(L"/\\:");
   std::wstring last = cut == std::wstring::npos ? path : path.substr(cut + 1);
   return last == L"." || last == L".." ? std::wstring() : last;
+}
+
+// Windows file systems hold names of at most 255 characters; some report a longer one
+// only as not found.
+bool holdsOverlongComponent(const std::wstring& path) {
+  constexpr std::size_t longestComponent = 255;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k <= path.size(); ++k) {
+    if (k < path.size() && path[k] != L'/' && path[k] != L'\\') continue;
+    if (k - start > longestComponent) return true;
+    start = k + 1;
+  }
+  return false;
 }
 
 // The file system matches names case-blind; the run matches them itself (an exact
@@ -310,7 +324,11 @@ Fault fileVersion(FileHandle handle, FileVersion& version) {
 
 EntryKind entryKind(const std::string& path) {
   const std::wstring name = wide(path);
+  if (holdsOverlongComponent(name)) return EntryKind::nameTooLong;
   const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES && ::GetLastError() == ERROR_FILENAME_EXCED_RANGE) {
+    return EntryKind::nameTooLong;
+  }
   if (attributes == INVALID_FILE_ATTRIBUTES || !spelledExactly(name)) return EntryKind::missing;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::directory;
   if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::other;

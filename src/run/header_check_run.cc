@@ -7,6 +7,7 @@
 #include "run/program_information.h"
 #include "textio/break_request.h"
 #include "textio/failure_stop.h"
+#include "textio/run_time_error.h"
 #include "textio/stamps.h"
 #include "textio/staging_copy.h"
 #include "textio/text_rules.h"
@@ -19,7 +20,8 @@ HeaderCheckRun::HeaderCheckRun(RunOutput output)
       writer_(console_, channels_) {}
 
 int HeaderCheckRun::execute(const std::string& commandTail) {
-  sourceArgument_ = std::string(trimSpaces(lowerCased(commandTail)));
+  commandTail_ = commandTail;
+  sourceArgument_ = lowerCased(trimSpaces(commandTail));
   if (const std::optional<std::string> information = requestedInformation(sourceArgument_)) {
     // Asked for with --json too, the text is the answer: there is no run to describe.
     if (jsonDocument_) {
@@ -44,6 +46,8 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
 void HeaderCheckRun::runSteps() {
   console_.clearScreen();
   showBanner();
+  // The argument is a text like any other.
+  if (commandTail_.size() > maxTextLength) throw RunTimeError(5);
   enterStep(RunStep::folderLock);
   folderLock_.take();
   if (!sourceArgument_.empty()) stageSource();
@@ -59,7 +63,7 @@ void HeaderCheckRun::runSteps() {
   openOutput(listChannel, listName);
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
   enterStep(RunStep::scan, workInputName);
-  storeHeaderNames(channels_, tables_);
+  storeHeaderNames(channels_, lineRules_, tables_);
   countFilledFields(channels_, tables_, clonedSource_);
   if (jsonDocument_) record_.columns = tables_;
   enterStep(RunStep::statistics);
@@ -117,14 +121,16 @@ void HeaderCheckRun::stageSource() {
   console_.flush();
   statementHook();
   enterStep(RunStep::staging, sourceArgument_);
-  clonedSource_ = stageWorkInput(sourceArgument_, workInputName);
+  clonedSource_ = stageWorkInput(trimSpaces(commandTail_), workInputName);
 }
 
 int HeaderCheckRun::countHeaderFields() {
   enterStep(RunStep::firstPass, workInputName);
   channels_.openInput(inputChannel, workInputName);
+  InputFile& input = channels_.input(inputChannel);
+  lineRules_ = input.decideLineRules();
   std::string headerLine;
-  channels_.input(inputChannel).readLine(headerLine);
+  input.readLine(headerLine, headerLineNumber);
   int headerCount = 0;
   FieldSplitter splitter(headerLine);
   for (std::string_view field; splitter.nextField(field);) ++headerCount;

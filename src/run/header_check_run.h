@@ -36,6 +36,7 @@ class HeaderCheckRun {
  private:
   void runSteps();
   void showBanner();
+  // Shows the lower-cased argument and stages the file it names, looked up as typed.
   void stageSource();
   int countHeaderFields();
   void writeHeadingLines(int headerCount);
@@ -52,6 +53,7 @@ class HeaderCheckRun {
   Console console_;
   ChannelTable channels_;
   LineWriter writer_;
+  std::string commandTail_;  // as typed
   std::string sourceArgument_;
   LineRules lineRules_;
   ClonedSource clonedSource_;

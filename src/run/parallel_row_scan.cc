@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
@@ -28,38 +27,43 @@ struct Slice {
   std::uint64_t begin = 0;
   std::uint64_t end = noSliceEnd;
   std::vector<std::uint64_t> counts;
+  // The line numbers of a slice's rows are not known on its worker: its failure is
+  // raised again, placed, where the merge reaches it.
+  RowTally tally;
   std::atomic<std::uint64_t> bytesDone{0};
-  // Written by the slice's worker before its outcome becomes ready.
+  // Written by the slice's worker before its task returns.
   bool finished = false;
   bool dataEnded = false;
-  // The slice's failure travels in its outcome to the merge.
+  // Keeps a failure of the slice on its worker, which may not throw.
   std::packaged_task<void(SliceReader&)> task;
-  std::future<void> outcome;
 };
 
 using AlignedBlock = std::unique_ptr<unsigned char[], void (*)(void*)>;
 
-// A CR whose byte before is neither an LF (which could make it data) nor a NUL (which
-// could hide such an LF) ends a line whatever came before it. Return the start of the
-// line after the first such CR at or after `from`, or 0 when none is near; `block`
-// holds splitSearchSize bytes.
+// Under the CR rules, a CR whose byte before is neither an LF (which could make it
+// data) nor a NUL (which could hide such an LF) ends a line whatever came before it;
+// under the LF rules every CR and every LF does. Return the start of the line after
+// the first such line end at or after `from`, or 0 when none is near; `block` holds
+// splitSearchSize bytes.
 std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t from,
-                                    unsigned char* block) {
+                                    bool lfEndsLines, unsigned char* block) {
   std::size_t got = 0;
   const platform::Fault fault =
       platform::readBlockAt(handle, block, splitSearchSize, from - 1, got);
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
   for (std::size_t i = 1; i + 1 < got; ++i) {
-    if (block[i] == cr && block[i - 1] != lf && block[i - 1] != nul) {
-      return from + i + (block[i + 1] == lf ? 1 : 0);
-    }
+    if (lfEndsLines && block[i] == lf) return from + i;
+    const bool certainCr =
+        block[i] == cr && (lfEndsLines || (block[i - 1] != lf && block[i - 1] != nul));
+    if (certainCr) return from + i + (block[i + 1] == lf ? 1 : 0);
   }
   return 0;
 }
 
 // Return the slice starts from `start`, at least two, or none for the sequential path.
-std::vector<std::uint64_t> sliceStarts(platform::FileHandle handle, std::uint64_t start,
-                                       std::uint64_t dataSize, const SlicePlan& plan) {
+std::vector<std::uint64_t> sliceStarts(const InputFile& input, std::uint64_t dataSize,
+                                       const SlicePlan& plan) {
+  const std::uint64_t start = input.nextOffset();
   const std::uint64_t bytes = dataSize > start ? dataSize - start : 0;
   const std::uint64_t wanted =
       std::min<std::uint64_t>(std::uint64_t{plan.threads} * plan.slicesPerThread,
@@ -73,7 +77,8 @@ std::vector<std::uint64_t> sliceStarts(platform::FileHandle handle, std::uint64_
   for (std::uint64_t t = 1; t < wanted; ++t) {
     const std::uint64_t target = start + bytes / wanted * t;
     if (target <= starts.back()) continue;
-    const std::uint64_t lineStart = certainLineStartAfter(handle, target, block.get());
+    const std::uint64_t lineStart =
+        certainLineStartAfter(input.handle(), target, input.lineRules().lfEndsLines, block.get());
     if (lineStart > starts.back() && lineStart < dataSize) starts.push_back(lineStart);
   }
   if (starts.size() < 2) return {};
@@ -82,17 +87,18 @@ std::vector<std::uint64_t> sliceStarts(platform::FileHandle handle, std::uint64_
 
 // Counts the rows of `slice`; returns early, leaving it unfinished, when `keepGoing`
 // says so before a block.
-void countSlice(platform::FileHandle handle, SliceReader& reader, Slice& slice,
+void countSlice(const InputFile& input, SliceReader& reader, Slice& slice,
                 const std::function<bool()>& keepGoing) {
   if (reader) {
     reader->restartAt(slice.begin);
   } else {
-    reader.emplace(handle, slice.begin, HandleUse::shared);
+    reader.emplace(input.handle(), slice.begin, HandleUse::shared, input.lineRules());
   }
-  slice.finished = countRows(*reader, slice.end, slice.counts, [&](std::uint64_t next) {
-    slice.bytesDone.store(next - slice.begin, std::memory_order_relaxed);
-    return keepGoing();
-  });
+  slice.finished =
+      countRows(*reader, slice.end, slice.counts, slice.tally, [&](std::uint64_t next) {
+        slice.bytesDone.store(next - slice.begin, std::memory_order_relaxed);
+        return keepGoing();
+      });
   slice.dataEnded = !reader->morePending();
 }
 
@@ -104,7 +110,7 @@ void lowerTo(std::atomic<std::size_t>& value, std::size_t bound) {
 
 // A slice that fails or meets the end of the data makes every later one unneeded:
 // the workers leave those alone.
-void runSlice(platform::FileHandle handle, SliceReader& reader, Slice& slice, std::size_t index,
+void runSlice(const InputFile& input, SliceReader& reader, Slice& slice, std::size_t index,
               std::atomic<std::size_t>& lastNeeded) {
   struct Outcome {
     const Slice& slice;
@@ -114,17 +120,17 @@ void runSlice(platform::FileHandle handle, SliceReader& reader, Slice& slice, st
       if (!slice.finished || slice.dataEnded) lowerTo(lastNeeded, index);
     }
   } outcome{slice, index, lastNeeded};
-  countSlice(handle, reader, slice, [&] { return !breakPending() && index <= lastNeeded.load(); });
+  countSlice(input, reader, slice, [&] { return !breakPending() && index <= lastNeeded.load(); });
 }
 
-void runSlices(platform::FileHandle handle, std::vector<Slice>& slices, unsigned threads,
-               std::uint64_t start, ScanProgress& progress) {
+void runSlices(const InputFile& input, std::vector<Slice>& slices, unsigned threads,
+               ScanProgress& progress) {
+  const std::uint64_t start = input.nextOffset();
   std::atomic<std::size_t> nextSlice{0};
   std::atomic<std::size_t> lastNeeded{slices.size() - 1};
   for (std::size_t i = 0; i < slices.size(); ++i) {
     slices[i].task = std::packaged_task<void(SliceReader&)>(
-        [&, i](SliceReader& reader) { runSlice(handle, reader, slices[i], i, lastNeeded); });
-    slices[i].outcome = slices[i].task.get_future();
+        [&, i](SliceReader& reader) { runSlice(input, reader, slices[i], i, lastNeeded); });
   }
   const unsigned workers = std::min<unsigned>(threads, static_cast<unsigned>(slices.size()));
   platform::runThreads(
@@ -149,25 +155,26 @@ bool sequentialHook(std::uint64_t nextOffset, ScanProgress& progress) {
   return true;
 }
 
-// Counts from `input`'s next byte to the end of the data on this thread.
-void countSequentially(InputFile& input, std::span<std::uint64_t> filledCounts,
-                       ScanProgress& progress) {
+// Counts from `input`'s next byte, line `firstLine`, to the end of the data on this
+// thread; return the number of rows.
+std::uint64_t countSequentially(InputFile& input, std::uint64_t firstLine,
+                                std::span<std::uint64_t> filledCounts, ScanProgress& progress) {
   std::vector<std::uint64_t> counts(filledCounts.size() + 1);
-  countRows(input, noSliceEnd, counts,
+  RowTally tally{firstLine};
+  countRows(input, noSliceEnd, counts, tally,
             [&](std::uint64_t next) { return sequentialHook(next, progress); });
   for (std::size_t k = 1; k < filledCounts.size(); ++k) filledCounts[k] += counts[k];
+  return tally.rows;
 }
 
 }  // namespace
 
-void countRemainingRows(InputFile& input, std::uint64_t dataSize,
-                        std::span<std::uint64_t> filledCounts, ScanProgress& progress,
-                        const SlicePlan& plan) {
-  const std::uint64_t start = input.nextOffset();
-  const std::vector<std::uint64_t> starts = input.morePending()
-                                                ? sliceStarts(input.handle(), start, dataSize, plan)
-                                                : std::vector<std::uint64_t>{};
-  if (starts.empty()) return countSequentially(input, filledCounts, progress);
+std::uint64_t countRemainingRows(InputFile& input, std::uint64_t dataSize, std::uint64_t firstLine,
+                                 std::span<std::uint64_t> filledCounts, ScanProgress& progress,
+                                 const SlicePlan& plan) {
+  const std::vector<std::uint64_t> starts =
+      input.morePending() ? sliceStarts(input, dataSize, plan) : std::vector<std::uint64_t>{};
+  if (starts.empty()) return countSequentially(input, firstLine, filledCounts, progress);
   std::vector<Slice> slices(starts.size());
   for (std::size_t i = 0; i < slices.size(); ++i) {
     slices[i].begin = starts[i];
@@ -175,20 +182,21 @@ void countRemainingRows(InputFile& input, std::uint64_t dataSize,
     // One entry more than the columns takes the values past the last column.
     slices[i].counts.resize(filledCounts.size() + 1);
   }
-  runSlices(input.handle(), slices, plan.threads, start, progress);
+  runSlices(input, slices, plan.threads, progress);
   statementHook();
-  for (Slice& slice : slices) {
-    if (slice.outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-      slice.outcome.get();
-    }
+  std::uint64_t rows = 0;
+  for (const Slice& slice : slices) {
     if (!slice.finished) {
-      // Left by a break request that the run then dropped: the rest goes one by one.
-      InputFile rest(input.handle(), slice.begin, HandleUse::shared);
-      return countSequentially(rest, filledCounts, progress);
+      // Left by a failure, or by a break request that the run then dropped: the rest
+      // goes one by one here, where a failure is raised at its line.
+      InputFile rest(input.handle(), slice.begin, HandleUse::shared, input.lineRules());
+      return rows + countSequentially(rest, firstLine + rows, filledCounts, progress);
     }
     for (std::size_t k = 1; k < filledCounts.size(); ++k) filledCounts[k] += slice.counts[k];
-    if (slice.dataEnded) return;
+    rows += slice.tally.rows;
+    if (slice.dataEnded) break;
   }
+  return rows;
 }
 
 }  // namespace darvelo

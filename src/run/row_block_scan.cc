@@ -1,7 +1,6 @@
 #include "run/row_block_scan.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "run/field_splitter.h"
@@ -21,19 +20,22 @@ constexpr unsigned char cr = 13, lf = 10, nul = 0;
 constexpr std::size_t surelyShortRow = maxLineLength - 64;
 
 // Each byte classifier gives bit masks, bit i for byte i: `equalTo` over 64 bytes;
-// `irregular` (NUL, byte 26, an LF whose byte before is no CR) over 32.
+// `irregular` over 32: NUL, byte 26, and by the row ends an LF whose byte before is no
+// CR (RowEnds::cr) or a CR (RowEnds::lf).
 struct PlainBytes {
   static std::uint64_t equalTo(const unsigned char* bytes, unsigned char wanted) {
     std::uint64_t bits = 0;
     for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{bytes[i] == wanted} << i;
     return bits;
   }
+  template <RowEnds ends>
   static std::uint32_t irregular(const unsigned char* bytes) {
     std::uint32_t bits = 0;
     for (unsigned i = 0; i < 32; ++i) {
       const unsigned char b = bytes[i];
-      const bool loneLf = b == lf && bytes[static_cast<int>(i) - 1] != cr;
-      bits |= std::uint32_t{b == nul || b == endOfDataByte || loneLf} << i;
+      const bool loneLf = ends == RowEnds::cr && b == lf && bytes[static_cast<int>(i) - 1] != cr;
+      const bool anyCr = ends == RowEnds::lf && b == cr;
+      bits |= std::uint32_t{b == nul || b == endOfDataByte || loneLf || anyCr} << i;
     }
     return bits;
   }
@@ -52,17 +54,26 @@ struct Sse2Bytes {
   static std::uint32_t equal32(const unsigned char* bytes, unsigned char wanted) {
     return equal16(bytes, wanted) | equal16(bytes + 16, wanted) << 16;
   }
+  template <RowEnds ends>
   static std::uint32_t irregular16(const unsigned char* bytes) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(endOfDataByte)));
+    if constexpr (ends == RowEnds::crOrLf) {
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(stop));
+    }
+    if constexpr (ends == RowEnds::lf) {
+      return static_cast<std::uint32_t>(
+          _mm_movemask_epi8(_mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(cr)))));
+    }
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - 1));
     const __m128i loneLf = _mm_andnot_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(cr)),
                                             _mm_cmpeq_epi8(v, _mm_set1_epi8(lf)));
-    const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
-                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(endOfDataByte)));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(stop, loneLf)));
   }
+  template <RowEnds ends>
   static std::uint32_t irregular(const unsigned char* bytes) {
-    return irregular16(bytes) | irregular16(bytes + 16) << 16;
+    return irregular16<ends>(bytes) | irregular16<ends>(bytes + 16) << 16;
   }
 };
 
@@ -77,42 +88,66 @@ struct Avx2Bytes {
                                                        unsigned char wanted) {
     return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
   }
+  template <RowEnds ends>
   [[gnu::target("avx2")]] static std::uint32_t irregular(const unsigned char* bytes) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    const __m256i stop = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()),
+                                         _mm256_cmpeq_epi8(v, _mm256_set1_epi8(endOfDataByte)));
+    if constexpr (ends == RowEnds::crOrLf) {
+      return static_cast<std::uint32_t>(_mm256_movemask_epi8(stop));
+    }
+    if constexpr (ends == RowEnds::lf) {
+      return static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_or_si256(stop, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(cr)))));
+    }
     const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes - 1));
     const __m256i loneLf = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, _mm256_set1_epi8(cr)),
                                                _mm256_cmpeq_epi8(v, _mm256_set1_epi8(lf)));
-    const __m256i stop = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()),
-                                         _mm256_cmpeq_epi8(v, _mm256_set1_epi8(endOfDataByte)));
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(stop, loneLf)));
   }
 };
 #endif
 
-template <typename Bytes>
+// The bytes that end rows, bit i for byte i of the block.
+template <typename Bytes, RowEnds ends>
+std::uint64_t lineEndBytes(const unsigned char* block) {
+  if constexpr (ends == RowEnds::cr) return Bytes::equalTo(block, cr);
+  if constexpr (ends == RowEnds::lf) return Bytes::equalTo(block, lf);
+  return Bytes::equalTo(block, cr) | Bytes::equalTo(block, lf);
+}
+
+template <typename Bytes, RowEnds ends>
 const unsigned char* findIrregularWith(const unsigned char* from, const unsigned char* to) {
   // The byte before a line's first byte is no part of it: a first LF is data.
-  if (from < to && *from == lf) return from;
-  // No row starts before the byte after the last CR seen.
+  if (ends == RowEnds::cr && from < to && *from == lf) return from;
+  // No row starts before the byte after the last line end seen.
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block < to; block += 64) {
     if (static_cast<std::size_t>(block + 64 - rowStartBound) > surelyShortRow) return block;
-    const std::uint64_t bits = Bytes::irregular(block) | std::uint64_t{Bytes::irregular(block + 32)}
-                                                             << 32;
+    const std::uint64_t bits = Bytes::template irregular<ends>(block) |
+                               std::uint64_t{Bytes::template irregular<ends>(block + 32)} << 32;
     if (bits != 0) {
       const unsigned char* hit = block + __builtin_ctzll(bits);
       return hit < to ? hit : to;
     }
-    const std::uint64_t crs = Bytes::equalTo(block, cr);
-    rowStartBound = crs != 0 ? block + 64 - __builtin_clzll(crs) : rowStartBound;
+    const std::uint64_t lineEnds = lineEndBytes<Bytes, ends>(block);
+    rowStartBound = lineEnds != 0 ? block + 64 - __builtin_clzll(lineEnds) : rowStartBound;
   }
   return to;
 }
 
-bool isCut(unsigned char byte) { return byte == fieldSeparator || byte == cr; }
+// Whether the byte at `at` ends a field; with RowEnds::crOrLf an LF that directly
+// follows a CR belongs to that CR's line end. The byte before `at` may be looked at.
+template <RowEnds ends>
+bool isCut(const unsigned char* at) {
+  if constexpr (ends == RowEnds::cr) return *at == fieldSeparator || *at == cr;
+  if constexpr (ends == RowEnds::lf) return *at == fieldSeparator || *at == lf;
+  return *at == fieldSeparator || *at == cr || (*at == lf && at[-1] != cr);
+}
 
 // The classes of a 64-byte block of clean rows, bit i for byte i: the cuts (separators
-// and CRs), the CRs, and the cuts that end a field that is not empty.
+// and line ends), the line ends (CRs, and by the row ends the LFs that follow no CR),
+// and the cuts that end a field that is not empty.
 struct BlockClasses {
   std::uint64_t cuts;
   std::uint64_t lineEnds;
@@ -120,42 +155,54 @@ struct BlockClasses {
 };
 
 // A field is empty when its first stop byte is its cut. Stops are the cuts and the
-// content bytes: every byte but LFs (in clean rows all part of a line end), blanks,
-// and the quote marks that stand first or last in their field. Adding each field's
-// start to the bytes that are no stop carries through to that first stop; `carry`
-// takes the carry of a field that goes on into the next block. `rowStartsHere`: the
-// block's first byte starts a row, whatever byte is before it. The byte before the
-// block and the byte after it are looked at.
-template <typename Bytes>
+// content bytes: every byte but the LFs of CR LF line ends (in clean rows the only
+// LFs that are no cut), blanks, and the quote marks that stand first or last in their
+// field. Adding each field's start to the bytes that are no stop carries through to
+// that first stop; `carry` takes the carry of a field that goes on into the next
+// block. `rowStartsHere`: the block's first byte starts a row, whatever byte is before
+// it. The two bytes before the block and the byte after it are looked at.
+template <typename Bytes, RowEnds ends>
 BlockClasses classify(const unsigned char* block, bool rowStartsHere, bool& carry) {
-  const std::uint64_t crs = Bytes::equalTo(block, cr);
+  // The LFs that belong to a CR's line end, and the line ends.
+  std::uint64_t lineEndLfs = 0, lineEnds = 0;
+  if constexpr (ends == RowEnds::lf) {
+    lineEnds = Bytes::equalTo(block, lf);
+  } else {
+    const std::uint64_t crs = Bytes::equalTo(block, cr);
+    const std::uint64_t lfs = Bytes::equalTo(block, lf);
+    const std::uint64_t crBefore = crs << 1 | std::uint64_t{!rowStartsHere && block[-1] == cr};
+    lineEndLfs = ends == RowEnds::cr ? lfs : lfs & crBefore;
+    lineEnds = crs | (lfs & ~lineEndLfs);
+  }
   const std::uint64_t cuts =
-      Bytes::equalTo(block, static_cast<unsigned char>(fieldSeparator)) | crs;
-  const std::uint64_t lfs = Bytes::equalTo(block, lf);
-  const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{rowStartsHere || isCut(block[-1])};
-  const std::uint64_t fieldStarts = cutStarts | lfs << 1 | std::uint64_t{block[-1] == lf};
-  const std::uint64_t fieldEnds = cuts >> 1 | std::uint64_t{isCut(block[64])} << 63;
+      Bytes::equalTo(block, static_cast<unsigned char>(fieldSeparator)) | lineEnds;
+  const std::uint64_t cutStarts =
+      cuts << 1 | std::uint64_t{rowStartsHere || isCut<ends>(block - 1)};
+  const std::uint64_t fieldStarts =
+      cutStarts | lineEndLfs << 1 | std::uint64_t{ends != RowEnds::lf && block[-1] == lf};
+  const std::uint64_t fieldEnds = cuts >> 1 | std::uint64_t{isCut<ends>(block + 64)} << 63;
   const std::uint64_t endQuotes =
       Bytes::equalTo(block, static_cast<unsigned char>(quoteMark)) & (fieldStarts | fieldEnds);
   const std::uint64_t blanks = Bytes::equalTo(block, static_cast<unsigned char>(blank));
-  const std::uint64_t stops = ~(lfs | blanks | endQuotes);
+  const std::uint64_t stops = ~(lineEndLfs | blanks | endQuotes);
   std::uint64_t reached = 0;
   const bool carryOut = __builtin_add_overflow(~stops, cutStarts, &reached);
   const bool carryIn = __builtin_add_overflow(reached, std::uint64_t{carry}, &reached);
   carry = carryOut || carryIn;
-  return {cuts, crs, cuts & ~reached};
+  return {cuts, lineEnds, cuts & ~reached};
 }
 
+// A CR takes the LF right after it into its line end; an LF ends a line alone.
 const unsigned char* nextRowStart(const unsigned char* lineEnd) {
-  return lineEnd + 1 + (lineEnd[1] == lf);
+  return lineEnd + 1 + (*lineEnd == cr && lineEnd[1] == lf);
 }
 
-// The classes of `block` for its bytes up to `lastCr` only.
-template <typename Bytes>
-BlockClasses classifyUpTo(const unsigned char* block, const unsigned char* lastCr,
+// The classes of `block` for its bytes up to `lastLineEnd` only.
+template <typename Bytes, RowEnds ends>
+BlockClasses classifyUpTo(const unsigned char* block, const unsigned char* lastLineEnd,
                           bool rowStartsHere, bool& carry) {
-  BlockClasses classes = classify<Bytes>(block, rowStartsHere, carry);
-  const auto left = static_cast<std::size_t>(lastCr - block);
+  BlockClasses classes = classify<Bytes, ends>(block, rowStartsHere, carry);
+  const auto left = static_cast<std::size_t>(lastLineEnd - block);
   if (left < 64) classes.cuts &= (std::uint64_t{2} << left) - 1;
   classes.lineEnds &= classes.cuts;
   return classes;
@@ -168,35 +215,42 @@ const unsigned char* rowAfter(const unsigned char* block, std::uint64_t lineEnds
   return lineEnds != 0 ? nextRowStart(lastLineEnd) : rowBefore;
 }
 
-// Counts the rows from `rowStart` one by one as countDataRow does, which raises the
-// failure of the first failing row. Only called when one of them fails, so the
-// counts are never used.
+// Counts the rows from `rowStart`, line `line` of the file, one by one as
+// countDataRow does, which raises the failure of the first failing row. Only called
+// when one of them fails, so the counts are never used.
 [[gnu::cold, gnu::noinline]] void raiseFirstFailure(const unsigned char* rowStart,
-                                                    const unsigned char* lastCr,
+                                                    const unsigned char* lastLineEnd, RowEnds ends,
+                                                    std::uint64_t line,
                                                     std::span<std::uint64_t> counts) {
   const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
-  while (rowStart <= lastCr) {
-    const auto* lineEnd = static_cast<const unsigned char*>(
-        std::memchr(rowStart, cr, static_cast<std::size_t>(lastCr + 1 - rowStart)));
+  while (rowStart <= lastLineEnd) {
+    const unsigned char* lineEnd = rowStart;
+    while (*lineEnd != cr && !(ends != RowEnds::cr && *lineEnd == lf)) ++lineEnd;
     countDataRow(
         {reinterpret_cast<const char*>(rowStart), static_cast<std::size_t>(lineEnd - rowStart)},
-        columns);
+        columns, line++);
     rowStart = nextRowStart(lineEnd);
   }
 }
 
+std::uint64_t rowEndsIn(std::uint64_t lineEnds) {
+  return static_cast<std::uint64_t>(__builtin_popcountll(lineEnds));
+}
+
 // Field by field: values past the last column add up in the extra entry, which is
 // looked at once a block.
-template <typename Bytes>
-const unsigned char* countRowsWith(const unsigned char* lineStart, const unsigned char* lastCr,
-                                   std::span<std::uint64_t> counts) {
+template <typename Bytes, RowEnds ends>
+CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* lastLineEnd,
+                        std::uint64_t firstLine, std::span<std::uint64_t> counts) {
   std::uint64_t* const count = counts.data();
   const std::size_t pastLastColumn = counts.size() - 1;
   std::size_t k = 1;
   bool carry = false;
+  std::uint64_t rows = 0;
   const unsigned char* rowAtBlockStart = lineStart;
-  for (const unsigned char* block = lineStart; block <= lastCr; block += 64) {
-    const BlockClasses classes = classifyUpTo<Bytes>(block, lastCr, block == lineStart, carry);
+  for (const unsigned char* block = lineStart; block <= lastLineEnd; block += 64) {
+    const BlockClasses classes =
+        classifyUpTo<Bytes, ends>(block, lastLineEnd, block == lineStart, carry);
     for (std::uint64_t cuts = classes.cuts; cuts != 0;) {
       const unsigned at = static_cast<unsigned>(__builtin_ctzll(cuts));
       cuts &= cuts - 1;
@@ -205,11 +259,12 @@ const unsigned char* countRowsWith(const unsigned char* lineStart, const unsigne
       if ((classes.lineEnds >> at & 1) != 0) k = 1;
     }
     if (count[pastLastColumn] != 0) [[unlikely]] {
-      raiseFirstFailure(rowAtBlockStart, lastCr, counts);
+      raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends, firstLine + rows, counts);
     }
     rowAtBlockStart = rowAfter(block, classes.lineEnds, rowAtBlockStart);
+    rows += rowEndsIn(classes.lineEnds);
   }
-  return nextRowStart(lastCr);
+  return {nextRowStart(lastLineEnd), rows};
 }
 
 #if defined(__x86_64__)
@@ -256,8 +311,10 @@ class ColumnTallies {
 // Rows of up to 64 fields are counted a row at a time: the filled bits of a block's
 // fields are gathered in field order, and a finished row's bits go to the tallies.
 // A wider row is counted field by field, as countRowsWith does.
-[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] const unsigned char* countRowsByRow(
-    const unsigned char* lineStart, const unsigned char* lastCr, std::span<std::uint64_t> counts) {
+template <RowEnds ends>
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] CleanRows countRowsByRow(
+    const unsigned char* lineStart, const unsigned char* lastLineEnd, std::uint64_t firstLine,
+    std::span<std::uint64_t> counts) {
   std::uint64_t* const count = counts.data();
   const std::size_t pastLastColumn = counts.size() - 1;
   const std::size_t columns = pastLastColumn - 1;
@@ -267,9 +324,11 @@ class ColumnTallies {
   unsigned rowFields = 0;
   std::size_t k = 0;  // the next field's column while the row in progress is wide, else 0
   bool carry = false;
+  std::uint64_t rows = 0;
   const unsigned char* rowAtBlockStart = lineStart;
-  for (const unsigned char* block = lineStart; block <= lastCr; block += 64) {
-    const BlockClasses classes = classifyUpTo<Avx2Bytes>(block, lastCr, block == lineStart, carry);
+  for (const unsigned char* block = lineStart; block <= lastLineEnd; block += 64) {
+    const BlockClasses classes =
+        classifyUpTo<Avx2Bytes, ends>(block, lastLineEnd, block == lineStart, carry);
     std::uint64_t filled = _pext_u64(classes.filledEnds, classes.cuts);
     std::uint64_t rowEnds = _pext_u64(classes.lineEnds, classes.cuts);
     auto fields = static_cast<unsigned>(__builtin_popcountll(classes.cuts));
@@ -296,7 +355,7 @@ class ColumnTallies {
         if (k == 0 && (rowBits & pastColumns) == 0) {
           tallies.add(rowBits, counts);
         } else if (k == 0 || count[pastLastColumn] != 0) [[unlikely]] {
-          raiseFirstFailure(rowAtBlockStart, lastCr, counts);
+          raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends, firstLine + rows, counts);
         }
         rowBits = 0;
         rowFields = 0;
@@ -307,9 +366,10 @@ class ColumnTallies {
       fields -= take;
     }
     rowAtBlockStart = rowAfter(block, classes.lineEnds, rowAtBlockStart);
+    rows += rowEndsIn(classes.lineEnds);
   }
   tallies.emptyInto(counts);
-  return nextRowStart(lastCr);
+  return {nextRowStart(lastLineEnd), rows};
 }
 
 // The processors whose bit gather (pext) is microcoded and slow.
@@ -320,14 +380,17 @@ bool gathersBitsFast() {
   return fast;
 }
 
+template <RowEnds ends>
 [[gnu::target("avx2,bmi"), gnu::flatten]] const unsigned char* findIrregularAvx2(
     const unsigned char* from, const unsigned char* to) {
-  return findIrregularWith<Avx2Bytes>(from, to);
+  return findIrregularWith<Avx2Bytes, ends>(from, to);
 }
 
-[[gnu::target("avx2,bmi"), gnu::flatten]] const unsigned char* countRowsAvx2(
-    const unsigned char* lineStart, const unsigned char* lastCr, std::span<std::uint64_t> counts) {
-  return countRowsWith<Avx2Bytes>(lineStart, lastCr, counts);
+template <RowEnds ends>
+[[gnu::target("avx2,bmi"), gnu::flatten]] CleanRows countRowsAvx2(
+    const unsigned char* lineStart, const unsigned char* lastLineEnd, std::uint64_t firstLine,
+    std::span<std::uint64_t> counts) {
+  return countRowsWith<Avx2Bytes, ends>(lineStart, lastLineEnd, firstLine, counts);
 }
 
 bool hasAvx2() {
@@ -340,35 +403,71 @@ using BaselineBytes = Sse2Bytes;
 using BaselineBytes = PlainBytes;
 #endif
 
+template <RowEnds ends>
+const unsigned char* findIrregularBy(const unsigned char* from, const unsigned char* to,
+                                     ByteClassifier classifier) {
+#if defined(__x86_64__)
+  if (classifier == ByteClassifier::fastest && hasAvx2()) {
+    return findIrregularAvx2<ends>(from, to);
+  }
+#endif
+  if (classifier == ByteClassifier::plain) {
+    return findIrregularWith<PlainBytes, ends>(from, to);
+  }
+  return findIrregularWith<BaselineBytes, ends>(from, to);
+}
+
+template <RowEnds ends>
+CleanRows countCleanRowsBy(const unsigned char* lineStart, const unsigned char* lastLineEnd,
+                           std::uint64_t firstLine, std::span<std::uint64_t> counts,
+                           ByteClassifier classifier) {
+#if defined(__x86_64__)
+  if (classifier == ByteClassifier::fastest && hasAvx2()) {
+    return gathersBitsFast()
+               ? countRowsByRow<ends>(lineStart, lastLineEnd, firstLine, counts)
+               : countRowsAvx2<ends>(lineStart, lastLineEnd, firstLine, counts);
+  }
+#endif
+  if (classifier == ByteClassifier::plain) {
+    return countRowsWith<PlainBytes, ends>(lineStart, lastLineEnd, firstLine, counts);
+  }
+  return countRowsWith<BaselineBytes, ends>(lineStart, lastLineEnd, firstLine, counts);
+}
+
 }  // namespace
 
 const unsigned char* findIrregularByte(const unsigned char* from, const unsigned char* to,
-                                       ByteClassifier classifier) {
-#if defined(__x86_64__)
-  if (classifier == ByteClassifier::fastest && hasAvx2()) return findIrregularAvx2(from, to);
-#endif
-  if (classifier == ByteClassifier::plain) return findIrregularWith<PlainBytes>(from, to);
-  return findIrregularWith<BaselineBytes>(from, to);
+                                       RowEnds ends, ByteClassifier classifier) {
+  switch (ends) {
+    case RowEnds::cr: return findIrregularBy<RowEnds::cr>(from, to, classifier);
+    case RowEnds::crOrLf: return findIrregularBy<RowEnds::crOrLf>(from, to, classifier);
+    case RowEnds::lf: break;
+  }
+  return findIrregularBy<RowEnds::lf>(from, to, classifier);
 }
 
-const unsigned char* findLastCr(const unsigned char* from, const unsigned char* to) {
+const unsigned char* findLastLineEnd(const unsigned char* from, const unsigned char* to,
+                                     RowEnds ends) {
   while (to != from) {
-    if (*--to == cr) return to;
+    const unsigned char* const at = --to;
+    if (*at == cr && ends != RowEnds::lf) return at;
+    if (*at == lf && ends != RowEnds::cr) return at != from && at[-1] == cr ? at - 1 : at;
   }
   return nullptr;
 }
 
-const unsigned char* countCleanRows(const unsigned char* lineStart, const unsigned char* lastCr,
-                                    std::span<std::uint64_t> counts, ByteClassifier classifier) {
-#if defined(__x86_64__)
-  if (classifier == ByteClassifier::fastest && hasAvx2()) {
-    return gathersBitsFast() ? countRowsByRow(lineStart, lastCr, counts)
-                             : countRowsAvx2(lineStart, lastCr, counts);
+CleanRows countCleanRows(const unsigned char* lineStart, const unsigned char* lastLineEnd,
+                         RowEnds ends, std::uint64_t firstLine, std::span<std::uint64_t> counts,
+                         ByteClassifier classifier) {
+  switch (ends) {
+    case RowEnds::cr:
+      return countCleanRowsBy<RowEnds::cr>(lineStart, lastLineEnd, firstLine, counts, classifier);
+    case RowEnds::crOrLf:
+      return countCleanRowsBy<RowEnds::crOrLf>(lineStart, lastLineEnd, firstLine, counts,
+                                               classifier);
+    case RowEnds::lf: break;
   }
-#endif
-  if (classifier == ByteClassifier::plain)
-    return countRowsWith<PlainBytes>(lineStart, lastCr, counts);
-  return countRowsWith<BaselineBytes>(lineStart, lastCr, counts);
+  return countCleanRowsBy<RowEnds::lf>(lineStart, lastLineEnd, firstLine, counts, classifier);
 }
 
 }  // namespace darvelo

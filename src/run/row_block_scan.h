@@ -13,25 +13,40 @@ namespace darvelo {
 // give the same results; tests compare them.
 enum class ByteClassifier { fastest, baseline, plain };
 
+// Which bytes end the rows of a stretch of clean rows: CR, with the LF after it (the CR
+// rules); CR or LF (the LF rules); LF alone (the LF rules on a stretch without a CR,
+// the fastest way).
+enum class RowEnds { cr, crOrLf, lf };
+
 // Return the first byte in [from, to) that only the exact line reader may take: a
-// NUL, a byte 26, an LF that does not directly follow a CR, or a byte of a row that
-// may be longer than a line can be (rows under 32,700 bytes never are); `to` when
-// there is none. REQUIRES: `from` starts a line; the byte before it and the 64 bytes
-// after `to` can be read.
+// NUL, a byte 26, with RowEnds::cr an LF that does not directly follow a CR, with
+// RowEnds::lf a CR, or a byte of a row that may be longer than a line can be (rows
+// under 32,700 bytes never are); `to` when there is none. REQUIRES: `from` starts a
+// line; the byte before it and the 64 bytes after `to` can be read.
 const unsigned char* findIrregularByte(const unsigned char* from, const unsigned char* to,
+                                       RowEnds ends,
                                        ByteClassifier classifier = ByteClassifier::fastest);
 
-// Return the last CR in [from, to), or nullptr when there is none.
-const unsigned char* findLastCr(const unsigned char* from, const unsigned char* to);
+// Return the byte that ends the last line ending in [from, to): its CR (also when an
+// LF follows it), or a lone LF where LF ends rows; nullptr when there is none.
+// REQUIRES: `from` starts a line.
+const unsigned char* findLastLineEnd(const unsigned char* from, const unsigned char* to,
+                                     RowEnds ends);
 
-// Counts the rows from `lineStart` to the one that ends with the CR at `lastCr` and
-// returns the start of the row after it. `counts` holds the columns 1 to headerCount
-// and one more entry, zero, that catches values past the last column. Raises 9 for
-// the first row with a value past the last column, as countDataRow does.
-// REQUIRES: [lineStart, lastCr] holds no byte that findIrregularByte stops at; the
-// byte before `lineStart` and the 64 bytes after `lastCr` can be read.
-const unsigned char* countCleanRows(const unsigned char* lineStart, const unsigned char* lastCr,
-                                    std::span<std::uint64_t> counts,
-                                    ByteClassifier classifier = ByteClassifier::fastest);
+struct CleanRows {
+  const unsigned char* next;  // the start of the row after the last one counted
+  std::uint64_t rows;
+};
+
+// Counts the rows from `lineStart`, line `firstLine` of the file, to the one that
+// ends at `lastLineEnd`, and returns the start of the row after it and their number.
+// `counts` holds the columns 1 to headerCount and one more entry, zero, that catches
+// values past the last column. Raises 9 for the first row with a value past the last
+// column, placed as countDataRow places it. REQUIRES: [lineStart, lastLineEnd] holds
+// no byte that findIrregularByte stops at; the byte before `lineStart` and the 64
+// bytes after `lastLineEnd` can be read.
+CleanRows countCleanRows(const unsigned char* lineStart, const unsigned char* lastLineEnd,
+                         RowEnds ends, std::uint64_t firstLine, std::span<std::uint64_t> counts,
+                         ByteClassifier classifier = ByteClassifier::fastest);
 
 }  // namespace darvelo

@@ -1,6 +1,7 @@
 // Counts data rows straight from an input file's read buffer: whole clean rows by the
 // block path, every row that holds a byte needing the exact line rules (NUL, byte 26,
-// a lone LF, a row that does not fit the buffer) by readLine and countDataRow.
+// a lone LF under the CR rules, a row that does not fit the buffer) by readLine and
+// countDataRow. The input's line rules decide which bytes end rows.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,19 @@ namespace darvelo {
 // stop the scan there.
 using BlockHook = std::function<bool(std::uint64_t nextOffset)>;
 
+// The rows a scan has counted, the first of them line `firstLine` of the file.
+struct RowTally {
+  std::uint64_t firstLine = 0;
+  std::uint64_t rows = 0;
+  std::uint64_t nextLine() const { return firstLine + rows; }
+};
+
 // Counts the rows that start before `sliceEnd`, from the input's next byte (the
-// start of a row) to the end of the data. `counts` holds the columns 1 to headerCount
-// and one more entry, zero, that takes values past the last column. Raises what
-// readLine and countDataRow raise, for the first failing row in file order. Return
-// false when `beforeBlock` stopped the scan.
+// start of a row) to the end of the data, into `counts` and `tally`. `counts` holds
+// the columns 1 to headerCount and one more entry, zero, that takes values past the
+// last column. Raises what readLine and countDataRow raise, for the first failing row
+// in file order, placed by `tally`. Return false when `beforeBlock` stopped the scan.
 bool countRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
-               const BlockHook& beforeBlock);
+               RowTally& tally, const BlockHook& beforeBlock);
 
 }  // namespace darvelo

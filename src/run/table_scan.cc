@@ -17,10 +17,12 @@ ColumnTables createTables(int headerCount) {
   return tables;
 }
 
-void storeHeaderNames(ChannelTable& channels, ColumnTables& tables) {
+void storeHeaderNames(ChannelTable& channels, LineRules rules, ColumnTables& tables) {
   channels.openInput(inputChannel, workInputName);
+  InputFile& input = channels.input(inputChannel);
+  input.startReadingBy(rules);
   std::string headerLine;
-  channels.input(inputChannel).readLine(headerLine);
+  input.readLine(headerLine, headerLineNumber);
   FieldSplitter splitter(headerLine);
   std::size_t k = 0;
   for (std::string_view field; splitter.nextField(field);) {
@@ -31,13 +33,14 @@ void storeHeaderNames(ChannelTable& channels, ColumnTables& tables) {
   }
 }
 
-void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts) {
+void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts,
+                  std::uint64_t lineNumber) {
   std::size_t k = 0;
   for (;;) {
     ++k;
     const std::size_t separator = row.find(fieldSeparator);
     if (!isEmptyField(row.substr(0, separator))) {
-      if (k >= filledCounts.size()) throw RunTimeError(9);
+      if (k >= filledCounts.size()) throw RunTimeError(9, TablePlace{lineNumber, k});
       ++filledCounts[k];
     }
     if (separator == std::string_view::npos) return;
@@ -47,17 +50,20 @@ void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts) {
 
 namespace {
 
+constexpr std::uint64_t firstDataLine = headerLineNumber + 1;
+
 // A clone's rows are read from its source, whose pages are usually in memory while
-// the clone's are not yet. Return false, leaving the counts alone, when the source
-// changed in the meantime.
-bool countFromClonedSource(const ClonedSource& source, std::uint64_t startOffset,
-                           std::uint64_t dataSize, std::vector<std::uint64_t>& filledCounts,
-                           ScanProgress& progress) {
-  std::vector<std::uint64_t> counts = filledCounts;
-  InputFile rows(source.handle(), startOffset, HandleUse::shared);
-  countRemainingRows(rows, dataSize, counts, progress);
+// the clone's are not yet: from the offset `input` has reached, by its line rules.
+// Return false, leaving the counts alone, when the source changed in the meantime.
+bool countFromClonedSource(const ClonedSource& source, const InputFile& input,
+                           std::uint64_t dataSize, ColumnTables& tables, ScanProgress& progress) {
+  std::vector<std::uint64_t> counts = tables.filledCounts;
+  InputFile rows(source.handle(), input.nextOffset(), HandleUse::shared, input.lineRules());
+  const std::uint64_t rowCount =
+      countRemainingRows(rows, dataSize, firstDataLine + 1, counts, progress);
   if (!source.unchanged()) return false;
-  filledCounts = std::move(counts);
+  tables.filledCounts = std::move(counts);
+  tables.dataRowCount += rowCount;
   return true;
 }
 
@@ -73,12 +79,15 @@ void countFilledFields(ChannelTable& channels, ColumnTables& tables,
   statementHook();
   // The first data row is read unconditionally: a header line alone raises 62.
   std::string row;
-  input.readLine(row);
-  countDataRow(row, tables.filledCounts);
+  input.readLine(row, firstDataLine);
+  countDataRow(row, tables.filledCounts, firstDataLine);
+  tables.dataRowCount = 1;
   const bool fromSource = clonedSource.present() && input.morePending() &&
-                          countFromClonedSource(clonedSource, input.nextOffset(), dataSize,
-                                                tables.filledCounts, progress);
-  if (!fromSource) countRemainingRows(input, dataSize, tables.filledCounts, progress);
+                          countFromClonedSource(clonedSource, input, dataSize, tables, progress);
+  if (!fromSource) {
+    tables.dataRowCount +=
+        countRemainingRows(input, dataSize, firstDataLine + 1, tables.filledCounts, progress);
+  }
   progress.finish();
   channels.closeChannel(inputChannel);
 }

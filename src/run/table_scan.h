@@ -29,18 +29,24 @@ struct ColumnTables {
 // Return empty tables for the columns 1 to `headerCount`; raises 9 when
 // `headerCount` exceeds 16,383.
 ColumnTables createTables(int headerCount);
-// Opens the work input file on the input channel and stores the fields of its first
-// line as the header names; the file stays open after that line.
-void storeHeaderNames(ChannelTable& channels, ColumnTables& tables);
-// Counts the remaining lines of the input channel as data rows, then closes it; the
-// rows after the first are read from `clonedSource` when it is present and stays
-// unchanged. Raises 62 when no data row follows the header line, 9 for a value past
-// the last column, and the line reader's codes.
+inline constexpr std::uint64_t headerLineNumber = 1;
+
+// Opens the work input file on the input channel, reading it by `rules` (those the
+// first pass decided), and stores the fields of its header line as the header names;
+// the file stays open after that line.
+void storeHeaderNames(ChannelTable& channels, LineRules rules, ColumnTables& tables);
+// Counts the remaining lines of the input channel as data rows, and their number,
+// then closes it; the rows after the first are read from `clonedSource` when it is
+// present and stays unchanged. Raises 62 when no data row follows the header line, 9
+// for a value past the last column and 5 for an over-long line, placed at the first
+// such row, and the line reader's other codes.
 void countFilledFields(ChannelTable& channels, ColumnTables& tables,
                        const ClonedSource& clonedSource);
-// Adds one data row to `filledCounts` (indices 1 to size - 1); raises 9 for a
-// non-empty field past the last column.
-void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts);
+// Adds one data row, line `lineNumber` of the file, to `filledCounts` (indices 1 to
+// size - 1); raises 9 for a non-empty field past the last column, placed at that
+// line and the field's column.
+void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts,
+                  std::uint64_t lineNumber = 0);
 // Writes the padded name and the count of every column to the statistics channel,
 // then closes it. Raises 5 when a padded name would exceed the text limit.
 void writeStatistics(LineWriter& writer, ChannelTable& channels, const ColumnTables& tables);

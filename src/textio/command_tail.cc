@@ -4,7 +4,6 @@
 
 namespace darvelo {
 namespace {
-constexpr std::size_t maxTailLength = 126;
 constexpr std::string_view jsonOption = "--JSON";
 }
 
@@ -14,11 +13,10 @@ std::string commandTail(int argc, const char* const* argv) {
     if (k > 1) tail += blank;
     tail += argv[k];
   }
-  if (tail.size() > maxTailLength) tail.resize(maxTailLength);
   tail.erase(0, tail.find_first_not_of(blank));
   const std::size_t stop = tail.find_first_of(std::string_view("\r\0", 2));
   if (stop != std::string::npos) tail.resize(stop);
-  return upperCased(tail);
+  return tail;
 }
 
 bool takeJsonOption(std::string& tail) {

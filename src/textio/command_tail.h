@@ -1,5 +1,6 @@
-// The command-line text after the program's name, prepared as one argument: at most
-// 126 bytes, leading blanks skipped, cut at the first CR or NUL, "a" to "z" raised.
+// The command-line text after the program's name, prepared as one argument: leading
+// blanks skipped, cut at the first CR or NUL, its letters as typed. No length limit:
+// the run refuses a text longer than a text can be.
 #pragma once
 
 #include <string>

@@ -29,7 +29,7 @@ struct HintRule {
 };
 
 constexpr HintRule hintRules[] = {
-    {5, RunStep::staging, "the table name is too long"},
+    {5, RunStep::starting, "the command line is longer than 32,767 bytes"},
     {5, RunStep::firstPass, "{line} is longer than 32,766 bytes"},
     {5, RunStep::scan, "{line} is longer than 32,766 bytes"},
     {5, RunStep::statistics, "a line of DARVELO.STA would be longer than 32,767 bytes"},

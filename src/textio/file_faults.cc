@@ -13,6 +13,7 @@ int hardwareCode(Fault fault) {
   switch (fault) {
     case Fault::writeProtected: return 70;
     case Fault::hardware: return 57;
+    case Fault::nameTooLong: return 52;
     default: return 0;
   }
 }

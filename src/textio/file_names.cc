@@ -30,11 +30,23 @@ std::string childPath(const std::string& directory, std::string_view component) 
   return directory + "/" + std::string(component);
 }
 
+// Whether `path` names an entry; raises 52 when the platform refuses it as too long.
+bool entryExists(const std::string& path) {
+  const platform::EntryKind kind = platform::entryKind(path);
+  if (kind == platform::EntryKind::nameTooLong) throw RunTimeError(52);
+  return kind != platform::EntryKind::missing;
+}
+
 // Return the entry of `directory` that matches `component`, or an empty text.
-std::string matchingEntry(const std::string& directory, std::string_view component) {
+std::string matchingEntry(const std::string& directory, std::string_view component,
+                          NameSpelling spelling) {
   const std::string exact = childPath(directory, component);
-  if (platform::entryKind(exact) != platform::EntryKind::missing) return exact;
+  if (entryExists(exact)) return exact;
   const std::string wanted = lowerCased(component);
+  if (spelling == NameSpelling::asTyped) {
+    std::string lowered = childPath(directory, wanted);
+    if (entryExists(lowered)) return lowered;
+  }
   std::vector<std::string> matches;
   for (std::string& entry : platform::directoryEntries(directory)) {
     if (lowerCased(entry) == wanted) matches.push_back(std::move(entry));
@@ -45,18 +57,18 @@ std::string matchingEntry(const std::string& directory, std::string_view compone
 
 }  // namespace
 
-ResolvedName resolveName(std::string_view name) {
+ResolvedName resolveName(std::string_view name, NameSpelling spelling) {
   const std::vector<std::string_view> components = componentsOf(name);
   std::string current = !name.empty() && isSeparator(name.front()) ? "/" : "";
   if (components.empty()) return {current.empty() ? "." : current, true};
   for (std::size_t k = 0; k + 1 < components.size(); ++k) {
-    std::string next = matchingEntry(current, components[k]);
+    std::string next = matchingEntry(current, components[k], spelling);
     if (next.empty() || platform::entryKind(next) != platform::EntryKind::directory) {
       throw RunTimeError(76);
     }
     current = std::move(next);
   }
-  std::string last = matchingEntry(current, components.back());
+  std::string last = matchingEntry(current, components.back(), spelling);
   if (last.empty()) return {childPath(current, components.back()), false};
   return {std::move(last), true};
 }

@@ -1,6 +1,7 @@
 // Names as the run spells them, found on a case-sensitive file system: each path
 // component matches exactly when it can, else case-blind (letters "A" to "Z"), the
-// first match in byte order winning. "/" and "\" both separate components.
+// first match in byte order winning. A name as the user typed it tries its lower-cased
+// spelling before the case-blind match. "/" and "\" both separate components.
 #pragma once
 
 #include <string>
@@ -13,8 +14,12 @@ struct ResolvedName {
   bool exists;       // false: nothing matches the last component; `path` spells it as given
 };
 
+enum class NameSpelling { asSpelled, asTyped };
+
 // Return the resolved name; raises run-time error 76 when a directory on the way is
-// missing or is not a directory.
-ResolvedName resolveName(std::string_view name);
+// missing or is not a directory, 52 when the platform refuses a component or the
+// path as too long.
+ResolvedName resolveName(std::string_view name,
+                         NameSpelling spelling = NameSpelling::asSpelled);
 
 }  // namespace darvelo

@@ -18,6 +18,7 @@ constexpr std::size_t blockSize = std::size_t{1} << 18;
 constexpr std::size_t slackSize = 64;
 constexpr std::size_t bufferAlignment = 64;
 constexpr unsigned char cr = 13, lf = 10, nul = 0;
+constexpr unsigned char byteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
 unsigned char* allocateBuffer() {
   void* memory = platform::allocateAligned(blockStart + blockSize + slackSize, bufferAlignment);
@@ -34,13 +35,15 @@ bool isLineControl(unsigned char byte) {
 
 }  // namespace
 
-InputFile::InputFile(platform::FileHandle handle, std::uint64_t startOffset, HandleUse use)
+InputFile::InputFile(platform::FileHandle handle, std::uint64_t startOffset, HandleUse use,
+                     LineRules rules)
     : handle_(handle),
       use_(use),
       buffer_(allocateBuffer(), platform::freeAligned),
       count_(blockStart),
       position_(blockStart),
-      fileOffset_(startOffset) {}
+      fileOffset_(startOffset),
+      rules_(rules) {}
 
 void InputFile::restartAt(std::uint64_t offset) {
   count_ = blockStart;
@@ -102,19 +105,44 @@ bool InputFile::nextByte(unsigned char& byte) {
   return true;
 }
 
-void InputFile::readLine(std::string& line) {
+bool InputFile::startsWithByteOrderMark() {
+  restartAt(0);
+  refill();
+  const std::span<const unsigned char> start = window();
+  return start.size() >= std::size(byteOrderMark) &&
+         std::equal(std::begin(byteOrderMark), std::end(byteOrderMark), start.begin());
+}
+
+void InputFile::startReadingBy(LineRules rules) {
+  rules_ = rules;
+  restartAt(rules.byteOrderMark ? std::size(byteOrderMark) : 0);
+}
+
+LineRules InputFile::decideLineRules() {
+  LineRules rules{.byteOrderMark = startsWithByteOrderMark()};
+  startReadingBy(rules);
+  std::string header;
+  const LineEnding ending = collectLine(header, false);
+  rules.lfEndsLines = ending != LineEnding::lineEnd && header.find(static_cast<char>(lf)) !=
+                                                           std::string::npos;
+  startReadingBy(rules);
+  return rules;
+}
+
+InputFile::LineEnding InputFile::collectLine(std::string& line, bool lfEndsLines) {
   line.clear();
   unsigned char byte;
-  if (!nextByte(byte)) throw RunTimeError(62);
+  if (!nextByte(byte)) return LineEnding::noByte;
   bool lastCollectedIsLf = false;
   for (;;) {
-    if (byte == cr && !lastCollectedIsLf) {
+    if (byte == cr && (lfEndsLines || !lastCollectedIsLf)) {
       if (nextByte(byte) && byte != lf) putBack();
-      return;
+      return LineEnding::lineEnd;
     }
+    if (byte == lf && lfEndsLines) return LineEnding::lineEnd;
     if (byte != nul) {
-      if (line.size() == maxLineLength) throw RunTimeError(5);
       line.push_back(static_cast<char>(byte));
+      if (line.size() > maxLineLength) return LineEnding::tooLong;
       lastCollectedIsLf = byte == lf;
     }
     // Ordinary bytes up to the next control byte go over in one piece.
@@ -123,13 +151,23 @@ void InputFile::readLine(std::string& line) {
     const unsigned char* stop = run;
     while (stop < end && !isLineControl(*stop)) ++stop;
     if (stop > run) {
-      const std::size_t length = static_cast<std::size_t>(stop - run);
-      if (line.size() + length > maxLineLength) throw RunTimeError(5);
+      const std::size_t length =
+          std::min(static_cast<std::size_t>(stop - run), maxLineLength + 1 - line.size());
       line.append(reinterpret_cast<const char*>(run), length);
       position_ += length;
+      if (line.size() > maxLineLength) return LineEnding::tooLong;
       lastCollectedIsLf = false;
     }
-    if (!nextByte(byte)) return;
+    if (!nextByte(byte)) return LineEnding::dataEnd;
+  }
+}
+
+void InputFile::readLine(std::string& line, std::uint64_t lineNumber) {
+  switch (collectLine(line, rules_.lfEndsLines)) {
+    case LineEnding::noByte: throw RunTimeError(62);
+    case LineEnding::tooLong: throw RunTimeError(5, TablePlace{lineNumber, 0});
+    case LineEnding::lineEnd:
+    case LineEnding::dataEnd: return;
   }
 }
 

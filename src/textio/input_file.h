@@ -1,6 +1,7 @@
-// Reading a work input file by the line rules: CR LF or CR alone ends a line; an LF
-// alone, and a CR right after such an LF, are data; NUL bytes are dropped; a byte 26
-// or the end of the file ends the data.
+// Reading a work input file by its line rules: CR LF or CR alone ends a line; an LF
+// alone, and a CR right after such an LF, are data, unless the file's header line
+// makes LF a line end as well; NUL bytes are dropped; a byte 26 or the end of the
+// file ends the data. A UTF-8 byte order mark at the file's start is no part of it.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,7 @@ inline constexpr unsigned char endOfDataByte = 26;
 struct LineRules {
   bool byteOrderMark = false;
   bool lfEndsLines = false;
+  bool operator==(const LineRules&) const = default;
 };
 
 // Whether an InputFile closes its handle: readers of one slice of a file share it.
@@ -29,17 +31,30 @@ enum class HandleUse { owned, shared };
 
 class InputFile {
  public:
-  // Reading starts at `startOffset`, which must be the first byte of a line.
+  // Reading starts at `startOffset`, which must be the first byte of a line, and
+  // takes the lines by `rules` (whose byteOrderMark only startReadingBy looks at).
   explicit InputFile(platform::FileHandle handle, std::uint64_t startOffset = 0,
-                     HandleUse use = HandleUse::owned);
+                     HandleUse use = HandleUse::owned, LineRules rules = {});
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
+  // Return the rules of the file, decided from its first bytes and its header line,
+  // and start reading again at the header line by them. The header line is read by
+  // the CR rules; when that reading does not end with a line-ending CR (it meets the
+  // end of the data or runs past 32,766 bytes) and an LF is among its first 32,767
+  // kept bytes, LF ends lines too. Raises 70, 75 or 57 as readLine.
+  // REQUIRES: nothing has been read yet.
+  LineRules decideLineRules();
+  // Reading starts again at the header line, past the mark when `rules` has one,
+  // and takes the lines by `rules`.
+  void startReadingBy(LineRules rules);
+  const LineRules& lineRules() const { return rules_; }
+
   // Replace `line` with the next line, without its line end. Raises run-time error
-  // 62 when no byte is left, 5 when the line would exceed 32,766 bytes, and 70, 75 or
-  // 57 when the platform's read fails.
-  void readLine(std::string& line);
+  // 62 when no byte is left, 5 (placed at `lineNumber`) when the line would exceed
+  // 32,766 bytes, and 70, 75 or 57 when the platform's read fails.
+  void readLine(std::string& line, std::uint64_t lineNumber = 0);
   // Return true when the next readLine would find no byte at all.
   bool atEndOfFile();
 
@@ -68,6 +83,11 @@ class InputFile {
   void close();
 
  private:
+  enum class LineEnding { noByte, lineEnd, dataEnd, tooLong };
+  // Collects the next line into `line`; one byte more than a line can hold when it
+  // is too long.
+  LineEnding collectLine(std::string& line, bool lfEndsLines);
+  bool startsWithByteOrderMark();
   std::size_t readAt(std::size_t destination);
   bool refill();
   bool nextByte(unsigned char& byte);
@@ -80,6 +100,7 @@ class InputFile {
   std::size_t position_ = 0;
   std::uint64_t fileOffset_;
   bool morePending_ = true;
+  LineRules rules_;
 };
 
 }  // namespace darvelo

@@ -85,8 +85,7 @@ bool ClonedSource::unchanged() const {
 }
 
 ClonedSource stageWorkInput(std::string_view source, std::string_view workInputName) {
-  if (source.size() > maxSourceLength) throw RunTimeError(5);
-  const ResolvedName from = resolveName(source);
+  const ResolvedName from = resolveName(source, NameSpelling::asTyped);
   if (!from.exists) throw RunTimeError(53);
   const ResolvedName to = resolveName(workInputName);
   if (to.exists && platform::sameFile(from.path, to.path)) return {};

@@ -31,12 +31,10 @@ class ClonedSource {
   platform::FileVersion version_;
 };
 
-// The staging command's length rule: names longer than this raise run-time error 5.
-inline constexpr std::size_t maxSourceLength = 105;
-
-// Copies `source` over the work input file `workInputName` (found case-blind, its
-// spelling kept). Nothing is copied when both name the same file. Raises 5 for a name
-// that is too long, the open codes (53, 76, 75, 70, 57) for the source, 75, 70 or 67 when
+// Copies `source`, the name as the user typed it, over the work input file
+// `workInputName` (found case-blind, its spelling kept). Nothing is copied when both
+// name the same file. Raises 52 for a name the platform refuses as too long, the open
+// codes (53, 76, 75, 70, 57) for the source, 75, 70 or 67 when
 // the temporary file cannot be made, 61, 70, 75 or 57 for the copy, and the break request;
 // the work input file is then as it was, and no temporary file is left. Where the
 // file system clones files, the work input file is a clone, and its source is

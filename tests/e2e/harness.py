@@ -62,6 +62,7 @@ def report_line(message: bytes) -> bytes:
 MESSAGES = {
     5: b"Unzul\x84ssiger Funktionsaufruf",
     9: b"Index au\xe1erhalb des Bereichs",
+    52: b"Falscher Dateiname oder Dateinummer",
     53: b"Datei nicht gefunden",
     57: b"Ger\x84te-E/A-Fehler",
     61: b"Diskette/Festplatte voll",
@@ -76,12 +77,6 @@ MESSAGES = {
 def failure(code: int) -> bytes:
     """The masked failure report of run-time error `code`."""
     return report_line(MESSAGES[code])
-
-
-# Marks a test of what the table scan is to give and does not give yet: the number of
-# data rows and the place (line, column) of a failure in the table. Such a test fails
-# as expected until the scan gives them, and then stands out as an unexpected success.
-waits_on_the_scan = unittest.expectedFailure
 
 
 def skip_under_wrapper(facility: str):

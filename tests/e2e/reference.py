@@ -6,30 +6,48 @@ stop with no failure (no line too long, no value past the last column).
 """
 
 CR, LF, NUL, END_OF_DATA = 13, 10, 0, 26
+BYTE_ORDER_MARK = b"\xef\xbb\xbf"
+LINE_LIMIT = 32_766
 SIGNIFICAND_BITS = 24
 
 
 def read_lines(data: bytes):
-    """The lines of a work input file: CR LF or CR ends a line, LF alone and LF CR are
-    data, NUL is dropped, byte 26 ends the file."""
+    """The lines of a work input file. A byte order mark at the very start is no part
+    of it; NUL is dropped, byte 26 ends the file. The header line, read by the CR rules
+    (CR LF or CR ends a line, LF alone and LF CR are data), decides: unless that
+    reading ends with a line-ending CR within the line limit, an LF among its first
+    32,767 kept bytes makes every LF end a line too."""
+    if data.startswith(BYTE_ORDER_MARK):
+        data = data[len(BYTE_ORDER_MARK):]
     end = data.find(bytes([END_OF_DATA]))
     if end >= 0:
         data = data[:end]
+    header, _, ended_by_cr = next_line(data, 0, False)
+    within_reach = header[:LINE_LIMIT + 1]
+    lf_ends_lines = (not ended_by_cr or len(header) > LINE_LIMIT) and LF in within_reach
     lines, pos = [], 0
     while pos < len(data):
-        line, last_is_lf = bytearray(), False
-        while pos < len(data):
-            byte = data[pos]
-            pos += 1
-            if byte == CR and not last_is_lf:
-                if pos < len(data) and data[pos] == LF:
-                    pos += 1
-                break
-            if byte != NUL:
-                line.append(byte)
-                last_is_lf = byte == LF
-        lines.append(bytes(line))
+        line, pos, _ = next_line(data, pos, lf_ends_lines)
+        lines.append(line)
     return lines
+
+
+def next_line(data: bytes, pos: int, lf_ends_lines: bool):
+    """The line from `pos`, the position after its line end, and whether a CR ended it."""
+    line, last_is_lf = bytearray(), False
+    while pos < len(data):
+        byte = data[pos]
+        pos += 1
+        if byte == CR and (lf_ends_lines or not last_is_lf):
+            if pos < len(data) and data[pos] == LF:
+                pos += 1
+            return bytes(line), pos, True
+        if byte == LF and lf_ends_lines:
+            return bytes(line), pos, False
+        if byte != NUL:
+            line.append(byte)
+            last_is_lf = byte == LF
+    return bytes(line), pos, False
 
 
 def fields(line: bytes):

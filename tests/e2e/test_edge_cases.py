@@ -15,8 +15,8 @@ from harness import (BANNER, LIST_HEADING, E2ETestCase, Expected, crlf_lines, fa
 Z28 = b"z" * 28
 
 
-def names_of(table: bytes):
-    return reference.fields(reference.read_lines(table)[0])
+def names_of(header: bytes):
+    return reference.fields(reference.read_lines(header + b"\r\n")[0])
 
 
 class EdgeCaseRun(E2ETestCase):
@@ -79,6 +79,15 @@ class NameComparison(EdgeCaseRun):
                 self.assertEqual(reference.findings(names), findings)
                 self.assertTableRun(header + b"\r\n\r\n", names, [0] * len(names), findings,
                                     reference.exchange_sort(names))
+
+
+    def test_spreadsheet_export_with_the_mark_and_lf_line_ends(self):
+        # The mark is no part of the first name, so its case duplicate shows.
+        table = b"\xef\xbb\xbfName;Ort;NAME\n1;Berlin;\n;;x\n"
+        names = [b"Name", b"Ort", b"NAME"]
+        findings = reference.findings(names)
+        self.assertEqual(len(findings), 2)
+        self.assertTableRun(table, names, [1, 1, 1], findings, reference.exchange_sort(names))
 
 
 class AlphabeticalList(EdgeCaseRun):
@@ -148,8 +157,14 @@ class FillStatistics(EdgeCaseRun):
         self.assertEqual(self.scratch.folder.joinpath("DARVELO.STA").read_bytes(),
                          statistics_heading(b"") + crlf_lines(b"a %100000", b"b 99999"))
 
-    def test_line_feed_only_file_is_one_header_line(self):
-        table = b"a;b\n1;2\n"
+    def test_line_feed_files_are_read_line_by_line(self):
+        self.assertTableRun(b"a;b\n1;2\n;3\n\n", [b"a", b"b"], [1, 2], [], [b"a", b"b"])
+        # A multi-line header cell of a CR LF export keeps its LF as data.
+        self.assertTableRun(b'"Name\nVorname";Ort\r\n1;2\r\n;3\r\n', [b"Name\nVorname", b"Ort"],
+                            [1, 2], [], [b"Name\nVorname", b"Ort"])
+
+    def test_line_feed_file_of_a_header_line_alone_stops_with_62(self):
+        table = b"a;b;c\n"
         self.scratch.write("DARVELO.INP", table)
         self.assertRun(self.run_darvelo(), 62, BANNER + heads_line(3) + failure(62), {
             "DARVELO.INP": table,

@@ -63,8 +63,9 @@ class HostileInput(E2ETestCase):
             (b";;;\r\n" * 300, 0),          # four empty names, every pair a finding
             (b"\r" * 1000, 0),              # an empty header and 999 empty rows
             (b"\r\n" * 1000, 0),
-            (b"\n" * 1000, 62),             # one line of line feeds
-            (b"\n\r" * 500, 62),            # LF CR is data: still one line
+            (b"\n" * 1000, 0),              # LF ends lines: an empty header and 999 empty rows
+            (b"\n\r" * 500, 0),             # LF and CR each end a line
+            (b"\n" + b"\r" * 999, 0),       # LF CR is data, the next CR ends the header: CR rules
             (b"\0" * 1000, 62),             # NUL is dropped: one empty line
             (b"\x1a" * 1000, 62),           # byte 26 ends the file before it begins
             (b'"' * 1000 + b"\r\n" + b'"' * 999, 0),

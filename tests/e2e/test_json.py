@@ -15,7 +15,7 @@ import jsonschema
 
 import reference
 from harness import (BINARY, OUTPUT_NAMES, WORK_INPUT, WRAPPER, E2ETestCase, crlf_lines,
-                     mask, skip_under_wrapper, waits_on_the_scan)
+                     mask, skip_under_wrapper)
 from terminal import (WAIT, LongScanCase, TerminalRun, default_break_signals, fault_env,
                       wait_for_reads)
 from test_run_road import KUNDEN
@@ -102,8 +102,7 @@ class JsonCase(E2ETestCase):
         return plain, self.document(with_json)
 
     def assertDocument(self, doc: dict, expected: dict):
-        """Every field but the data-row count, which the scan does not give yet."""
-        self.assertEqual({**doc, "dataRows": None}, {**expected, "dataRows": None})
+        self.assertEqual(doc, expected)
 
 
 class Road(JsonCase):
@@ -151,7 +150,21 @@ class Road(JsonCase):
                 self.assertEqual((with_json.status, with_json.stdout), (0, plain.stdout))
                 self.assertEqual(self.scratch.names(), [])
 
-    @waits_on_the_scan
+    def test_line_rules_that_applied(self):
+        # (table, lfEndsLines, byteOrderMark, data rows)
+        cases = [
+            (b"Name;Ort\r\n1;2\r\n", False, False, 1),
+            (b"\xef\xbb\xbfName;Ort\r\n1;2\r\n", False, True, 1),
+            (b"Name;Ort\n1;2\n\n3;4\n", True, False, 3),
+            (b"\xef\xbb\xbfName;Ort\n1;2\n", True, True, 1),
+        ]
+        for table, lf_ends_lines, mark, rows in cases:
+            with self.subTest(table=table):
+                _, doc = self.twin_runs({WORK_INPUT: table})
+                self.assertEqual((doc["lfEndsLines"], doc["byteOrderMark"], doc["dataRows"]),
+                                 (lf_ends_lines, mark, rows))
+                self.assertEqual(doc["columns"][0]["name"], "Name")
+
     def test_data_rows_counts_every_line_after_the_header(self):
         cases = [
             (b"a;b\r\n1;2\r\n", 1),
@@ -264,7 +277,7 @@ class Failures(JsonCase):
         self.assertStopped(doc, stopped(
             5, "Unzulässiger Funktionsaufruf",
             "a finding line would be longer than 32,767 bytes: two header names are too long"), {
-            "headerCount": 4, "dataRows": doc["dataRows"], "lfEndsLines": False,
+            "headerCount": 4, "dataRows": 1, "lfEndsLines": False,
             "byteOrderMark": False, "columns": expected["columns"],
             "findings": expected["findings"][:2]})
 
@@ -284,7 +297,6 @@ class Failures(JsonCase):
                                   "error": stopped(57, "Geräte-E/A-Fehler", "the device holding "
                                                    "an output file reported an error")})
 
-    @waits_on_the_scan
     def test_place_of_a_value_past_the_last_column_and_of_a_long_line(self):
         cases = [
             (b"a;b;c\r\n1;2;3\r\n1;2;3;4\r\n", 9, 3, 4),

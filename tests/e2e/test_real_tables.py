@@ -20,28 +20,21 @@ REGENERATE = "--regenerate" in sys.argv
 CONSOLE = "console"
 GZIPPED_FROM = 64 * 1024
 
-# The exit status of each table that does not complete: 5 for a line longer than the
-# reader takes (LF-only files are one line), 9 for a value past the last column, 62
-# for a header line without a data row.
+# The exit status of each table that does not complete: 9 for a value past the last
+# column, 62 for a header line without a data row.
 FAILING = {
     "bnetza_kraftwerksliste_2018.csv": 9,
-    "btw17_kerg_trimmed_macroman.csv": 5,
     "btw17_kerg_vorlaeufig.crlf.csv": 9,
-    "btw17_kerg_vorlaeufig.csv": 5,
+    "btw17_kerg_vorlaeufig.csv": 9,
     "btw90_kerg.crlf.csv": 9,
-    "btw90_kerg.csv": 5,
+    "btw90_kerg.csv": 9,
     "destatis_12411-0001.crlf.csv": 9,
-    "destatis_12411-0001.csv": 62,
-    "dwd_produkt_nieder_tag_03362.csv": 62,
-    "dwd_stationsliste_excel.csv": 5,
-    "fread_1680_header_encoding.csv": 62,
-    "kiesraad_tk2025_gemeente.csv": 5,
-    "league_csv_prenoms.csv": 5,
+    "destatis_12411-0001.csv": 9,
     "libreto_vorlage_header_only.csv": 62,
-    "swisstopo_plzo_lv95.csv": 5,
     "univocity_european.crlf.csv": 9,
-    "univocity_european.csv": 62,
+    "univocity_european.csv": 9,
 }
+TWIN_SUFFIX = ".crlf.csv"
 
 
 def real_tables():
@@ -78,10 +71,32 @@ class RealTables(E2ETestCase):
                 self.assertEqual(staged, table.read_bytes())
 
     @unittest.skipIf(REGENERATE, "regenerating")
+    def test_every_lf_original_reads_as_its_cr_lf_twin(self):
+        twins = [table for table in real_tables() if table.name.endswith(TWIN_SUFFIX)]
+        self.assertTrue(twins, f"no CR LF twins in {REAL_TABLES}")
+        for twin in twins:
+            original = twin.with_name(twin.name[:-len(TWIN_SUFFIX)] + ".csv")
+            with self.subTest(table=original.name):
+                self.assertTrue(b"\r" not in original.read_bytes()[:32_767])
+                twin_run = self.run_table(twin)
+                expected = {name: renamed(twin_run.file(name), twin.name, original.name)
+                            for name in OUTPUT_NAMES}
+                expected_console = renamed(twin_run.console, twin.name, original.name)
+                result = self.run_table(original)
+                self.assertRun(result, twin_run.status, expected_console, expected,
+                               names=[original.name, "DARVELO.INP"] +
+                               [name for name in OUTPUT_NAMES if expected[name] is not None])
+
+    @unittest.skipIf(REGENERATE, "regenerating")
     def test_every_golden_folder_has_its_table(self):
         names = {table.name for table in real_tables()}
         self.assertEqual(sorted(p.name for p in GOLDEN.iterdir() if p.name not in names), [])
         self.assertEqual(sorted(set(FAILING) - names), [])
+
+
+def renamed(content, old: str, new: str):
+    """`content` with the file name `old` in its headings and on its console as `new`."""
+    return None if content is None else content.replace(old.encode(), new.encode())
 
 
 def read_golden(folder: Path, name: str):

@@ -128,8 +128,9 @@ class KundenRoad(E2ETestCase):
                                names=["kunden.csv", "DARVELO.INP", "DARVELO.OUT", "DARVELO.STA",
                                       "darvelo.lis"])
 
-    def test_exact_match_wins_else_first_case_blind_match_in_byte_order(self):
-        for disk_names, chosen in [(["KUNDEN.CSV", "kunden.csv", "Kunden.csv"], "kunden.csv"),
+    def test_typed_match_wins_else_lower_cased_else_first_case_blind_match_in_byte_order(self):
+        for disk_names, chosen in [(["KUNDEN.CSV", "kunden.csv", "Kunden.csv"], "KUNDEN.CSV"),
+                                   (["kunden.csv", "Kunden.csv"], "kunden.csv"),
                                    (["kUNDEN.csv", "Kunden.CSV", "KUNDEN.csv"], "KUNDEN.csv")]:
             with self.subTest(disk_names=disk_names):
                 self.new_scratch()

@@ -10,8 +10,8 @@ import time
 import unittest
 
 import reference
-from harness import (FAULT_SHIM_MISSING, BINARY, E2ETestCase, Expected, Result, console_start,
-                     crlf_lines, failure, fault_env)
+from harness import (BANNER, FAULT_SHIM_MISSING, BINARY, WRAPPER, E2ETestCase, Expected, Result,
+                     console_start, crlf_lines, failure, fault_env, skip_under_wrapper)
 from terminal import WAIT, default_break_signals, wait_for_line
 from test_run_road import KUNDEN, kunden_run
 
@@ -238,30 +238,63 @@ class StagingCopy(E2ETestCase):
                        names=["big.csv", "DARVELO.INP", *OUTPUTS])
         self.assertTrue((self.scratch.folder / "DARVELO.INP").read_bytes() == LARGE_TABLE)
 
-    def test_argument_length_limit(self):
-        for length, code in [(105, 0), (106, 5)]:
-            with self.subTest(length=length):
+    def test_the_name_is_found_as_typed_then_lower_cased_then_case_blind(self):
+        # (the tables present, the argument, the table staged)
+        cases = [
+            (["Kunden.CSV", "kunden.csv", "KUNDEN.CSV"], "Kunden.CSV", "Kunden.CSV"),
+            (["Kunden.CSV", "kunden.csv", "KUNDEN.CSV"], "KUNDEN.csv", "kunden.csv"),
+            (["Kunden.CSV", "KUNDEN.csv"], "kunden.CSV", "KUNDEN.csv"),
+            (["Daten/A.csv", "Daten/a.csv", "daten/A.csv"], "Daten/A.csv", "Daten/A.csv"),
+            (["Daten/a.csv", "daten/A.csv"], "DATEN/A.csv", "daten/A.csv"),
+        ]
+        for tables, argument, staged in cases:
+            with self.subTest(argument=argument, tables=tables):
                 self.new_scratch()
-                name = "t" * (length - 4) + ".csv"
-                self.scratch.write(name, KUNDEN)
-                if code:
-                    self.plant_earlier_run()
-                    result = self.run_darvelo(name)
-                    self.assertCopyStops(result, name.encode(), code, [name], True)
-                else:
-                    expected = kunden_run(name.encode())
-                    result = self.run_darvelo(name)
-                    self.assertRun(result, 0, expected.console,
-                                   {"DARVELO.INP": KUNDEN, **expected.files},
-                                   names=[name, "DARVELO.INP", *OUTPUTS])
+                for k, table in enumerate(tables):
+                    (self.scratch.folder / table).parent.mkdir(exist_ok=True)
+                    self.scratch.write(table, crlf_lines(b"Tabelle%d;x" % k, b"1;2"))
+                name = b"Tabelle%d" % tables.index(staged)
+                expected = Expected(argument.lower().encode(), [name, b"x"], [1, 1], [],
+                                    [name, b"x"])
+                result = self.run_darvelo(argument)
+                self.assertRun(result, 0, expected.console,
+                               {"DARVELO.INP": (self.scratch.folder / staged).read_bytes(),
+                                **expected.files})
 
-    def test_command_line_is_cut_at_126_bytes_before_its_blanks_are_skipped(self):
-        staged = "t" * 92 + ".csv"
-        self.scratch.write(staged, KUNDEN)
-        expected = kunden_run(staged.encode())
-        result = self.run_darvelo(" " * 30 + staged + "-cut")
-        self.assertRun(result, 0, expected.console, {"DARVELO.INP": KUNDEN, **expected.files},
-                       names=[staged, "DARVELO.INP", *OUTPUTS])
+    def test_long_names_are_staged_whole(self):
+        # A 240-byte relative path, and a 200-byte argument of two words.
+        folders = "/".join(["Ordner" + "o" * 44] * 4)
+        cases = [(folders + "/" + "k" * 32 + ".csv",), ("t" * 100, "u" * 95 + ".csv")]
+        for words in cases:
+            name = " ".join(words)
+            with self.subTest(length=len(name)):
+                self.new_scratch()
+                (self.scratch.folder / name).parent.mkdir(parents=True, exist_ok=True)
+                self.scratch.write(name, KUNDEN)
+                expected = kunden_run(name.lower().encode())
+                result = self.run_darvelo(*words)
+                self.assertRun(result, 0, expected.console,
+                               {"DARVELO.INP": KUNDEN, **expected.files})
+        self.assertEqual([len(" ".join(words)) for words in cases], [240, 200])
+
+    def test_a_name_too_long_for_the_platform_stops_with_52(self):
+        # A component of 300 bytes, and a path of 4,300 bytes through existing folders
+        # (Windows drops the "." components before it measures a path).
+        arguments = ["n" * 296 + ".csv"] + ([] if WRAPPER else ["./" * 2145 + "kunden.csv"])
+        for argument in arguments:
+            with self.subTest(length=len(argument)):
+                self.new_scratch()
+                self.scratch.write("kunden.csv", KUNDEN)
+                self.plant_earlier_run()
+                result = self.run_darvelo(argument)
+                self.assertCopyStops(result, argument.lower().encode(), 52, ["kunden.csv"], True)
+
+    def test_an_argument_beyond_the_text_limit_stops_with_5(self):
+        skip_under_wrapper("an argument longer than a Windows command line")
+        self.plant_earlier_run()
+        result = self.run_darvelo("k" * 32_768)
+        files = {"DARVELO.INP": OLD_INPUT, **EARLIER}
+        self.assertRun(result, 5, BANNER + failure(5), files, names=["DARVELO.INP", *OUTPUTS])
 
 
 
@@ -287,6 +320,15 @@ class CloneStaging(E2ETestCase):
             source.write(b"Neu;")
         self.assertTrue(staged.read_bytes() == LARGE_TABLE)
         self.assertEqual(self.scratch.names(self.disk / "run"), ["DARVELO.INP", *OUTPUTS])
+
+    def test_lf_table_with_the_mark_is_read_by_its_line_rules_from_the_source(self):
+        table = b"\xef\xbb\xbf" + LARGE_TABLE.replace(b"\r\n", b"\n")
+        self.source.write_bytes(table)
+        expected = large_table_run(b"../source.csv")
+        result = self.run_darvelo("../source.csv", cwd=self.disk / "run")
+        self.assertRun(result, 0, expected.console, expected.files)
+        self.assertTrue(shares_all_blocks(self.disk / "run" / "DARVELO.INP"), "no clone")
+        self.assertTrue((self.disk / "run" / "DARVELO.INP").read_bytes() == table)
 
     def test_source_changed_during_the_scan_leaves_the_counts_of_the_clone(self):
         # The rows are read from the source while it is unchanged: slowed down here, so

@@ -56,10 +56,11 @@ class DisplayTest(E2ETestCase):
         self.scratch.write("t.csv", upper + b";" + lower + b"\r\n1;2\r\n")
 
     def test_failure_report_and_key_prompt_read_right(self):
-        long_name = "x" * 106
+        # A header line one byte over the line limit.
+        self.scratch.write("lang.csv", b"x" * 32_767 + b"\r\n1\r\n")
         # arguments, status, the console before the key prompt, the message
         cases = [((), 53, BANNER + failure(53), "Datei nicht gefunden"),
-                 ((long_name,), 5, console_start(long_name.encode()) + failure(5),
+                 (("lang.csv",), 5, console_start(b"lang.csv") + failure(5),
                   "Unzulässiger Funktionsaufruf")]
         for args, status, console, message in cases:
             with self.subTest(status=status):

@@ -4,7 +4,7 @@ nothing on a standard error that is not a terminal."""
 
 import unittest
 
-from harness import BANNER, BINARY, E2ETestCase, failure, mask, waits_on_the_scan
+from harness import BANNER, BINARY, E2ETestCase, failure, mask
 from terminal import CLEAR, LongScanCase, TerminalRun
 from test_one_run_per_folder import HELD_TABLE, HeldRun
 
@@ -57,7 +57,6 @@ class Hints(HintCase):
         self.assertEqual((status, err), (53, b""))
         self.assertEqual(shown, CLEAR + BANNER + failure(53))
 
-    @waits_on_the_scan
     def test_line_and_column_near_the_start(self):
         self.assertHints([
             ({"DARVELO.INP": b"a;b;c;d\r\n1;2;3;4\r\n1;2;3;4;5\r\n"}, (), 9,
@@ -84,7 +83,6 @@ class HintDeepInAParallelScan(HintCase):
 
     HEADER = b"Name;Text;Zahl;Mehr\r\n"
 
-    @waits_on_the_scan
     def test_first_failing_row_in_file_order(self):
         rows = LongScanCase.ROWS
         cases = [
