@@ -135,7 +135,7 @@ void nameComparison(benchmark::State& state) {
     ChannelTable channels;
     LineWriter writer(console, channels);
     channels.openOutput(reportChannel, "DARVELO.OUT");
-    findings = compareHeaderNames(writer, names);
+    findings = writeNameComparison(writer, names);
     channels.closeChannel(reportChannel);
     console.flush();
   }

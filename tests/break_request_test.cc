@@ -25,7 +25,8 @@ TEST_F(BreakRequestTest, ActedOnAtTheNextItemAndIgnoredWhileStopping) {
     Console console;
     ChannelTable channels;
     LineWriter writer(console, channels);
-    FailureStop stop(console);
+    const RunContext context;
+    FailureStop stop(console, context);
     stop.guard([&] {
       channels.openOutput(channel, "DARVELO.STA");
       writer.writeText(channel, "Name ", ItemEnding::stayOnLine);

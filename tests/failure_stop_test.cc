@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <vector>
@@ -96,9 +97,9 @@ TEST(FailureReport, ReportLineAndItsLocation) {
 }
 
 // The steps of a run and of its closing, each guarded as the run guards them: every
-// failure is reported at once, the first one decides the exit status, a break gives
-// 130, memory that runs out 14. The console is not interactive here, so no key prompt
-// follows.
+// failure is reported at once, the first one decides the exit status and is the one
+// kept for the run's description, a break gives 130, memory that runs out 14. The
+// console is not interactive here, so no key prompt follows.
 TEST(FailureStop, FirstFailureDecidesTheExitStatus) {
   constexpr int passes = -1, memoryRunsOut = -2;
   const std::string report53 = maskedReport("Datei nicht gefunden");
@@ -120,9 +121,11 @@ TEST(FailureStop, FirstFailureDecidesTheExitStatus) {
   for (const auto& c : cases) {
     ::testing::internal::CaptureStdout();
     int exitStatus;
+    std::optional<FailureDescription> first;
     {
       Console console;
-      FailureStop stop(console);
+      const RunContext context;
+      FailureStop stop(console, context);
       for (const int code : c.steps) {
         stop.guard([code] {
           if (code == memoryRunsOut) throw std::bad_alloc();
@@ -130,6 +133,12 @@ TEST(FailureStop, FirstFailureDecidesTheExitStatus) {
         });
       }
       exitStatus = stop.finish();
+      if (stop.firstFailure()) first = *stop.firstFailure();
+    }
+    ASSERT_EQ(first.has_value(), exitStatus != 0) << ::testing::PrintToString(c.steps);
+    if (first) {
+      EXPECT_EQ(first->isBreak, exitStatus == breakExitStatus);
+      EXPECT_EQ(first->code, first->isBreak ? 0 : exitStatus);
     }
     EXPECT_EQ(withoutLocations(::testing::internal::GetCapturedStdout()), c.console)
         << ::testing::PrintToString(c.steps);

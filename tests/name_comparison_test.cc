@@ -12,6 +12,12 @@
 #include "textio/text_rules.h"
 
 namespace darvelo {
+
+void PrintTo(const NameFinding& f, std::ostream* out) {
+  *out << "{" << f.first << ", " << f.second
+       << (f.kind == FindingKind::caseOnly ? ", case}" : ", similar}");
+}
+
 namespace {
 
 using test::codeRaisedBy;
@@ -124,125 +130,69 @@ TEST(NameSignature, ProductIsSinglePrecisionStepByStep) {
   EXPECT_GT(beyondFloat, 1000);
 }
 
-std::string identical(std::string_view a, int i, std::string_view b, int j) {
-  return "The Columns " + std::string(a) + " (col. " + std::to_string(i) + ") and " +
-         std::string(b) + " (col. " + std::to_string(j) +
-         ") are identical, only lower/upper differences";
+// The findings of a header given without its unused entry 0, as the comparison
+// hands them on.
+std::vector<NameFinding> findingsOf(const std::vector<std::string>& names) {
+  std::vector<std::string> headerNames{""};
+  headerNames.insert(headerNames.end(), names.begin(), names.end());
+  std::vector<NameFinding> findings;
+  const std::uint64_t count =
+      compareHeaderNames(headerNames, [&](const NameFinding& f) { findings.push_back(f); });
+  EXPECT_EQ(count, findings.size());
+  return findings;
 }
 
-std::string similar(std::string_view a, int i, std::string_view b, int j) {
-  return "The columns " + std::string(a) + " (col. " + std::to_string(i) + ") and " +
-         std::string(b) + " (col. " + std::to_string(j) + ") seems not too different.";
-}
+constexpr FindingKind caseOnly = FindingKind::caseOnly;
+constexpr FindingKind similar = FindingKind::similar;
 
-// What one comparison wrote: the report section and the console.
-struct Comparison {
-  int code = nothingRaised;
-  std::uint64_t findingCount = 0;
-  std::string report;
-  std::string console;
-};
-
-// The comparison writes to a real report file and the real console.
-class CompareHeaderNamesTest : public test::ScratchDirectory {
- protected:
-  Comparison compare(const std::vector<std::string>& names) {
-    std::vector<std::string> headerNames{""};
-    headerNames.insert(headerNames.end(), names.begin(), names.end());
-    Comparison result;
-    Console console;
-    ChannelTable channels;
-    LineWriter writer(console, channels);
-    channels.openOutput(reportChannel, "DARVELO.OUT");
-    ::testing::internal::CaptureStdout();
-    result.code = codeRaisedBy([&] { result.findingCount = compareHeaderNames(writer, headerNames); });
-    console.flush();
-    result.console = ::testing::internal::GetCapturedStdout();
-    channels.closeChannel(reportChannel);
-    result.report = test::readFile("DARVELO.OUT");
-    return result;
-  }
-};
-
-std::string linesOf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-TEST_F(CompareHeaderNamesTest, FindingsOfTheEdgeCases) {
+TEST(CompareHeaderNames, FindingsOfTheEdgeCases) {
   const std::string z28(28, 'z'), Z28(28, 'Z'), blanks22(22, ' ');
   const struct {
     std::vector<std::string> names;
-    std::vector<std::string> findings;
+    std::vector<NameFinding> findings;
   } cases[] = {
       {{"Name"}, {}},
       {{""}, {}},
-      {{"Name", "Ort", "NAME"},
-       {"The Columns Name (col. 1) and NAME (col. 3) are identical, only lower/upper differences",
-        "The columns Name (col. 1) and NAME (col. 3) seems not too different."}},
-      {{"Ort", "Ort"},
-       {"The Columns Ort (col. 1) and Ort (col. 2) are identical, only lower/upper differences",
-        "The columns Ort (col. 1) and Ort (col. 2) seems not too different."}},
-      {{"", ""},
-       {"The Columns  (col. 1) and  (col. 2) are identical, only lower/upper differences",
-        "The columns  (col. 1) and  (col. 2) seems not too different."}},
+      {{"Name", "Ort", "NAME"}, {{1, 3, caseOnly}, {1, 3, similar}}},
+      {{"Ort", "Ort"}, {{1, 2, caseOnly}, {1, 2, similar}}},
+      {{"", ""}, {{1, 2, caseOnly}, {1, 2, similar}}},
       {{"a", "A", "a"},
-       {identical("a", 1, "A", 2), similar("a", 1, "A", 2), identical("a", 1, "a", 3),
-        similar("a", 1, "a", 3), identical("A", 2, "a", 3), similar("A", 2, "a", 3)}},
-      {{"ab", "ba"}, {"The columns ab (col. 1) and ba (col. 2) seems not too different."}},
-      {{"aff", "bbi"}, {similar("aff", 1, "bbi", 2)}},
+       {{1, 2, caseOnly}, {1, 2, similar}, {1, 3, caseOnly}, {1, 3, similar}, {2, 3, caseOnly},
+        {2, 3, similar}}},
+      {{"ab", "ba"}, {{1, 2, similar}}},
+      {{"aff", "bbi"}, {{1, 2, similar}}},
       {{"wxyzwxyz", "zyxwzyxw"}, {}},
       {{"^ b", "pp"}, {}},
-      {{"ab", "ab ", "AB"}, {identical("ab", 1, "AB", 3), similar("ab", 1, "AB", 3)}},
+      {{"ab", "ab ", "AB"}, {{1, 3, caseOnly}, {1, 3, similar}}},
       {{"\x8E" "pfel", "\x84" "pfel"}, {}},
-      {{"`qq", "` \xC2"}, {similar("`qq", 1, "` \xC2", 2)}},
+      {{"`qq", "` \xC2"}, {{1, 2, similar}}},
       {{z28, "Ort"}, {}},
       {{"Ort", z28}, {}},
       {{z28, std::string(1, 'y') + std::string(27, 'z')}, {}},
-      {{z28, "Ort", Z28}, {identical(z28, 1, Z28, 3), similar(z28, 1, Z28, 3)}},
-      {{"Ort", Z28, z28}, {identical(Z28, 2, z28, 3), similar(Z28, 2, z28, 3)}},
-      {{"a" + blanks22 + "b", "b" + blanks22 + "a"},
-       {similar("a" + blanks22 + "b", 1, "b" + blanks22 + "a", 2)}},
+      {{z28, "Ort", Z28}, {{1, 3, caseOnly}, {1, 3, similar}}},
+      {{"Ort", Z28, z28}, {{2, 3, caseOnly}, {2, 3, similar}}},
+      {{"a" + blanks22 + "b", "b" + blanks22 + "a"}, {{1, 2, similar}}},
       {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "Q", "q"},
-       {"The Columns Q (col. 10) and q (col. 11) are identical, only lower/upper differences",
-        "The columns Q (col. 10) and q (col. 11) seems not too different."}},
+       {{10, 11, caseOnly}, {10, 11, similar}}},
   };
   for (const auto& c : cases) {
-    const Comparison result = compare(c.names);
-    const std::string findings = linesOf(c.findings);
-    const std::string header = ::testing::PrintToString(c.names);
-    EXPECT_EQ(result.code, nothingRaised) << header;
-    EXPECT_EQ(result.findingCount, c.findings.size()) << header;
-    EXPECT_EQ(result.report,
-              "Fehleranalyse:\r\n" + findings + (c.findings.empty() ? "Keine Fehler!\r\n" : ""))
-        << header;
-    EXPECT_EQ(result.console, findings) << header;
+    EXPECT_EQ(findingsOf(c.names), c.findings) << ::testing::PrintToString(c.names);
   }
-}
-
-TEST_F(CompareHeaderNamesTest, FindingTextOverTheTextLimitRaises5BeforeItIsWritten) {
-  const std::string name(16380, 'n');
-  const Comparison result = compare({"Ort", "ORT", name, lowerCased(name), upperCased(name)});
-  EXPECT_EQ(result.code, 5);
-  const std::string findings = linesOf({identical("Ort", 1, "ORT", 2), similar("Ort", 1, "ORT", 2)});
-  EXPECT_EQ(result.report, "Fehleranalyse:\r\n" + findings);
-  EXPECT_EQ(result.console, findings);
 }
 
 // The straightforward procedure: every pair in order, the lower-cased names and the
 // signatures computed afresh.
-std::vector<std::string> findingsOfEveryPair(const std::vector<std::string>& names) {
-  std::vector<std::string> findings;
+std::vector<NameFinding> findingsOfEveryPair(const std::vector<std::string>& names) {
+  std::vector<NameFinding> findings;
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
     for (std::size_t j = i + 1; j < names.size(); ++j) {
-      const std::string& a = names[i];
-      const std::string& b = names[j];
-      const int columnI = static_cast<int>(i + 1), columnJ = static_cast<int>(j + 1);
-      if (lowerCased(a) == lowerCased(b)) findings.push_back(identical(a, columnI, b, columnJ));
-      if (a.size() == b.size() && byteSum(lowerCased(a)) == byteSum(lowerCased(b)) &&
-          scaledProduct(lowerCased(a)) == scaledProduct(lowerCased(b))) {
-        findings.push_back(similar(a, columnI, b, columnJ));
+      const std::string a = lowerCased(names[i]), b = lowerCased(names[j]);
+      const auto first = static_cast<std::uint16_t>(i + 1);
+      const auto second = static_cast<std::uint16_t>(j + 1);
+      if (a == b) findings.push_back({first, second, caseOnly});
+      const bool sameSignature = byteSum(a) == byteSum(b) && scaledProduct(a) == scaledProduct(b);
+      if (a.size() == b.size() && sameSignature) {
+        findings.push_back({first, second, similar});
       }
     }
   }
@@ -250,19 +200,13 @@ std::vector<std::string> findingsOfEveryPair(const std::vector<std::string>& nam
 }
 
 // Small headers full of case duplicates, anagrams and look-alike names.
-TEST_F(CompareHeaderNamesTest, FindingsAreThoseOfEveryPairInOrder) {
+TEST(CompareHeaderNames, FindingsAreThoseOfEveryPairInOrder) {
   std::mt19937 random(3);
   const std::string_view bytes = "abAB`fi ";
   for (int round = 0; round < 300; ++round) {
     std::vector<std::string> names(1 + random() % 30);
     for (std::string& name : names) name = test::randomName(random, random() % 4, bytes);
-    const std::vector<std::string> expected = findingsOfEveryPair(names);
-    const Comparison result = compare(names);
-    const std::string findings = linesOf(expected);
-    ASSERT_EQ(result.console, findings) << ::testing::PrintToString(names);
-    ASSERT_EQ(result.report,
-              "Fehleranalyse:\r\n" + findings + (expected.empty() ? "Keine Fehler!\r\n" : ""));
-    ASSERT_EQ(result.findingCount, expected.size());
+    ASSERT_EQ(findingsOf(names), findingsOfEveryPair(names)) << ::testing::PrintToString(names);
   }
 }
 
@@ -296,17 +240,106 @@ std::vector<std::string> lookAlikeNames(std::mt19937& random, std::size_t count)
   return names;
 }
 
-TEST_F(CompareHeaderNamesTest, FindingsOfAFewHundredLookAlikesAreThoseOfEveryPair) {
+TEST(CompareHeaderNames, FindingsOfAFewHundredLookAlikesAreThoseOfEveryPair) {
   std::mt19937 random(16383);
   for (int round = 0; round < 4; ++round) {
     const std::vector<std::string> names = lookAlikeNames(random, 300);
-    const std::vector<std::string> expected = findingsOfEveryPair(names);
-    const Comparison result = compare(names);
+    const std::vector<NameFinding> expected = findingsOfEveryPair(names);
     ASSERT_GT(expected.size(), 100u);
-    ASSERT_EQ(result.findingCount, expected.size());
-    ASSERT_EQ(result.console, linesOf(expected));
-    ASSERT_EQ(result.report, "Fehleranalyse:\r\n" + linesOf(expected));
+    ASSERT_EQ(findingsOf(names), expected);
   }
+}
+
+std::string identical(std::string_view a, int i, std::string_view b, int j) {
+  return "The Columns " + std::string(a) + " (col. " + std::to_string(i) + ") and " +
+         std::string(b) + " (col. " + std::to_string(j) +
+         ") are identical, only lower/upper differences";
+}
+
+std::string similarText(std::string_view a, int i, std::string_view b, int j) {
+  return "The columns " + std::string(a) + " (col. " + std::to_string(i) + ") and " +
+         std::string(b) + " (col. " + std::to_string(j) + ") seems not too different.";
+}
+
+std::string linesOf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// What the writer of one comparison wrote: the report section, the console and the
+// findings handed on.
+struct Comparison {
+  int code = nothingRaised;
+  std::uint64_t findingCount = 0;
+  std::string report;
+  std::string console;
+  std::vector<NameFinding> handedOn;
+};
+
+// The writer writes to a real report file and the real console.
+class WriteNameComparisonTest : public test::ScratchDirectory {
+ protected:
+  Comparison write(const std::vector<std::string>& names) {
+    std::vector<std::string> headerNames{""};
+    headerNames.insert(headerNames.end(), names.begin(), names.end());
+    Comparison result;
+    Console console;
+    ChannelTable channels;
+    LineWriter writer(console, channels);
+    channels.openOutput(reportChannel, "DARVELO.OUT");
+    ::testing::internal::CaptureStdout();
+    result.code = codeRaisedBy([&] {
+      result.findingCount = writeNameComparison(
+          writer, headerNames, [&](const NameFinding& f) { result.handedOn.push_back(f); });
+    });
+    console.flush();
+    result.console = ::testing::internal::GetCapturedStdout();
+    channels.closeChannel(reportChannel);
+    result.report = test::readFile("DARVELO.OUT");
+    return result;
+  }
+};
+
+// Both kinds in the report and on the console, column numbers past one digit and
+// empty names; the section of a header without findings.
+TEST_F(WriteNameComparisonTest, FindingLinesOfBothKinds) {
+  const struct {
+    std::vector<std::string> names;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{"Name", "Ort"}, {}},
+      {{"", ""}, {"The Columns  (col. 1) and  (col. 2) are identical, only lower/upper differences",
+                  "The columns  (col. 1) and  (col. 2) seems not too different."}},
+      {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "Q", "ab", "q", "ba"},
+       {"The Columns Q (col. 10) and q (col. 12) are identical, only lower/upper differences",
+        "The columns Q (col. 10) and q (col. 12) seems not too different.",
+        "The columns ab (col. 11) and ba (col. 13) seems not too different."}},
+  };
+  for (const auto& c : cases) {
+    const Comparison result = write(c.names);
+    const std::string findings = linesOf(c.lines);
+    const std::string header = ::testing::PrintToString(c.names);
+    EXPECT_EQ(result.code, nothingRaised) << header;
+    EXPECT_EQ(result.findingCount, c.lines.size()) << header;
+    EXPECT_EQ(result.report,
+              "Fehleranalyse:\r\n" + findings + (c.lines.empty() ? "Keine Fehler!\r\n" : ""))
+        << header;
+    EXPECT_EQ(result.console, findings) << header;
+    EXPECT_EQ(result.handedOn, findingsOf(c.names)) << header;
+  }
+}
+
+// The failing finding is neither written nor handed on; those before it are both.
+TEST_F(WriteNameComparisonTest, FindingTextOverTheTextLimitRaises5BeforeItIsWritten) {
+  const std::string name(16380, 'n');
+  const Comparison result = write({"Ort", "ORT", name, lowerCased(name), upperCased(name)});
+  EXPECT_EQ(result.code, 5);
+  const std::string findings =
+      linesOf({identical("Ort", 1, "ORT", 2), similarText("Ort", 1, "ORT", 2)});
+  EXPECT_EQ(result.report, "Fehleranalyse:\r\n" + findings);
+  EXPECT_EQ(result.console, findings);
+  EXPECT_EQ(result.handedOn, (std::vector<NameFinding>{{1, 2, caseOnly}, {1, 2, similar}}));
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(WideHeaderTest, FullWidthComparisonAndListNameTheLastColumns) {
   channels.openOutput(reportChannel, "DARVELO.OUT");
   channels.openOutput(listChannel, "darvelo.lis");
   ::testing::internal::CaptureStdout();
-  const std::uint64_t findings = compareHeaderNames(writer, names);
+  const std::uint64_t findings = writeNameComparison(writer, names);
   console.flush();
   const std::string shown = ::testing::internal::GetCapturedStdout();
   sortHeaderNames(names);

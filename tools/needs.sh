@@ -15,6 +15,7 @@ needs_packages() {
                   missing+=(libclang-rt-16-dev) ;;
       benchmark) [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev) ;;
       time) [ -x /usr/bin/time ] || missing+=(time) ;;
+      jsonschema) python3 -c 'import jsonschema' 2>/dev/null || missing+=(python3-jsonschema) ;;
       xfs) command -v mkfs.xfs >/dev/null || missing+=(xfsprogs) ;;
       peers) for tool in hyperfine mawk gawk sqlite3; do command -v $tool >/dev/null || missing+=($tool); done
              command -v mlr >/dev/null || missing+=(miller) ;;

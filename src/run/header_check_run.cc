@@ -1,5 +1,6 @@
 #include "run/header_check_run.h"
 
+#include "platform/platform.h"
 #include "run/alphabetical_list.h"
 #include "run/field_splitter.h"
 #include "run/name_comparison.h"
@@ -13,21 +14,33 @@
 
 namespace darvelo {
 
-HeaderCheckRun::HeaderCheckRun() : writer_(console_, channels_) {}
+HeaderCheckRun::HeaderCheckRun(RunOutput output)
+    : jsonDocument_(output == RunOutput::jsonDocument),
+      console_(jsonDocument_ ? ConsoleOutput::hidden : ConsoleOutput::shown),
+      writer_(console_, channels_) {}
 
 int HeaderCheckRun::execute(const std::string& commandTail) {
   commandTail_ = commandTail;
   sourceArgument_ = lowerCased(trimSpaces(commandTail));
   if (const std::optional<std::string> information = requestedInformation(sourceArgument_)) {
-    console_.write(*information);
+    // Asked for with --json too, the text is the answer: there is no run to describe.
+    if (jsonDocument_) {
+      writeStandardOutput(*information);
+    } else {
+      console_.write(*information);
+    }
     return 0;
   }
-  FailureStop stop(console_);
+  record_.file = sourceArgument_;
+  FailureStop stop(console_, context_);
   stop.guard([&] { runSteps(); });
+  enterStep(RunStep::closing);
   while (const int channel = channels_.firstOpenChannel()) {
     stop.guard([&] { channels_.closeChannel(channel); });
   }
-  return stop.finish();
+  const int status = stop.finish();
+  if (jsonDocument_) writeDocument(status, stop.firstFailure());
+  return status;
 }
 
 void HeaderCheckRun::runSteps() {
@@ -35,23 +48,65 @@ void HeaderCheckRun::runSteps() {
   showBanner();
   // The argument is a text like any other.
   if (commandTail_.size() > maxTextLength) throw RunTimeError(5);
+  enterStep(RunStep::folderLock);
   folderLock_.take();
   if (!sourceArgument_.empty()) stageSource();
   const int headerCount = countHeaderFields();
+  record_.headerCount = headerCount;
+  record_.lineRules = lineRules_;
+  context_.headerCount = static_cast<std::uint64_t>(headerCount);
   writeHeadingLines(headerCount);
   console_.flush();
   statementHook();
+  enterStep(RunStep::columnTables);
   tables_ = createTables(headerCount);
-  channels_.openOutput(listChannel, listName);
+  openOutput(listChannel, listName);
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
+  enterStep(RunStep::scan, workInputName);
   storeHeaderNames(channels_, lineRules_, tables_);
   countFilledFields(channels_, tables_, clonedSource_);
+  if (jsonDocument_) record_.columns = tables_;
+  enterStep(RunStep::statistics);
   writeStatistics(writer_, channels_, tables_);
-  findingCount_ = compareHeaderNames(writer_, tables_.headerNames);
+  compareNames();
+  enterStep(RunStep::list);
   sortHeaderNames(tables_.headerNames);
+  if (jsonDocument_) {
+    record_.alphabetical.emplace(tables_.headerNames.begin() + 1, tables_.headerNames.end());
+  }
   writeAlphabeticalList(writer_, tables_.headerNames);
   writeClosingLines();
   statementHook();  // the final close is a step too
+}
+
+void HeaderCheckRun::enterStep(RunStep step, std::string_view fileName) {
+  context_.step = step;
+  context_.fileName = fileName;
+}
+
+void HeaderCheckRun::openOutput(int channel, std::string_view name) {
+  enterStep(RunStep::outputFile, name);
+  channels_.openOutput(channel, name);
+  enterStep(RunStep::writing);
+}
+
+void HeaderCheckRun::compareNames() {
+  enterStep(RunStep::comparison);
+  if (!jsonDocument_) {
+    findingCount_ = writeNameComparison(writer_, tables_.headerNames);
+    return;
+  }
+  std::vector<NameFinding>& findings = record_.findings.emplace();
+  findingCount_ = writeNameComparison(writer_, tables_.headerNames,
+                                      [&](const NameFinding& f) { findings.push_back(f); });
+}
+
+void HeaderCheckRun::writeDocument(int status, const FailureDescription* failure) {
+  writeJsonDocument(record_, status, failure, writeStandardOutput);
+}
+
+void HeaderCheckRun::writeStandardOutput(std::string_view bytes) {
+  platform::writeConsole(platform::Stream::output, bytes.data(), bytes.size());
 }
 
 void HeaderCheckRun::showBanner() {
@@ -65,10 +120,12 @@ void HeaderCheckRun::stageSource() {
   writer_.writeText(consoleTarget, "Datei: " + sourceArgument_, ItemEnding::endLine);
   console_.flush();
   statementHook();
+  enterStep(RunStep::staging, sourceArgument_);
   clonedSource_ = stageWorkInput(trimSpaces(commandTail_), workInputName);
 }
 
 int HeaderCheckRun::countHeaderFields() {
+  enterStep(RunStep::firstPass, workInputName);
   channels_.openInput(inputChannel, workInputName);
   InputFile& input = channels_.input(inputChannel);
   lineRules_ = input.decideLineRules();
@@ -89,8 +146,8 @@ void HeaderCheckRun::writeStamps(int channel, std::string_view label) {
 }
 
 void HeaderCheckRun::writeHeadingLines(int headerCount) {
-  channels_.openOutput(reportChannel, reportName);
-  channels_.openOutput(statisticsChannel, statisticsName);
+  openOutput(reportChannel, reportName);
+  openOutput(statisticsChannel, statisticsName);
   writer_.writeText(reportChannel, "Analyse der Datei " + sourceArgument_, ItemEnding::endLine);
   writer_.writeText(statisticsChannel, "Statistik der Datei " + sourceArgument_,
                     ItemEnding::endLine);

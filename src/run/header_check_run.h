@@ -1,14 +1,18 @@
 // The run from start to end: banner, staging copy, header count, the output files
 // with their heading and closing lines, the table scan, the name comparison, the
-// alphabetical list and the summary, then the closing of every file.
+// alphabetical list and the summary, then the closing of every file. With the JSON
+// document as its output, the console is hidden and standard output gets the
+// document alone.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "run/json_document.h"
 #include "run/table_scan.h"
 #include "textio/channel_table.h"
 #include "textio/console.h"
+#include "textio/failure_hint.h"
 #include "textio/folder_lock.h"
 #include "textio/line_writer.h"
 
@@ -19,9 +23,11 @@ inline constexpr std::string_view reportName = "DARVELO.OUT";
 inline constexpr std::string_view statisticsName = "DARVELO.STA";
 inline constexpr std::string_view listName = "darvelo.lis";
 
+enum class RunOutput { console, jsonDocument };
+
 class HeaderCheckRun {
  public:
-  HeaderCheckRun();
+  explicit HeaderCheckRun(RunOutput output = RunOutput::console);
   // Runs the whole check for the prepared command-line text and returns the exit
   // status: 0, the code of the first failure, or 130 after a break. An argument that
   // asks for the usage or the version text gets that text alone, and status 0.
@@ -36,7 +42,13 @@ class HeaderCheckRun {
   void writeHeadingLines(int headerCount);
   void writeClosingLines();
   void writeStamps(int channel, std::string_view label);
+  void enterStep(RunStep step, std::string_view fileName = {});
+  void openOutput(int channel, std::string_view name);
+  void compareNames();
+  void writeDocument(int status, const FailureDescription* failure);
+  static void writeStandardOutput(std::string_view bytes);
 
+  bool jsonDocument_;
   FolderLock folderLock_;
   Console console_;
   ChannelTable channels_;
@@ -47,6 +59,8 @@ class HeaderCheckRun {
   ClonedSource clonedSource_;
   ColumnTables tables_;
   std::uint64_t findingCount_ = 0;
+  RunContext context_;
+  RunRecord record_;
 };
 
 }  // namespace darvelo

@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = darvelo::platform::commandArguments(argc, argv);
   std::vector<const char*> words;
   for (const std::string& word : arguments) words.push_back(word.c_str());
-  darvelo::HeaderCheckRun run;
-  return run.execute(darvelo::commandTail(static_cast<int>(words.size()), words.data()));
+  std::string tail = darvelo::commandTail(static_cast<int>(words.size()), words.data());
+  const bool json = darvelo::takeJsonOption(tail);
+  using darvelo::RunOutput;
+  darvelo::HeaderCheckRun run(json ? RunOutput::jsonDocument : RunOutput::console);
+  return run.execute(tail);
 }

@@ -5,11 +5,14 @@
 #include <numeric>
 #include <tuple>
 
+#include "run/table_scan.h"
 #include "textio/channel_table.h"
 #include "textio/text_rules.h"
 
 namespace darvelo {
 namespace {
+
+static_assert(maxHeaderCount <= 0xFFFF, "a finding's columns are 16 bits");
 
 // A dense number for each name such that two names share it exactly when their
 // keys are equal; index 0 is left out.
@@ -30,10 +33,40 @@ std::vector<std::uint32_t> denseIds(std::size_t count, KeyOf keyOf) {
   return ids;
 }
 
-void writeFinding(LineWriter& writer, const std::string& text) {
-  writer.writeText(reportChannel, text, ItemEnding::endLine);
-  writer.writeText(consoleTarget, text, ItemEnding::endLine);
-}
+// The finding lines of the report and the console. A wide header of short names
+// gives millions of findings over a few thousand column numbers: each number's text
+// is made once, and one text's memory serves every line.
+class FindingLines {
+ public:
+  FindingLines(LineWriter& writer, const std::vector<std::string>& headerNames)
+      : writer_(writer), headerNames_(headerNames), columnText_(headerNames.size()) {
+    for (std::size_t k = 1; k < headerNames.size(); ++k) {
+      columnText_[k] = numberText(static_cast<double>(k));
+    }
+  }
+
+  void write(const NameFinding& finding) {
+    const std::string& a = headerNames_[finding.first];
+    const std::string& b = headerNames_[finding.second];
+    const std::string& i = columnText_[finding.first];
+    const std::string& j = columnText_[finding.second];
+    if (finding.kind == FindingKind::caseOnly) {
+      joinTextInto(text_, {"The Columns ", a, " (col.", i, ") and ", b, " (col.", j,
+                           ") are identical, only lower/upper differences"});
+    } else {
+      joinTextInto(text_, {"The columns ", a, " (col.", i, ") and ", b, " (col.", j,
+                           ") seems not too different."});
+    }
+    writer_.writeText(reportChannel, text_, ItemEnding::endLine);
+    writer_.writeText(consoleTarget, text_, ItemEnding::endLine);
+  }
+
+ private:
+  LineWriter& writer_;
+  const std::vector<std::string>& headerNames_;
+  std::vector<std::string> columnText_;
+  std::string text_;
+};
 
 }  // namespace
 
@@ -62,8 +95,8 @@ NameSignature computeSignature(std::string_view loweredName) {
   return signature;
 }
 
-std::uint64_t compareHeaderNames(LineWriter& writer, const std::vector<std::string>& headerNames) {
-  writer.writeText(reportChannel, "Fehleranalyse:", ItemEnding::endLine);
+std::uint64_t compareHeaderNames(const std::vector<std::string>& headerNames,
+                                 const FindingSink& found) {
   const std::size_t count = headerNames.size();
   std::vector<std::string> lowered(count);
   std::vector<NameSignature> signatures(count);
@@ -83,32 +116,31 @@ std::uint64_t compareHeaderNames(LineWriter& writer, const std::vector<std::stri
   std::vector<std::vector<std::size_t>> groups(count);
   for (std::size_t k = 1; k < count; ++k) groups[signatureGroup[k]].push_back(k);
 
-  // A wide header of short names gives millions of findings over a few thousand
-  // column numbers: each number's text is made once.
-  std::vector<std::string> columnText(count);
-  for (std::size_t k = 1; k < count; ++k) columnText[k] = numberText(static_cast<double>(k));
-
   std::uint64_t findingCount = 0;
-  std::string text;
   for (std::size_t i = 1; i + 1 < count; ++i) {
     const std::vector<std::size_t>& group = groups[signatureGroup[i]];
-    const std::string& iText = columnText[i];
+    const auto first = static_cast<std::uint16_t>(i);
     for (auto j = std::upper_bound(group.begin(), group.end(), i); j != group.end(); ++j) {
-      const std::string& a = headerNames[i];
-      const std::string& b = headerNames[*j];
-      const std::string& jText = columnText[*j];
+      const auto second = static_cast<std::uint16_t>(*j);
       if (loweredId[i] == loweredId[*j]) {
-        joinTextInto(text, {"The Columns ", a, " (col.", iText, ") and ", b, " (col.", jText,
-                            ") are identical, only lower/upper differences"});
         ++findingCount;
-        writeFinding(writer, text);
+        found({first, second, FindingKind::caseOnly});
       }
-      joinTextInto(text, {"The columns ", a, " (col.", iText, ") and ", b, " (col.", jText,
-                          ") seems not too different."});
       ++findingCount;
-      writeFinding(writer, text);
+      found({first, second, FindingKind::similar});
     }
   }
+  return findingCount;
+}
+
+std::uint64_t writeNameComparison(LineWriter& writer, const std::vector<std::string>& headerNames,
+                                  const FindingSink& alsoTo) {
+  writer.writeText(reportChannel, "Fehleranalyse:", ItemEnding::endLine);
+  FindingLines lines(writer, headerNames);
+  const std::uint64_t findingCount = compareHeaderNames(headerNames, [&](const NameFinding& f) {
+    lines.write(f);
+    if (alsoTo) alsoTo(f);
+  });
   if (findingCount == 0) writer.writeText(reportChannel, "Keine Fehler!", ItemEnding::endLine);
   return findingCount;
 }

@@ -1,9 +1,11 @@
 // Looks through the header names for pairs that may name one column twice: names
 // equal once lower-cased (kind 1), and names of equal length with the same letter
-// sum and letter product (kind 2). Findings go to the report and the console.
+// sum and letter product (kind 2). The comparison hands its findings on as data;
+// their writer puts them in the report and on the console.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +34,32 @@ struct NameSignature {
 // Return the signature of an already lower-cased name.
 NameSignature computeSignature(std::string_view loweredName);
 
-// Writes "Fehleranalyse:", every finding in the order of i, then j, kind 1 before
-// kind 2, and "Keine Fehler!" when there is none; returns the number of findings.
-// Raises 5 when a finding text would exceed the text limit, before it is written.
-std::uint64_t compareHeaderNames(LineWriter& writer, const std::vector<std::string>& headerNames);
+enum class FindingKind : std::uint8_t {
+  caseOnly,  // "identical, only lower/upper differences"
+  similar,   // "seems not too different"
+};
+
+// A pair of columns, first < second, and what was found about them. The columns fit
+// 16 bits: a header has at most 16,383.
+struct NameFinding {
+  std::uint16_t first;
+  std::uint16_t second;
+  FindingKind kind;
+  bool operator==(const NameFinding&) const = default;
+};
+
+using FindingSink = std::function<void(const NameFinding&)>;
+
+// Hands every finding to `found` in the order of the report: by the first column,
+// then the second, kind 1 before kind 2; returns their number. Index 0 of
+// `headerNames` is not a column.
+std::uint64_t compareHeaderNames(const std::vector<std::string>& headerNames,
+                                 const FindingSink& found);
+// Writes "Fehleranalyse:", the line of every finding to the report and the console
+// and "Keine Fehler!" when there is none; hands each finding to `alsoTo`, when given,
+// once its lines are written. Returns the number of findings. Raises 5 when a
+// finding text would exceed the text limit, before that finding is written.
+std::uint64_t writeNameComparison(LineWriter& writer, const std::vector<std::string>& headerNames,
+                                  const FindingSink& alsoTo = {});
 
 }  // namespace darvelo

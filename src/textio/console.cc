@@ -9,16 +9,18 @@ namespace {
 constexpr std::size_t flushThreshold = std::size_t{1} << 16;
 }
 
-Console::Console()
-    : outputIsTerminal_(platform::isTerminal(platform::Stream::output)),
+Console::Console(ConsoleOutput output)
+    : hidden_(output == ConsoleOutput::hidden),
+      outputIsTerminal_(!hidden_ && platform::isTerminal(platform::Stream::output)),
       interactive_(outputIsTerminal_ && platform::isTerminal(platform::Stream::input)),
       showsUtf8_(outputIsTerminal_ && platform::showsUtf8(platform::Stream::output)) {
-  pending_.reserve(2 * flushThreshold);
+  if (!hidden_) pending_.reserve(2 * flushThreshold);
 }
 
 Console::~Console() { flush(); }
 
 void Console::write(std::string_view bytes) {
+  if (hidden_) return;
   pending_ += bytes;
   if (pending_.size() < flushThreshold) return;
   // A UTF-8 terminal judges each line whole, so only complete lines go early (none

@@ -2,7 +2,8 @@
 // a console that cannot be written to (a closed pipe, a full disk) is ignored. A
 // status line on standard error is erased before the console writes. A terminal that
 // shows UTF-8 gets each line as console_display.h gives it; everything else gets the
-// bytes as they are.
+// bytes as they are. A hidden console keeps standard output for another use: it drops
+// every byte, never clears and is never interactive.
 #pragma once
 
 #include <string>
@@ -10,9 +11,11 @@
 
 namespace darvelo {
 
+enum class ConsoleOutput { shown, hidden };
+
 class Console {
  public:
-  Console();
+  explicit Console(ConsoleOutput output = ConsoleOutput::shown);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -23,13 +26,15 @@ class Console {
   // Clears the visible screen and homes the cursor when standard output is a
   // terminal; writes nothing otherwise.
   void clearScreen();
-  // True when both standard input and standard output are terminals, fixed at start.
+  // True when both standard input and standard output are terminals and the console
+  // is shown, fixed at start.
   bool interactive() const { return interactive_; }
 
  private:
   void handOver(std::size_t size);
 
   std::string pending_;
+  bool hidden_;
   bool outputIsTerminal_;
   bool interactive_;
   bool showsUtf8_;

@@ -8,12 +8,6 @@
 
 namespace darvelo {
 
-// Return true when `text` is well-formed UTF-8: no overlong form, no surrogate, nothing
-// above U+10FFFF, no sequence cut short.
-bool isValidUtf8(std::string_view text);
-// Return `text` read as code page 437, in UTF-8. Bytes 0 to 127 stay as they are, so
-// the control bytes keep their meaning.
-std::string utf8FromCodePage437(std::string_view text);
 // Return `lines` for a UTF-8 terminal, each line (up to and with its LF, or the rest
 // of the text) decided on its own.
 std::string utf8Display(std::string_view lines);

@@ -9,7 +9,6 @@
 namespace darvelo {
 namespace {
 
-constexpr std::string_view breakMessage = "*Unterbrochen*";
 constexpr std::string_view keyPrompt = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
 
 std::string hex4(unsigned value) {
@@ -26,6 +25,11 @@ std::string failureReport(const RunTimeError& failure) {
          hex4(failure.moduleAddress()) + ":" + hex4(failure.stepAddress()) + "\r\n";
 }
 
+FailureStop::FailureStop(Console& console, const RunContext& context)
+    : console_(console),
+      context_(context),
+      hintShown_(platform::isTerminal(platform::Stream::error)) {}
+
 void FailureStop::guard(const std::function<void()>& step) {
   try {
     step();
@@ -38,25 +42,33 @@ void FailureStop::guard(const std::function<void()>& step) {
 
 void FailureStop::stop(const RunTimeError& failure) {
   ignoreBreaks();
-  report(failure);
-  if (!failed_) exitStatus_ = failure.isBreak() ? breakExitStatus : failure.code();
-  failed_ = true;
+  FailureDescription description = describeFailure(failure, context_);
+  report(failure, description);
+  if (!firstFailure_) {
+    exitStatus_ = failure.isBreak() ? breakExitStatus : failure.code();
+    firstFailure_ = std::move(description);
+  }
 }
 
-void FailureStop::report(const RunTimeError& failure) {
+void FailureStop::report(const RunTimeError& failure, const FailureDescription& description) {
   if (failure.isBreak()) {
     platform::discardTypeAhead();
     console_.write(breakMessage);
-  } else {
-    console_.write(failureReport(failure));
+    console_.flush();
+    return;
   }
+  console_.write(failureReport(failure));
   console_.flush();
+  if (hintShown_) {
+    const std::string line = hintLine(description) + "\r\n";
+    platform::writeConsole(platform::Stream::error, line.data(), line.size());
+  }
 }
 
 int FailureStop::finish() {
   console_.flush();
   // After a hang-up nobody is there to press a key.
-  if (failed_ && console_.interactive() && !platform::consoleHungUp()) {
+  if (firstFailure_ && console_.interactive() && !platform::consoleHungUp()) {
     console_.write("\r\n");
     console_.write(keyPrompt);
     console_.flush();

@@ -1,12 +1,14 @@
 // The failure stop: the one place where a RunTimeError is caught. It reports the
-// failure (or the break) on the console, lets the run close its files, shows the key
-// prompt on an interactive console and decides the exit status. Memory that runs out
-// stops the run as run-time error 14.
+// failure (or the break) on the console, with its hint line on a terminal's standard
+// error, lets the run close its files, shows the key prompt on an interactive console
+// and decides the exit status. Memory that runs out stops the run as run-time error 14.
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "textio/console.h"
+#include "textio/failure_hint.h"
 #include "textio/run_time_error.h"
 
 namespace darvelo {
@@ -16,7 +18,8 @@ inline constexpr int outOfTextSpace = 14;
 
 class FailureStop {
  public:
-  explicit FailureStop(Console& console) : console_(console) {}
+  // `context` is read when a failure is described.
+  FailureStop(Console& console, const RunContext& context);
 
   // Runs `step`. A RunTimeError it raises, or std::bad_alloc as run-time error 14, is
   // reported at once; from the first one on the run is stopping and break requests
@@ -26,13 +29,19 @@ class FailureStop {
   // not hung up, and returns the exit status: 0, the first failure's code, or 130
   // after a break.
   int finish();
+  // The first failure or break, described; nullptr while there is none.
+  const FailureDescription* firstFailure() const {
+    return firstFailure_ ? &*firstFailure_ : nullptr;
+  }
 
  private:
   void stop(const RunTimeError& failure);
-  void report(const RunTimeError& failure);
+  void report(const RunTimeError& failure, const FailureDescription& description);
 
   Console& console_;
-  bool failed_ = false;
+  const RunContext& context_;
+  bool hintShown_;
+  std::optional<FailureDescription> firstFailure_;
   int exitStatus_ = 0;
 };
 

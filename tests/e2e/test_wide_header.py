@@ -12,18 +12,24 @@ MAX_COLUMNS = 16_383
 ALL_FILES = ["DARVELO.INP", "DARVELO.OUT", "DARVELO.STA", "darvelo.lis"]
 
 
-def findings_by_signature(names):
-    """The findings of reference.findings, taken from the pairs of equal length and
-    signature alone: no other pair can give one."""
+def finding_pairs(names):
+    """The pairs (i, j, equal once lower-cased) of the findings of reference.findings,
+    in order, taken from the pairs of equal length and signature alone: no other pair
+    can give one."""
     lowered = [reference.lower_cased(name) for name in names]
     groups = {}
     for k, name in enumerate(lowered):
         groups.setdefault((len(name), reference.signature(name)), []).append(k)
     pairs = sorted((i, j) for group in groups.values()
                    for at, i in enumerate(group) for j in group[at + 1:])
+    return [(i, j, lowered[i] == lowered[j]) for i, j in pairs]
+
+
+def findings_by_signature(names):
+    """The finding lines of finding_pairs."""
     lines = []
-    for i, j in pairs:
-        if lowered[i] == lowered[j]:
+    for i, j, case_only in finding_pairs(names):
+        if case_only:
             lines.append(identical(names[i], i + 1, names[j], j + 1))
         lines.append(similar(names[i], i + 1, names[j], j + 1))
     return lines

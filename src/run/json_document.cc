@@ -1,0 +1,151 @@
+#include "run/json_document.h"
+
+#include <charconv>
+
+#include "textio/json_text.h"
+
+namespace darvelo {
+namespace {
+
+constexpr std::size_t pieceSize = std::size_t{1} << 16;
+
+// The document's text, handed on whenever a piece is full.
+class DocumentText {
+ public:
+  explicit DocumentText(const DocumentSink& out) : out_(out) { text_.reserve(2 * pieceSize); }
+
+  DocumentText& operator<<(std::string_view raw) {
+    text_ += raw;
+    return handOnWhenFull();
+  }
+  DocumentText& operator<<(std::uint64_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
+  }
+  DocumentText& string(std::string_view bytes) {
+    appendJsonString(text_, bytes);
+    return handOnWhenFull();
+  }
+  void flush() {
+    out_(text_);
+    text_.clear();
+  }
+
+ private:
+  DocumentText& handOnWhenFull() {
+    if (text_.size() >= pieceSize) flush();
+    return *this;
+  }
+
+  const DocumentSink& out_;
+  std::string text_;
+};
+
+std::string_view boolean(bool value) { return value ? "true" : "false"; }
+
+// Writes the value by `write`, or null when the run did not get as far.
+template <typename Value, typename Write>
+void valueOrNull(DocumentText& doc, const Value* value, Write write) {
+  if (value) {
+    write(*value);
+  } else {
+    doc << "null";
+  }
+}
+
+template <typename Value>
+const Value* given(const std::optional<Value>& value) {
+  return value ? &*value : nullptr;
+}
+
+void writeError(DocumentText& doc, const FailureDescription& failure) {
+  doc << "{\"kind\": " << (failure.isBreak ? "\"break\"" : "\"failure\"") << ", \"code\": ";
+  if (failure.isBreak) {
+    doc << "null";
+  } else {
+    doc << static_cast<std::uint64_t>(failure.code);
+  }
+  doc << ", \"message\": ";
+  doc.string(failure.message) << ", \"hint\": ";
+  doc.string(failure.hint);
+  if (failure.place.line) doc << ", \"row\": " << failure.place.line;
+  if (failure.place.column) doc << ", \"column\": " << failure.place.column;
+  doc << "}";
+}
+
+// Writes an array of `count` items, one a line, item k written by itemAt(k).
+template <typename ItemAt>
+void writeArray(DocumentText& doc, std::size_t count, ItemAt itemAt) {
+  if (count == 0) {
+    doc << "[]";
+    return;
+  }
+  doc << "[\n";
+  for (std::size_t k = 0; k < count; ++k) {
+    doc << "    ";
+    itemAt(k);
+    doc << (k + 1 < count ? ",\n" : "\n");
+  }
+  doc << "  ]";
+}
+
+void writeColumns(DocumentText& doc, const ColumnTables& columns) {
+  const std::vector<std::string>& names = columns.headerNames;
+  writeArray(doc, names.empty() ? 0 : names.size() - 1, [&](std::size_t k) {
+    const std::size_t column = k + 1;
+    doc << "{\"column\": " << column << ", \"name\": ";
+    doc.string(names[column]) << ", \"filled\": " << columns.filledCounts[column] << "}";
+  });
+}
+
+void writeFindings(DocumentText& doc, const std::vector<NameFinding>& findings,
+                   const std::vector<std::string>& names) {
+  // Millions of findings name a few thousand columns: each name's string is made once.
+  std::vector<std::string> quoted(names.size());
+  for (std::size_t k = 0; k < names.size(); ++k) appendJsonString(quoted[k], names[k]);
+  writeArray(doc, findings.size(), [&](std::size_t k) {
+    const NameFinding& f = findings[k];
+    doc << (f.kind == FindingKind::caseOnly ? "{\"kind\": \"case\"" : "{\"kind\": \"similar\"")
+        << ", \"columns\": [" << std::uint64_t{f.first} << ", " << std::uint64_t{f.second}
+        << "], \"names\": [" << quoted[f.first] << ", " << quoted[f.second] << "]}";
+  });
+}
+
+}  // namespace
+
+void writeJsonDocument(const RunRecord& record, int status, const FailureDescription* failure,
+                       const DocumentSink& out) {
+  DocumentText doc(out);
+  doc << "{\n  \"file\": ";
+  doc.string(record.file) << ",\n  \"status\": " << static_cast<std::uint64_t>(status);
+  doc << ",\n  \"error\": ";
+  valueOrNull(doc, failure, [&](const FailureDescription& f) { writeError(doc, f); });
+  doc << ",\n  \"headerCount\": ";
+  valueOrNull(doc, given(record.headerCount),
+              [&](int count) { doc << static_cast<std::uint64_t>(count); });
+  const ColumnTables* columns = given(record.columns);
+  doc << ",\n  \"dataRows\": ";
+  valueOrNull(doc, columns, [&](const ColumnTables& c) { doc << c.dataRowCount; });
+  const LineRules* rules = given(record.lineRules);
+  doc << ",\n  \"lfEndsLines\": ";
+  valueOrNull(doc, rules, [&](const LineRules& r) { doc << boolean(r.lfEndsLines); });
+  doc << ",\n  \"byteOrderMark\": ";
+  valueOrNull(doc, rules, [&](const LineRules& r) { doc << boolean(r.byteOrderMark); });
+  doc << ",\n  \"columns\": ";
+  valueOrNull(doc, columns, [&](const ColumnTables& c) { writeColumns(doc, c); });
+  doc << ",\n  \"findings\": ";
+  // The findings name their columns, which the scan gives: both or neither.
+  valueOrNull(doc, columns ? given(record.findings) : nullptr,
+              [&](const std::vector<NameFinding>& findings) {
+                writeFindings(doc, findings, columns->headerNames);
+              });
+  doc << ",\n  \"alphabetical\": ";
+  valueOrNull(doc, given(record.alphabetical), [&](const std::vector<std::string>& names) {
+    writeArray(doc, names.size(), [&](std::size_t k) { doc.string(names[k]); });
+  });
+  doc << "\n}\n";
+  doc.flush();
+}
+
+}  // namespace darvelo
