@@ -125,7 +125,7 @@ inline int failureCode(const std::function<void()>& step) {
   try {
     step();
   } catch (const RunTimeError& failure) {
-    return failure.code();
+    return number(failure.code());
   }
   return 0;
 }

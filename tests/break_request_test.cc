@@ -36,7 +36,7 @@ TEST_F(BreakRequestTest, ActedOnAtTheNextItemAndIgnoredWhileStopping) {
     });
     stop.guard([&] {
       std::raise(SIGINT);
-      statementHook();
+      checkForBreak();
       channels.closeChannel(channel);
     });
     exitStatus = stop.finish();

@@ -62,7 +62,7 @@ void exchangeStep(std::uint32_t& entry, std::uint32_t& current) {
 void exchangeSort(std::vector<std::uint32_t>& entries) {
   const std::size_t count = entries.size();
   for (std::size_t i = 0; i + 1 < count; ++i) {
-    statementHook();
+    checkForBreak();
     std::uint32_t current = entries[i];
     std::size_t j = i + 1;
     for (; j + blockSize <= count; j += blockSize) {

@@ -23,7 +23,7 @@ void watchForBreaks() { platform::installBreakHandlers(recordBreak); }
 void actOnBreak() {
   // A request that raced with the start of the stop is dropped here.
   if (stopping.load(std::memory_order_relaxed)) return;
-  throw RunTimeError(RunTimeError::breakRequest);
+  throw RunTimeError(ErrorCode::breakRequest);
 }
 
 void ignoreBreaks() {

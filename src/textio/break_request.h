@@ -19,7 +19,7 @@ inline bool breakPending() { return detail::breakRecorded.load(std::memory_order
 // Raises the break as RunTimeError with the break mark, unless the run is stopping.
 void actOnBreak();
 // Called at the start of every step: acts on a pending break request.
-inline void statementHook() {
+inline void checkForBreak() {
   if (breakPending()) [[unlikely]] actOnBreak();
 }
 // From now on break requests have no effect: the run is stopping.

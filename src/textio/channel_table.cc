@@ -13,19 +13,23 @@ bool isChannelNumber(int channel) { return channel >= 1 && channel <= 255; }
 
 void ChannelTable::refuseSecondOpen(const std::string& fullName) const {
   for (const auto& block : blocks_) {
-    if (block && platform::sameFile(block->fullName, fullName)) throw RunTimeError(55);
+    if (block && platform::sameFile(block->fullName, fullName)) {
+      throw RunTimeError(ErrorCode::fileAlreadyOpen);
+    }
   }
 }
 
 ChannelTable::ChannelBlock& ChannelTable::open(int channel) {
-  if (!isChannelNumber(channel) || !blocks_[channel]) throw RunTimeError(52);
+  if (!isChannelNumber(channel) || !blocks_[channel]) {
+    throw RunTimeError(ErrorCode::badFileNameOrNumber);
+  }
   return *blocks_[channel];
 }
 
 void ChannelTable::openInput(int channel, std::string_view name) {
-  if (!isChannelNumber(channel)) throw RunTimeError(52);
+  if (!isChannelNumber(channel)) throw RunTimeError(ErrorCode::badFileNameOrNumber);
   const ResolvedName file = resolveName(name);
-  if (!file.exists) throw RunTimeError(53);
+  if (!file.exists) throw RunTimeError(ErrorCode::fileNotFound);
   refuseSecondOpen(file.path);
   platform::FileHandle handle = platform::invalidHandle;
   const platform::Fault fault = platform::openForReading(file.path, handle);
@@ -37,7 +41,7 @@ void ChannelTable::openInput(int channel, std::string_view name) {
 }
 
 void ChannelTable::openOutput(int channel, std::string_view name) {
-  if (!isChannelNumber(channel)) throw RunTimeError(52);
+  if (!isChannelNumber(channel)) throw RunTimeError(ErrorCode::badFileNameOrNumber);
   const ResolvedName file = resolveName(name);
   platform::FileHandle handle = platform::invalidHandle;
   if (file.exists) {
@@ -56,13 +60,13 @@ void ChannelTable::openOutput(int channel, std::string_view name) {
 
 InputFile& ChannelTable::input(int channel) {
   ChannelBlock& block = open(channel);
-  if (!block.input) throw RunTimeError(54);
+  if (!block.input) throw RunTimeError(ErrorCode::badFileMode);
   return *block.input;
 }
 
 void ChannelTable::writeBytes(int channel, std::string_view bytes) {
   ChannelBlock& block = open(channel);
-  if (!block.output) throw RunTimeError(54);
+  if (!block.output) throw RunTimeError(ErrorCode::badFileMode);
   block.output->write(bytes);
 }
 

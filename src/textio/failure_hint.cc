@@ -23,40 +23,45 @@ std::string grouped(std::uint64_t value) {
 // {line} for the failing line of DARVELO.INP, {inColumn} for its column, and
 // {headerCount} for the number of header fields.
 struct HintRule {
-  int code;
+  ErrorCode code;
   std::optional<RunStep> step;
   std::string_view text;
 };
 
+using enum ErrorCode;
+
 constexpr HintRule hintRules[] = {
-    {5, RunStep::starting, "the command line is longer than 32,767 bytes"},
-    {5, RunStep::firstPass, "{line} is longer than 32,766 bytes"},
-    {5, RunStep::scan, "{line} is longer than 32,766 bytes"},
-    {5, RunStep::statistics, "a line of DARVELO.STA would be longer than 32,767 bytes"},
-    {5, RunStep::comparison,
+    {invalidFunctionCall, RunStep::starting, "the command line is longer than 32,767 bytes"},
+    {invalidFunctionCall, RunStep::firstPass, "{line} is longer than 32,766 bytes"},
+    {invalidFunctionCall, RunStep::scan, "{line} is longer than 32,766 bytes"},
+    {invalidFunctionCall, RunStep::statistics,
+     "a line of DARVELO.STA would be longer than 32,767 bytes"},
+    {invalidFunctionCall, RunStep::comparison,
      "a finding line would be longer than 32,767 bytes: two header names are too long"},
-    {5, {}, "a text would be longer than 32,767 bytes"},
-    {6, {}, "a number grew past its limit"},
-    {7, {}, "not enough memory for the read buffers"},
-    {9, RunStep::columnTables,
+    {invalidFunctionCall, {}, "a text would be longer than 32,767 bytes"},
+    {overflow, {}, "a number grew past its limit"},
+    {outOfMemory, {}, "not enough memory for the read buffers"},
+    {indexOutOfRange, RunStep::columnTables,
      "the header line of DARVELO.INP has {headerCount} columns, more than the 16,383 a table "
      "may have"},
-    {9, {}, "{line} has a value{inColumn}, past the last of the {headerCount} header columns"},
-    {14, {}, "the run ran out of memory"},
-    {52, {}, "the name {file} is too long for this system"},
-    {53, RunStep::staging, "the table {file} was not found"},
-    {53, {}, "no DARVELO.INP in this folder (name a table: darvelo TABLE)"},
-    {55, {}, "{file} is the same file as one the run has open"},
-    {57, {}, "the device holding {file} reported an error"},
-    {61, {}, "the disk is full; the output files hold what was written before"},
-    {67, RunStep::folderLock, "no file handle is free to lock this folder"},
-    {62, RunStep::firstPass, "DARVELO.INP is empty: it has no header line"},
-    {62, {}, "the table has a header line and no data row"},
-    {67, {}, "{file} could not be opened: too many open files or a full folder"},
-    {70, RunStep::folderLock, "another run is using this folder"},
-    {70, {}, "{file} is locked or on a read-only file system"},
-    {75, {}, "{file} cannot be used: access denied, or a folder or link in its place"},
-    {76, {}, "a folder on the path of {file} does not exist"},
+    {indexOutOfRange, {},
+     "{line} has a value{inColumn}, past the last of the {headerCount} header columns"},
+    {outOfTextSpace, {}, "the run ran out of memory"},
+    {badFileNameOrNumber, {}, "the name {file} is too long for this system"},
+    {fileNotFound, RunStep::staging, "the table {file} was not found"},
+    {fileNotFound, {}, "no DARVELO.INP in this folder (name a table: darvelo TABLE)"},
+    {fileAlreadyOpen, {}, "{file} is the same file as one the run has open"},
+    {deviceIoError, {}, "the device holding {file} reported an error"},
+    {diskFull, {}, "the disk is full; the output files hold what was written before"},
+    {tooManyFiles, RunStep::folderLock, "no file handle is free to lock this folder"},
+    {inputPastEnd, RunStep::firstPass, "DARVELO.INP is empty: it has no header line"},
+    {inputPastEnd, {}, "the table has a header line and no data row"},
+    {tooManyFiles, {}, "{file} could not be opened: too many open files or a full folder"},
+    {accessDenied, RunStep::folderLock, "another run is using this folder"},
+    {accessDenied, {}, "{file} is locked or on a read-only file system"},
+    {pathFileAccessError, {},
+     "{file} cannot be used: access denied, or a folder or link in its place"},
+    {pathNotFound, {}, "a folder on the path of {file} does not exist"},
 };
 
 constexpr std::string_view unexpectedFailure = "the run stopped with an unexpected failure";
@@ -82,7 +87,7 @@ std::string filledIn(std::string_view text, const RunContext& context, const Tab
   return words += text;
 }
 
-std::string_view ruleText(int code, RunStep step) {
+std::string_view ruleText(ErrorCode code, RunStep step) {
   for (const HintRule& rule : hintRules) {
     if (rule.code == code && (!rule.step || *rule.step == step)) return rule.text;
   }
@@ -94,8 +99,9 @@ std::string_view ruleText(int code, RunStep step) {
 TablePlace placeOf(const RunTimeError& failure, const RunContext& context) {
   TablePlace place = failure.place();
   if (place.line != 0) return place;
-  if (failure.code() == 5 && context.step == RunStep::firstPass) place.line = 1;
-  if (failure.code() == 9 && context.step == RunStep::columnTables) place = {1, maxColumns + 1};
+  const ErrorCode code = failure.code();
+  if (code == invalidFunctionCall && context.step == RunStep::firstPass) place.line = 1;
+  if (code == indexOutOfRange && context.step == RunStep::columnTables) place = {1, maxColumns + 1};
   return place;
 }
 
@@ -109,7 +115,7 @@ FailureDescription describeFailure(const RunTimeError& failure, const RunContext
     description.hint = "the run was interrupted; the output files hold what was written before";
     return description;
   }
-  description.code = failure.code();
+  description.code = number(failure.code());
   description.message = errorMessage(failure.code());
   description.place = placeOf(failure, context);
   description.hint =

@@ -22,7 +22,7 @@ std::string hex4(unsigned value) {
 std::string failureReport(const RunTimeError& failure) {
   return "\r\n" + errorMessage(failure.code()) +
          " in Zeile Keine Zeilennummer in Modul DARVELO  an Adresse " +
-         hex4(failure.moduleAddress()) + ":" + hex4(failure.stepAddress()) + "\r\n";
+         hex4(failure.fileHash()) + ":" + hex4(failure.lineNumber()) + "\r\n";
 }
 
 FailureStop::FailureStop(Console& console, const RunContext& context)
@@ -36,7 +36,7 @@ void FailureStop::guard(const std::function<void()>& step) {
   } catch (const RunTimeError& failure) {
     stop(failure);
   } catch (const std::bad_alloc&) {
-    stop(RunTimeError(outOfTextSpace));
+    stop(RunTimeError(ErrorCode::outOfTextSpace));
   }
 }
 
@@ -45,7 +45,7 @@ void FailureStop::stop(const RunTimeError& failure) {
   FailureDescription description = describeFailure(failure, context_);
   report(failure, description);
   if (!firstFailure_) {
-    exitStatus_ = failure.isBreak() ? breakExitStatus : failure.code();
+    exitStatus_ = failure.isBreak() ? breakExitStatus : number(failure.code());
     firstFailure_ = std::move(description);
   }
 }

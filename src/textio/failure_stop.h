@@ -13,8 +13,8 @@
 
 namespace darvelo {
 
+// The exit status after a break, as a shell gives it to a program stopped by an interrupt.
 inline constexpr int breakExitStatus = 130;
-inline constexpr int outOfTextSpace = 14;
 
 class FailureStop {
  public:

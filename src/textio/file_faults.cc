@@ -1,5 +1,7 @@
 #include "textio/file_faults.h"
 
+#include <optional>
+
 #include "textio/break_request.h"
 
 namespace darvelo {
@@ -8,66 +10,66 @@ using platform::Fault;
 
 namespace {
 
-// The hardware conditions, whatever the operation; 0 for any other fault.
-int hardwareCode(Fault fault) {
+// The hardware conditions, whatever the operation; nothing for any other fault.
+std::optional<ErrorCode> hardwareCode(Fault fault) {
   switch (fault) {
-    case Fault::writeProtected: return 70;
-    case Fault::hardware: return 57;
-    case Fault::nameTooLong: return 52;
-    default: return 0;
+    case Fault::writeProtected: return ErrorCode::accessDenied;
+    case Fault::hardware: return ErrorCode::deviceIoError;
+    case Fault::nameTooLong: return ErrorCode::badFileNameOrNumber;
+    default: return std::nullopt;
   }
 }
 
 // A call that a break cut short: the break request is acted on at once.
 void actOnInterruption(Fault fault) {
-  if (fault == Fault::interrupted) statementHook();
+  if (fault == Fault::interrupted) checkForBreak();
 }
 
 }  // namespace
 
-int openInputCode(Fault fault) {
+ErrorCode openInputCode(Fault fault) {
   actOnInterruption(fault);
-  if (const int code = hardwareCode(fault)) return code;
+  if (const auto code = hardwareCode(fault)) return *code;
   switch (fault) {
-    case Fault::pathNotFound: return 76;
-    case Fault::sharingViolation: return 70;
+    case Fault::pathNotFound: return ErrorCode::pathNotFound;
+    case Fault::sharingViolation: return ErrorCode::accessDenied;
     case Fault::accessDenied:
-    case Fault::isDirectory: return 75;
-    default: return 53;
+    case Fault::isDirectory: return ErrorCode::pathFileAccessError;
+    default: return ErrorCode::fileNotFound;
   }
 }
 
-int openOutputCode(Fault fault) {
+ErrorCode openOutputCode(Fault fault) {
   actOnInterruption(fault);
-  if (const int code = hardwareCode(fault)) return code;
+  if (const auto code = hardwareCode(fault)) return *code;
   switch (fault) {
-    case Fault::pathNotFound: return 76;
-    case Fault::sharingViolation: return 70;
+    case Fault::pathNotFound: return ErrorCode::pathNotFound;
+    case Fault::sharingViolation: return ErrorCode::accessDenied;
     case Fault::accessDenied:
-    case Fault::isDirectory: return 75;
-    default: return 67;
+    case Fault::isDirectory: return ErrorCode::pathFileAccessError;
+    default: return ErrorCode::tooManyFiles;
   }
 }
 
-int createCode(Fault fault) {
+ErrorCode createCode(Fault fault) {
   actOnInterruption(fault);
-  if (const int code = hardwareCode(fault)) return code;
+  if (const auto code = hardwareCode(fault)) return *code;
   switch (fault) {
     case Fault::notFound:
-    case Fault::pathNotFound: return 76;
+    case Fault::pathNotFound: return ErrorCode::pathNotFound;
     case Fault::diskFull:
-    case Fault::noHandles: return 67;
-    default: return 75;
+    case Fault::noHandles: return ErrorCode::tooManyFiles;
+    default: return ErrorCode::pathFileAccessError;
   }
 }
 
-int transferCode(Fault fault) {
+ErrorCode transferCode(Fault fault) {
   actOnInterruption(fault);
-  if (const int code = hardwareCode(fault)) return code;
+  if (const auto code = hardwareCode(fault)) return *code;
   switch (fault) {
-    case Fault::diskFull: return 61;
-    case Fault::sharingViolation: return 70;
-    default: return 75;
+    case Fault::diskFull: return ErrorCode::diskFull;
+    case Fault::sharingViolation: return ErrorCode::accessDenied;
+    default: return ErrorCode::pathFileAccessError;
   }
 }
 

@@ -33,7 +33,7 @@ std::string childPath(const std::string& directory, std::string_view component) 
 // Whether `path` names an entry; raises 52 when the platform refuses it as too long.
 bool entryExists(const std::string& path) {
   const platform::EntryKind kind = platform::entryKind(path);
-  if (kind == platform::EntryKind::nameTooLong) throw RunTimeError(52);
+  if (kind == platform::EntryKind::nameTooLong) throw RunTimeError(ErrorCode::badFileNameOrNumber);
   return kind != platform::EntryKind::missing;
 }
 
@@ -64,7 +64,7 @@ ResolvedName resolveName(std::string_view name, NameSpelling spelling) {
   for (std::size_t k = 0; k + 1 < components.size(); ++k) {
     std::string next = matchingEntry(current, components[k], spelling);
     if (next.empty() || platform::entryKind(next) != platform::EntryKind::directory) {
-      throw RunTimeError(76);
+      throw RunTimeError(ErrorCode::pathNotFound);
     }
     current = std::move(next);
   }

@@ -10,8 +10,8 @@ FolderLock::~FolderLock() {
 
 void FolderLock::take() {
   const platform::Fault fault = platform::lockCurrentDirectory(handle_);
-  if (fault == platform::Fault::noHandles) throw RunTimeError(67);
-  if (fault == platform::Fault::sharingViolation) throw RunTimeError(folderInUse);
+  if (fault == platform::Fault::noHandles) throw RunTimeError(ErrorCode::tooManyFiles);
+  if (fault == platform::Fault::sharingViolation) throw RunTimeError(ErrorCode::accessDenied);
 }
 
 }  // namespace darvelo

@@ -6,9 +6,6 @@
 
 namespace darvelo {
 
-// The code of a folder that another run is using ("Zugriff nicht gestattet").
-inline constexpr int folderInUse = 70;
-
 // The lock of one run, released when it is destroyed (or at the end of the process).
 class FolderLock {
  public:
@@ -18,8 +15,8 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
   // Takes the lock on the current folder, or goes on unlocked where the file system
-  // has no locks. Raises run-time error 70 when another run holds it, and 67 when no
-  // file handle is free for it, before any file is touched.
+  // has no locks. Raises accessDenied when another run holds it, and tooManyFiles
+  // when no file handle is free for it, before any file is touched.
   void take();
 
  private:

@@ -22,7 +22,7 @@ constexpr unsigned char byteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
 unsigned char* allocateBuffer() {
   void* memory = platform::allocateAligned(blockStart + blockSize + slackSize, bufferAlignment);
-  if (memory == nullptr) throw RunTimeError(7);
+  if (memory == nullptr) throw RunTimeError(ErrorCode::outOfMemory);
   auto* bytes = static_cast<unsigned char*>(memory);
   std::fill(bytes, bytes + blockStart, 0);
   return bytes;
@@ -164,8 +164,9 @@ InputFile::LineEnding InputFile::collectLine(std::string& line, bool lfEndsLines
 
 void InputFile::readLine(std::string& line, std::uint64_t lineNumber) {
   switch (collectLine(line, rules_.lfEndsLines)) {
-    case LineEnding::noByte: throw RunTimeError(62);
-    case LineEnding::tooLong: throw RunTimeError(5, TablePlace{lineNumber, 0});
+    case LineEnding::noByte: throw RunTimeError(ErrorCode::inputPastEnd);
+    case LineEnding::tooLong:
+      throw RunTimeError(ErrorCode::invalidFunctionCall, TablePlace{lineNumber, 0});
     case LineEnding::lineEnd:
     case LineEnding::dataEnd: return;
   }

@@ -25,7 +25,7 @@ void LineWriter::writeField(int target, std::uint64_t value, FieldPattern patter
 }
 
 void LineWriter::writeItem(int target, std::string_view item, ItemEnding ending) {
-  statementHook();
+  checkForBreak();
   if (target != consoleTarget) {
     channels_.writeBytes(target, item);
     if (ending == ItemEnding::endLine) channels_.writeBytes(target, lineEnd);

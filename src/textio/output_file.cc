@@ -44,7 +44,7 @@ void OutputFile::writeOut() {
   platform::closeFile(handle_);
   handle_ = platform::invalidHandle;
   buffer_.clear();
-  throw RunTimeError(fault == platform::Fault::none ? 61 : transferCode(fault));
+  throw RunTimeError(fault == platform::Fault::none ? ErrorCode::diskFull : transferCode(fault));
 }
 
 void OutputFile::close() {

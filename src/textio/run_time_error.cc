@@ -4,7 +4,7 @@
 
 namespace darvelo {
 
-std::uint16_t RunTimeError::moduleAddress() const {
+std::uint16_t RunTimeError::fileHash() const {
   std::uint16_t hash = 0x2C4B;
   for (char c : std::string_view(site_.file_name())) {
     hash = static_cast<std::uint16_t>(hash * 31 + static_cast<unsigned char>(c));
@@ -12,32 +12,33 @@ std::uint16_t RunTimeError::moduleAddress() const {
   return hash;
 }
 
-std::string errorMessage(int code) {
+std::string errorMessage(ErrorCode code) {
+  using enum ErrorCode;
   switch (code) {
-    case 5: return "Unzul\x84ssiger Funktionsaufruf";
-    case 6: return "\x9A" "berlauf";
-    case 7: return "Speicherkapazit\x84t reicht nicht aus";
-    case 9: return "Index au\xE1" "erhalb des Bereichs";
-    case 11: return "Division durch Null";
-    case 13: return "Unvertr\x84gliche Datentypen";
-    case 14: return "Platz f\x81r Zeichenkette nicht ausreichend";
-    case 24: return "Laufzeitfehler am Ger\x84t";
-    case 25: return "Ger\x84tefehler";
-    case 27: return "Papier zu Ende";
-    case 52: return "Falscher Dateiname oder Dateinummer";
-    case 53: return "Datei nicht gefunden";
-    case 54: return "Falscher Dateimodus";
-    case 55: return "Datei bereits ge\x94" "ffnet";
-    case 57: return "Ger\x84te-E/A-Fehler";
-    case 61: return "Diskette/Festplatte voll";
-    case 62: return "Eingabe nach Dateiende";
-    case 67: return "Zu viele Dateien";
-    case 68: return "Ger\x84t nicht verf\x81gbar";
-    case 70: return "Zugriff nicht gestattet";
-    case 71: return "Diskette nicht bereit";
-    case 72: return "Datentr\x84gerfehler";
-    case 75: return "Pfad-/Datei-Zugriffsfehler";
-    case 76: return "Pfad nicht gefunden";
+    case invalidFunctionCall: return "Unzul\x84ssiger Funktionsaufruf";
+    case overflow: return "\x9A" "berlauf";
+    case outOfMemory: return "Speicherkapazit\x84t reicht nicht aus";
+    case indexOutOfRange: return "Index au\xE1" "erhalb des Bereichs";
+    case divisionByZero: return "Division durch Null";
+    case incompatibleTypes: return "Unvertr\x84gliche Datentypen";
+    case outOfTextSpace: return "Platz f\x81r Zeichenkette nicht ausreichend";
+    case deviceRunTimeError: return "Laufzeitfehler am Ger\x84t";
+    case deviceError: return "Ger\x84tefehler";
+    case outOfPaper: return "Papier zu Ende";
+    case badFileNameOrNumber: return "Falscher Dateiname oder Dateinummer";
+    case fileNotFound: return "Datei nicht gefunden";
+    case badFileMode: return "Falscher Dateimodus";
+    case fileAlreadyOpen: return "Datei bereits ge\x94" "ffnet";
+    case deviceIoError: return "Ger\x84te-E/A-Fehler";
+    case diskFull: return "Diskette/Festplatte voll";
+    case inputPastEnd: return "Eingabe nach Dateiende";
+    case tooManyFiles: return "Zu viele Dateien";
+    case deviceUnavailable: return "Ger\x84t nicht verf\x81gbar";
+    case accessDenied: return "Zugriff nicht gestattet";
+    case diskNotReady: return "Diskette nicht bereit";
+    case mediumError: return "Datentr\x84gerfehler";
+    case pathFileAccessError: return "Pfad-/Datei-Zugriffsfehler";
+    case pathNotFound: return "Pfad nicht gefunden";
     default: return "Fehler kann nicht ausgegeben werden";
   }
 }

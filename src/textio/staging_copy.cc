@@ -86,7 +86,7 @@ bool ClonedSource::unchanged() const {
 
 ClonedSource stageWorkInput(std::string_view source, std::string_view workInputName) {
   const ResolvedName from = resolveName(source, NameSpelling::asTyped);
-  if (!from.exists) throw RunTimeError(53);
+  if (!from.exists) throw RunTimeError(ErrorCode::fileNotFound);
   const ResolvedName to = resolveName(workInputName);
   if (to.exists && platform::sameFile(from.path, to.path)) return {};
 
@@ -96,7 +96,7 @@ ClonedSource stageWorkInput(std::string_view source, std::string_view workInputN
   copy.create();
   platform::FileVersion version;
   const bool cloned = cloneOrCopy(copy, version);
-  statementHook();
+  checkForBreak();
   ClonedSource clonedSource = cloned ? copy.keepSource(version) : ClonedSource{};
   copy.closeBoth();
   const platform::Fault renameFault = to.exists ? platform::replaceFile(copy.name, to.path)

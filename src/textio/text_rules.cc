@@ -41,7 +41,7 @@ void joinTextInto(std::string& joined, std::initializer_list<std::string_view> p
                   std::source_location site) {
   std::size_t length = 0;
   for (std::string_view piece : pieces) length += piece.size();
-  if (length > maxTextLength) throw RunTimeError(5, site);
+  if (length > maxTextLength) throw RunTimeError(ErrorCode::invalidFunctionCall, site);
   joined.resize(length);
   char* end = joined.data();
   for (std::string_view piece : pieces) end = std::copy(piece.begin(), piece.end(), end);
