@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/run_time_error.h"
+#include "rules/run_time_error.h"
 
 namespace darvelo::reference {
 

@@ -1,4 +1,4 @@
-#include "textio/failure_stop.h"
+#include "run/failure_stop.h"
 
 #include <gtest/gtest.h>
 

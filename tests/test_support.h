@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/run_time_error.h"
+#include "rules/run_time_error.h"
 
 namespace darvelo::test {
 

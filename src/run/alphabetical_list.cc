@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <numeric>
 
-#include "textio/break_request.h"
-#include "textio/channel_table.h"
-#include "textio/text_rules.h"
+#include "rules/break_request.h"
+#include "rules/channel_table.h"
+#include "rules/text_rules.h"
+#include "run/work_files.h"
 
 namespace darvelo {
 namespace {

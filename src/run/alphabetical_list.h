@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/line_writer.h"
+#include "rules/line_writer.h"
 
 namespace darvelo {
 

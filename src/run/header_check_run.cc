@@ -1,16 +1,16 @@
 #include "run/header_check_run.h"
 
 #include "platform/platform.h"
+#include "rules/break_request.h"
+#include "rules/run_time_error.h"
+#include "rules/stamps.h"
+#include "rules/text_rules.h"
 #include "run/alphabetical_list.h"
+#include "run/failure_stop.h"
 #include "run/field_splitter.h"
 #include "run/name_comparison.h"
 #include "run/program_information.h"
-#include "textio/break_request.h"
-#include "textio/failure_stop.h"
-#include "textio/run_time_error.h"
-#include "textio/stamps.h"
-#include "textio/staging_copy.h"
-#include "textio/text_rules.h"
+#include "run/staging_copy.h"
 
 namespace darvelo {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/line_writer.h"
+#include "rules/line_writer.h"
 
 namespace darvelo {
 

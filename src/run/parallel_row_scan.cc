@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "rules/break_request.h"
+#include "rules/file_faults.h"
+#include "rules/run_time_error.h"
 #include "run/row_scan.h"
-#include "textio/break_request.h"
-#include "textio/file_faults.h"
-#include "textio/run_time_error.h"
 
 namespace darvelo {
 namespace {

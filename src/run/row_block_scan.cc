@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "rules/input_file.h"
 #include "run/field_splitter.h"
 #include "run/table_scan.h"
-#include "textio/input_file.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -1,11 +1,11 @@
 #include "run/table_scan.h"
 
+#include "rules/break_request.h"
+#include "rules/run_time_error.h"
+#include "rules/text_rules.h"
 #include "run/field_splitter.h"
 #include "run/parallel_row_scan.h"
-#include "textio/break_request.h"
-#include "textio/run_time_error.h"
-#include "textio/scan_progress.h"
-#include "textio/text_rules.h"
+#include "run/scan_progress.h"
 
 namespace darvelo {
 

@@ -1,7 +1,7 @@
-#include "textio/output_file.h"
+#include "rules/output_file.h"
 
-#include "textio/file_faults.h"
-#include "textio/run_time_error.h"
+#include "rules/file_faults.h"
+#include "rules/run_time_error.h"
 
 namespace darvelo {
 namespace {

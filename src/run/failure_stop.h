@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
-#include "textio/console.h"
-#include "textio/failure_hint.h"
-#include "textio/run_time_error.h"
+#include "rules/console.h"
+#include "rules/run_time_error.h"
+#include "run/failure_hint.h"
 
 namespace darvelo {
 

@@ -1,8 +1,8 @@
-#include "textio/file_faults.h"
+#include "rules/file_faults.h"
 
 #include <optional>
 
-#include "textio/break_request.h"
+#include "rules/break_request.h"
 
 namespace darvelo {
 

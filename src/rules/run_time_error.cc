@@ -1,4 +1,4 @@
-#include "textio/run_time_error.h"
+#include "rules/run_time_error.h"
 
 #include <string_view>
 

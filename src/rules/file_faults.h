@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "textio/run_time_error.h"
+#include "rules/run_time_error.h"
 
 namespace darvelo {
 

@@ -1,11 +1,11 @@
-#include "textio/file_names.h"
+#include "rules/file_names.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/platform.h"
-#include "textio/run_time_error.h"
-#include "textio/text_rules.h"
+#include "rules/run_time_error.h"
+#include "rules/text_rules.h"
 
 namespace darvelo {
 namespace {

@@ -1,6 +1,6 @@
-#include "textio/folder_lock.h"
+#include "run/folder_lock.h"
 
-#include "textio/run_time_error.h"
+#include "rules/run_time_error.h"
 
 namespace darvelo {
 

@@ -1,8 +1,8 @@
-#include "textio/console.h"
+#include "rules/console.h"
 
 #include "platform/platform.h"
-#include "textio/console_display.h"
-#include "textio/status_line.h"
+#include "rules/console_display.h"
+#include "rules/status_line.h"
 
 namespace darvelo {
 namespace {

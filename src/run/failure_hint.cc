@@ -1,4 +1,4 @@
-#include "textio/failure_hint.h"
+#include "run/failure_hint.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
-#include "textio/text_rules.h"
+#include "rules/text_rules.h"
 
 #include <algorithm>
 
-#include "textio/run_time_error.h"
+#include "rules/run_time_error.h"
 
 namespace darvelo {
 

@@ -7,15 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "textio/input_file.h"
-#include "textio/output_file.h"
+#include "rules/input_file.h"
+#include "rules/output_file.h"
 
 namespace darvelo {
-
-inline constexpr int inputChannel = 1;
-inline constexpr int reportChannel = 2;
-inline constexpr int listChannel = 3;
-inline constexpr int statisticsChannel = 4;
 
 class ChannelTable {
  public:

@@ -1,8 +1,8 @@
-#include "textio/json_text.h"
+#include "rules/json_text.h"
 
 #include <cstdio>
 
-#include "textio/code_page_437.h"
+#include "rules/code_page_437.h"
 
 namespace darvelo {
 namespace {

@@ -1,6 +1,6 @@
-#include "textio/command_tail.h"
+#include "rules/command_tail.h"
 
-#include "textio/text_rules.h"
+#include "rules/text_rules.h"
 
 namespace darvelo {
 namespace {

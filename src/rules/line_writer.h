@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textio/channel_table.h"
-#include "textio/console.h"
-#include "textio/number_text.h"
+#include "rules/channel_table.h"
+#include "rules/console.h"
+#include "rules/number_text.h"
 
 namespace darvelo {
 

@@ -1,9 +1,9 @@
-#include "textio/scan_progress.h"
+#include "run/scan_progress.h"
 
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "textio/status_line.h"
+#include "rules/status_line.h"
 
 namespace darvelo {
 namespace {

@@ -1,10 +1,10 @@
-#include "textio/failure_stop.h"
+#include "run/failure_stop.h"
 
 #include <cstdio>
 #include <new>
 
 #include "platform/platform.h"
-#include "textio/break_request.h"
+#include "rules/break_request.h"
 
 namespace darvelo {
 namespace {

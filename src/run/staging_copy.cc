@@ -1,13 +1,13 @@
-#include "textio/staging_copy.h"
+#include "run/staging_copy.h"
 
 #include <string>
 #include <utility>
 
 #include "platform/platform.h"
-#include "textio/break_request.h"
-#include "textio/file_faults.h"
-#include "textio/file_names.h"
-#include "textio/run_time_error.h"
+#include "rules/break_request.h"
+#include "rules/file_faults.h"
+#include "rules/file_names.h"
+#include "rules/run_time_error.h"
 
 namespace darvelo {
 namespace {

@@ -1,6 +1,6 @@
-#include "textio/console_display.h"
+#include "rules/console_display.h"
 
-#include "textio/code_page_437.h"
+#include "rules/code_page_437.h"
 
 namespace darvelo {
 

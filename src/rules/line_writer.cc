@@ -1,8 +1,8 @@
-#include "textio/line_writer.h"
+#include "rules/line_writer.h"
 
 #include <algorithm>
 
-#include "textio/break_request.h"
+#include "rules/break_request.h"
 
 namespace darvelo {
 namespace {

@@ -1,9 +1,9 @@
-#include "textio/input_file.h"
+#include "rules/input_file.h"
 
 #include <algorithm>
 
-#include "textio/file_faults.h"
-#include "textio/run_time_error.h"
+#include "rules/file_faults.h"
+#include "rules/run_time_error.h"
 
 namespace darvelo {
 namespace {

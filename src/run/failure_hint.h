@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/run_time_error.h"
+#include "rules/run_time_error.h"
 
 namespace darvelo {
 

@@ -1,7 +1,7 @@
-#include "textio/break_request.h"
+#include "rules/break_request.h"
 
 #include "platform/platform.h"
-#include "textio/run_time_error.h"
+#include "rules/run_time_error.h"
 
 namespace darvelo {
 

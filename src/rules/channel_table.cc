@@ -1,8 +1,8 @@
-#include "textio/channel_table.h"
+#include "rules/channel_table.h"
 
-#include "textio/file_faults.h"
-#include "textio/file_names.h"
-#include "textio/run_time_error.h"
+#include "rules/file_faults.h"
+#include "rules/file_names.h"
+#include "rules/run_time_error.h"
 
 namespace darvelo {
 namespace {

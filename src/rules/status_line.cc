@@ -1,4 +1,4 @@
-#include "textio/status_line.h"
+#include "rules/status_line.h"
 
 #include <string>
 
