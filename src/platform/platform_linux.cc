@@ -1,4 +1,5 @@
-// POSIX implementation of the platform services.
+// Linux implementation of the platform services (copy_file_range, FICLONE, renameat2,
+// sched_getaffinity).
 #include "platform/platform.h"
 
 #include <dirent.h>
@@ -20,11 +21,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -74,19 +73,6 @@ sigset_t breakSignals() {
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGHUP);
   return set;
-}
-
-// Starts a thread that never takes a break signal: the signals go to the run's own
-// thread, whose blocking calls they must cut short. Throws as std::thread does.
-template <typename Task>
-std::thread threadWithoutBreaks(Task&& task) {
-  const sigset_t breaks = breakSignals();
-  struct MaskRestore {
-    sigset_t mask;
-    ~MaskRestore() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
-  } restore{};
-  ::pthread_sigmask(SIG_BLOCK, &breaks, &restore.mask);
-  return std::thread(std::forward<Task>(task));
 }
 
 // Only a break signal interrupts an open (its handler does not restart calls), so an
@@ -602,6 +588,16 @@ double monotonicSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+std::thread threadWithoutBreaks(std::function<void()> task) {
+  const sigset_t breaks = breakSignals();
+  struct MaskRestore {
+    sigset_t mask;
+    ~MaskRestore() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+  } restore{};
+  ::pthread_sigmask(SIG_BLOCK, &breaks, &restore.mask);
+  return std::thread(std::move(task));
+}
+
 void* allocateAligned(std::size_t size, std::size_t alignment) {
   void* memory = nullptr;
   return ::posix_memalign(&memory, alignment, size) == 0 ? memory : nullptr;
@@ -615,29 +611,6 @@ unsigned usableProcessorCount() {
   if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
   const int count = CPU_COUNT(&set);
   return count > 0 ? static_cast<unsigned>(count) : 1;
-}
-
-void runThreads(unsigned count, const std::function<void(unsigned)>& work,
-                const std::function<void()>& waiting) {
-  std::atomic<unsigned> running{count};
-  std::vector<std::thread> threads;
-  threads.reserve(count);
-  for (unsigned i = 0; i < count; ++i) {
-    const auto task = [&work, &running, i] {
-      work(i);
-      running.fetch_sub(1, std::memory_order_release);
-    };
-    try {
-      threads.push_back(threadWithoutBreaks(task));
-    } catch (const std::system_error&) {
-      task();
-    }
-  }
-  while (running.load(std::memory_order_acquire) != 0) {
-    waiting();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  for (std::thread& thread : threads) thread.join();
 }
 
 }  // namespace darvelo::platform
