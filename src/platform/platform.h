@@ -12,7 +12,7 @@
 
 namespace darvelo::platform {
 
-// What went wrong in a file call, in the terms the failure tables distinguish.
+// What went wrong in a file call, as finely as the run's error codes tell faults apart.
 enum class Fault {
   none,
   notFound,          // the file itself does not exist

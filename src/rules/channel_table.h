@@ -14,11 +14,11 @@ namespace darvelo {
 
 class ChannelTable {
  public:
-  // Opens an existing file for reading. Raises 76, 70, 75, 57 or 53 (file
-  // operations' table), 55 when another channel holds the same file.
+  // Opens an existing file for reading. Raises 76, 70, 75, 57 or 53 (by the fault, as
+  // file_faults.h maps it), 55 when another channel holds the same file.
   void openInput(int channel, std::string_view name);
   // Opens a file for writing, creating it as spelled when nothing matches the name.
-  // Raises 76, 70, 75, 57, 67 (file operations' table), 55 as above.
+  // Raises 76, 70, 75, 57 or 67 (as file_faults.h maps the fault), 55 as above.
   void openOutput(int channel, std::string_view name);
   // Raises 52 when the channel is not open, 54 when it is open for writing.
   InputFile& input(int channel);
