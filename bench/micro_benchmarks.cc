@@ -12,13 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/channel_table.h"
+#include "rules/console.h"
+#include "rules/input_file.h"
+#include "rules/line_writer.h"
 #include "run/alphabetical_list.h"
 #include "run/field_splitter.h"
 #include "run/name_comparison.h"
-#include "textio/channel_table.h"
-#include "textio/console.h"
-#include "textio/input_file.h"
-#include "textio/line_writer.h"
+#include "run/work_files.h"
 
 namespace darvelo {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "fuzz_check.h"
 #include "reference_rules.h"
+#include "rules/number_text.h"
 #include "run/header_check_run.h"
 #include "scratch_folder.h"
-#include "textio/number_text.h"
 
 namespace darvelo {
 namespace {

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/platform.h"
 #include "fuzz_check.h"
+#include "platform/platform.h"
 #include "reference_rules.h"
+#include "rules/input_file.h"
 #include "scratch_folder.h"
-#include "textio/input_file.h"
 
 namespace darvelo {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "fuzz_check.h"
 #include "reference_rules.h"
+#include "rules/input_file.h"
 #include "run/parallel_row_scan.h"
 #include "run/table_scan.h"
 #include "scratch_folder.h"
-#include "textio/input_file.h"
 
 namespace darvelo {
 namespace {

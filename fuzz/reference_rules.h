@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/run_time_error.h"
+#include "rules/run_time_error.h"
 
 namespace darvelo::reference {
 
@@ -125,7 +125,7 @@ inline int failureCode(const std::function<void()>& step) {
   try {
     step();
   } catch (const RunTimeError& failure) {
-    return failure.code();
+    return number(failure.code());
   }
   return 0;
 }

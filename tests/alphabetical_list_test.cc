@@ -7,11 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "rules/channel_table.h"
+#include "rules/console.h"
+#include "rules/line_writer.h"
+#include "rules/text_rules.h"
+#include "run/work_files.h"
 #include "test_support.h"
-#include "textio/channel_table.h"
-#include "textio/console.h"
-#include "textio/line_writer.h"
-#include "textio/text_rules.h"
 
 namespace darvelo {
 namespace {

@@ -1,12 +1,12 @@
-#include "textio/break_request.h"
+#include "rules/break_request.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
+#include "rules/line_writer.h"
+#include "run/failure_stop.h"
 #include "test_support.h"
-#include "textio/failure_stop.h"
-#include "textio/line_writer.h"
 
 namespace darvelo {
 namespace {
@@ -36,7 +36,7 @@ TEST_F(BreakRequestTest, ActedOnAtTheNextItemAndIgnoredWhileStopping) {
     });
     stop.guard([&] {
       std::raise(SIGINT);
-      statementHook();
+      checkForBreak();
       channels.closeChannel(channel);
     });
     exitStatus = stop.finish();

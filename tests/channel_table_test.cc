@@ -1,4 +1,4 @@
-#include "textio/channel_table.h"
+#include "rules/channel_table.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "run/work_files.h"
 #include "test_support.h"
 
 namespace darvelo {

@@ -1,4 +1,4 @@
-#include "textio/console_display.h"
+#include "rules/console_display.h"
 
 #include <gtest/gtest.h>
 

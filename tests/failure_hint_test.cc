@@ -1,4 +1,4 @@
-#include "textio/failure_hint.h"
+#include "run/failure_hint.h"
 
 #include <gtest/gtest.h>
 
@@ -65,11 +65,12 @@ TEST(FailureHint, WordsAndPlaceByCodeAndStep) {
   };
   for (const auto& c : cases) {
     const RunContext context{c.step, std::string(c.fileName), c.headerCount};
-    const FailureDescription description = describeFailure(RunTimeError(c.code, c.raised), context);
+    const FailureDescription description =
+        describeFailure(RunTimeError(ErrorCode{c.code}, c.raised), context);
     EXPECT_EQ(hintLine(description), c.line) << c.code;
     EXPECT_EQ(description.code, c.code);
     EXPECT_FALSE(description.isBreak);
-    EXPECT_EQ(description.message, errorMessage(c.code));
+    EXPECT_EQ(description.message, errorMessage(ErrorCode{c.code}));
     EXPECT_EQ(description.place.line, c.place.line) << c.line;
     EXPECT_EQ(description.place.column, c.place.column) << c.line;
   }
@@ -77,7 +78,7 @@ TEST(FailureHint, WordsAndPlaceByCodeAndStep) {
 
 TEST(FailureHint, BreakIsNoFailure) {
   const FailureDescription description =
-      describeFailure(RunTimeError(RunTimeError::breakRequest), {RunStep::scan, "DARVELO.INP", 3});
+      describeFailure(RunTimeError(ErrorCode::breakRequest), {RunStep::scan, "DARVELO.INP", 3});
   EXPECT_TRUE(description.isBreak);
   EXPECT_EQ(description.code, 0);
   EXPECT_EQ(description.message, "*Unterbrochen*");

@@ -1,4 +1,4 @@
-#include "textio/failure_stop.h"
+#include "run/failure_stop.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST(FailureReport, MessageOfEveryCode) {
       {100, "Fehler kann nicht ausgegeben werden"},
       {254, "Fehler kann nicht ausgegeben werden"},
   };
-  for (const auto& c : cases) EXPECT_EQ(errorMessage(c.code), c.message) << c.code;
+  for (const auto& c : cases) EXPECT_EQ(errorMessage(ErrorCode{c.code}), c.message) << c.code;
 }
 
 // The location's first half hashes the raising file's name; a name with the build's
@@ -89,8 +89,8 @@ std::string maskedReport(std::string_view message) {
 // An empty line, then the message and the location: "DARVELO" and "an" two blanks
 // apart; the location tells the raise sites apart.
 TEST(FailureReport, ReportLineAndItsLocation) {
-  const RunTimeError first(53);
-  const RunTimeError second(53);
+  const RunTimeError first(ErrorCode::fileNotFound);
+  const RunTimeError second(ErrorCode::fileNotFound);
   EXPECT_EQ(withoutLocations(failureReport(first)), maskedReport("Datei nicht gefunden"))
       << failureReport(first);
   EXPECT_NE(failureReport(first), failureReport(second));
@@ -115,7 +115,7 @@ TEST(FailureStop, FirstFailureDecidesTheExitStatus) {
       {{53}, 53, report53},
       {{passes, 61}, 61, report61},
       {{53, 61, passes}, 53, report53 + report61},
-      {{RunTimeError::breakRequest, 61}, breakExitStatus, "*Unterbrochen*" + report61},
+      {{number(ErrorCode::breakRequest), 61}, breakExitStatus, "*Unterbrochen*" + report61},
       {{memoryRunsOut, 61}, 14, report14 + report61},
   };
   for (const auto& c : cases) {
@@ -129,7 +129,7 @@ TEST(FailureStop, FirstFailureDecidesTheExitStatus) {
       for (const int code : c.steps) {
         stop.guard([code] {
           if (code == memoryRunsOut) throw std::bad_alloc();
-          if (code != passes) throw RunTimeError(code);
+          if (code != passes) throw RunTimeError(ErrorCode{code});
         });
       }
       exitStatus = stop.finish();

@@ -1,4 +1,4 @@
-#include "textio/file_names.h"
+#include "rules/file_names.h"
 
 #include <gtest/gtest.h>
 

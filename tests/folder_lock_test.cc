@@ -1,4 +1,4 @@
-#include "textio/folder_lock.h"
+#include "run/folder_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST_F(FolderLockTest, HeldWhileItsRunLastsAndOnlyInItsFolder) {
   std::optional<FolderLock> first(std::in_place);
   EXPECT_EQ(test::codeRaisedBy([&] { first->take(); }), test::nothingRaised);
   FolderLock second;
-  EXPECT_EQ(test::codeRaisedBy([&] { second.take(); }), folderInUse);
+  EXPECT_EQ(test::codeRaisedBy([&] { second.take(); }), number(ErrorCode::accessDenied));
   std::filesystem::create_directory("other");
   std::filesystem::current_path("other");
   FolderLock elsewhere;

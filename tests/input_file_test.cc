@@ -1,4 +1,4 @@
-#include "textio/input_file.h"
+#include "rules/input_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "textio/json_text.h"
+#include "rules/json_text.h"
 
 #include <gtest/gtest.h>
 

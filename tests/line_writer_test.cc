@@ -1,10 +1,11 @@
-#include "textio/line_writer.h"
+#include "rules/line_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "run/work_files.h"
 #include "test_support.h"
 
 namespace darvelo {

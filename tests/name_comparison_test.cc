@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "rules/text_rules.h"
+#include "run/work_files.h"
 #include "test_support.h"
-#include "textio/text_rules.h"
 
 namespace darvelo {
 

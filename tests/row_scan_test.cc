@@ -168,7 +168,7 @@ class TableMaker {
                                                 "\n\0\r"sv, "\r\0"sv, "\r\n"sv};
     const std::size_t rareCount = early_ ? std::size(rare) - 2 : std::size(rare);
     std::string text;
-    for (unsigned i = random_() % 3; i > 0; --i) {
+    for (auto i = random_() % 3; i > 0; --i) {
       text += chance(12) ? rare[random_() % rareCount] : common[random_() % std::size(common)];
     }
     if (chance(2500)) text += endOfDataByte;
@@ -178,7 +178,7 @@ class TableMaker {
   std::string lineEnd() {
     static constexpr std::string_view crLines[] = {"\r", "\r\r\n"};
     static constexpr std::string_view lfLines[] = {"\n\r", "\n\n", "\r\n", "\r", "\r\n\n"};
-    const unsigned pick = random_() % 10;
+    const auto pick = random_() % 10;
     if (shape_.lfLines && (pick < 5 || (early_ && pick >= 7))) return "\n";
     if (shape_.lfLines) return std::string(lfLines[pick - 5]);
     return std::string(pick < 2 ? crLines[pick] : "\r\n");

@@ -1,4 +1,4 @@
-#include "textio/stamps.h"
+#include "rules/stamps.h"
 
 #include <gtest/gtest.h>
 

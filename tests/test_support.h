@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/run_time_error.h"
+#include "rules/run_time_error.h"
 
 namespace darvelo::test {
 
@@ -24,7 +24,7 @@ int codeRaisedBy(Step&& step) {
   try {
     step();
   } catch (const RunTimeError& failure) {
-    return failure.code();
+    return number(failure.code());
   }
   return nothingRaised;
 }
@@ -50,7 +50,7 @@ Raised failureRaisedBy(Step&& step) {
   try {
     step();
   } catch (const RunTimeError& failure) {
-    return {failure.code(), failure.place()};
+    return {number(failure.code()), failure.place()};
   }
   return {};
 }

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "rules/channel_table.h"
+#include "rules/console.h"
+#include "rules/line_writer.h"
+#include "rules/text_rules.h"
 #include "run/alphabetical_list.h"
 #include "run/name_comparison.h"
 #include "run/table_scan.h"
 #include "test_support.h"
-#include "textio/channel_table.h"
-#include "textio/console.h"
-#include "textio/line_writer.h"
-#include "textio/text_rules.h"
 
 namespace darvelo {
 namespace {

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace darvelo::platform {
 
-// What went wrong in a file call, in the terms the failure tables distinguish.
+// What went wrong in a file call, as finely as the run's error codes tell faults apart.
 enum class Fault {
   none,
   notFound,          // the file itself does not exist
@@ -143,6 +144,10 @@ void freeAligned(void* memory);
 
 // Processors this process may run on.
 unsigned usableProcessorCount();
+// Starts `task` on a thread of its own that never takes a break signal: a break goes
+// to the run's own thread, whose blocking calls it must cut short. Throws as
+// std::thread does.
+std::thread threadWithoutBreaks(std::function<void()> task);
 // Runs work(0) to work(count - 1) on threads of their own (on the calling thread when
 // no thread can be had) and, until all have returned, calls `waiting` on the calling
 // thread about once a millisecond. Neither may throw.

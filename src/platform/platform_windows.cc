@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <bit>
+#include <utility>
 
 namespace darvelo::platform {
 namespace {
@@ -593,48 +594,9 @@ unsigned usableProcessorCount() {
   return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
-namespace {
-
-struct ThreadTask {
-  const std::function<void(unsigned)>* work;
-  unsigned index;
-  std::atomic<unsigned>* running;
-  void operator()() const {
-    (*work)(index);
-    running->fetch_sub(1, std::memory_order_release);
-  }
-};
-
-DWORD WINAPI runThreadTask(void* task) {
-  (*static_cast<const ThreadTask*>(task))();
-  return 0;
-}
-
-}  // namespace
-
-void runThreads(unsigned count, const std::function<void(unsigned)>& work,
-                const std::function<void()>& waiting) {
-  std::atomic<unsigned> running{count};
-  std::vector<ThreadTask> tasks;
-  tasks.reserve(count);
-  std::vector<HANDLE> threads;
-  for (unsigned i = 0; i < count; ++i) {
-    tasks.push_back({&work, i, &running});
-    const HANDLE thread = ::CreateThread(nullptr, 0, runThreadTask, &tasks.back(), 0, nullptr);
-    if (thread == nullptr) {
-      tasks.back()();
-    } else {
-      threads.push_back(thread);
-    }
-  }
-  while (running.load(std::memory_order_acquire) != 0) {
-    waiting();
-    ::Sleep(1);
-  }
-  for (const HANDLE thread : threads) {
-    ::WaitForSingleObject(thread, INFINITE);
-    ::CloseHandle(thread);
-  }
+// A console break arrives on a thread of its own, never on this one.
+std::thread threadWithoutBreaks(std::function<void()> task) {
+  return std::thread(std::move(task));
 }
 
 }  // namespace darvelo::platform

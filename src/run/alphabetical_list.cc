@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <numeric>
 
-#include "textio/break_request.h"
-#include "textio/channel_table.h"
-#include "textio/text_rules.h"
+#include "rules/break_request.h"
+#include "rules/channel_table.h"
+#include "rules/text_rules.h"
+#include "run/work_files.h"
 
 namespace darvelo {
 namespace {
@@ -62,7 +63,7 @@ void exchangeStep(std::uint32_t& entry, std::uint32_t& current) {
 void exchangeSort(std::vector<std::uint32_t>& entries) {
   const std::size_t count = entries.size();
   for (std::size_t i = 0; i + 1 < count; ++i) {
-    statementHook();
+    checkForBreak();
     std::uint32_t current = entries[i];
     std::size_t j = i + 1;
     for (; j + blockSize <= count; j += blockSize) {

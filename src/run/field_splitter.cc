@@ -1,6 +1,6 @@
 #include "run/field_splitter.h"
 
-#include "textio/text_rules.h"
+#include "rules/text_rules.h"
 
 namespace darvelo {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "textio/text_rules.h"
+#include "rules/text_rules.h"
 
 namespace darvelo {
 

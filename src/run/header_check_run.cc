@@ -1,16 +1,16 @@
 #include "run/header_check_run.h"
 
 #include "platform/platform.h"
+#include "rules/break_request.h"
+#include "rules/run_time_error.h"
+#include "rules/stamps.h"
+#include "rules/text_rules.h"
 #include "run/alphabetical_list.h"
+#include "run/failure_stop.h"
 #include "run/field_splitter.h"
 #include "run/name_comparison.h"
 #include "run/program_information.h"
-#include "textio/break_request.h"
-#include "textio/failure_stop.h"
-#include "textio/run_time_error.h"
-#include "textio/stamps.h"
-#include "textio/staging_copy.h"
-#include "textio/text_rules.h"
+#include "run/staging_copy.h"
 
 namespace darvelo {
 
@@ -47,7 +47,7 @@ void HeaderCheckRun::runSteps() {
   console_.clearScreen();
   showBanner();
   // The argument is a text like any other.
-  if (commandTail_.size() > maxTextLength) throw RunTimeError(5);
+  if (commandTail_.size() > maxTextLength) throw RunTimeError(ErrorCode::invalidFunctionCall);
   enterStep(RunStep::folderLock);
   folderLock_.take();
   if (!sourceArgument_.empty()) stageSource();
@@ -57,7 +57,7 @@ void HeaderCheckRun::runSteps() {
   context_.headerCount = static_cast<std::uint64_t>(headerCount);
   writeHeadingLines(headerCount);
   console_.flush();
-  statementHook();
+  checkForBreak();
   enterStep(RunStep::columnTables);
   tables_ = createTables(headerCount);
   openOutput(listChannel, listName);
@@ -76,7 +76,7 @@ void HeaderCheckRun::runSteps() {
   }
   writeAlphabeticalList(writer_, tables_.headerNames);
   writeClosingLines();
-  statementHook();  // the final close is a step too
+  checkForBreak();  // the final close is a step too
 }
 
 void HeaderCheckRun::enterStep(RunStep step, std::string_view fileName) {
@@ -119,7 +119,7 @@ void HeaderCheckRun::stageSource() {
   writer_.writeText(consoleTarget, "", ItemEnding::endLine);
   writer_.writeText(consoleTarget, "Datei: " + sourceArgument_, ItemEnding::endLine);
   console_.flush();
-  statementHook();
+  checkForBreak();
   enterStep(RunStep::staging, sourceArgument_);
   clonedSource_ = stageWorkInput(trimSpaces(commandTail_), workInputName);
 }

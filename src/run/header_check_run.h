@@ -8,20 +8,18 @@
 #include <cstdint>
 #include <string>
 
+#include "rules/channel_table.h"
+#include "rules/console.h"
+#include "rules/line_writer.h"
+#include "run/failure_hint.h"
+#include "run/folder_lock.h"
 #include "run/json_document.h"
 #include "run/table_scan.h"
-#include "textio/channel_table.h"
-#include "textio/console.h"
-#include "textio/failure_hint.h"
-#include "textio/folder_lock.h"
-#include "textio/line_writer.h"
+#include "run/work_files.h"
 
 namespace darvelo {
 
 inline constexpr std::string_view versionText = "1.3";
-inline constexpr std::string_view reportName = "DARVELO.OUT";
-inline constexpr std::string_view statisticsName = "DARVELO.STA";
-inline constexpr std::string_view listName = "darvelo.lis";
 
 enum class RunOutput { console, jsonDocument };
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "textio/json_text.h"
+#include "rules/json_text.h"
 
 namespace darvelo {
 namespace {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/input_file.h"
+#include "run/failure_hint.h"
 #include "run/name_comparison.h"
 #include "run/table_scan.h"
-#include "textio/failure_hint.h"
-#include "textio/input_file.h"
 
 namespace darvelo {
 

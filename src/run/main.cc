@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "rules/break_request.h"
+#include "rules/command_tail.h"
 #include "run/header_check_run.h"
-#include "textio/break_request.h"
-#include "textio/command_tail.h"
 
 int main(int argc, char** argv) {
   darvelo::platform::ignoreBrokenPipe();

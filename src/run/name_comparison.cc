@@ -5,9 +5,9 @@
 #include <numeric>
 #include <tuple>
 
+#include "rules/channel_table.h"
+#include "rules/text_rules.h"
 #include "run/table_scan.h"
-#include "textio/channel_table.h"
-#include "textio/text_rules.h"
 
 namespace darvelo {
 namespace {

@@ -10,12 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/line_writer.h"
+#include "rules/line_writer.h"
 
 namespace darvelo {
 
 // The product of (byte - 96) over a name, rounded to a 24-bit significand after
 // every factor as single precision rounds, with an exponent that cannot overflow.
+// The rounding after every factor decides which names count as similar: it makes
+// long names with other exact products equal, and the same letters in another order
+// can round apart. An exact product, or one rounded only at the end, would find
+// other pairs and change the report, so the rounding stays as it is.
 struct LetterProduct {
   float significand = 1;  // 0, or of magnitude in [1, 2)
   std::int64_t exponent = 0;

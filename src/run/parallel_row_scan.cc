@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "rules/break_request.h"
+#include "rules/file_faults.h"
+#include "rules/run_time_error.h"
 #include "run/row_scan.h"
-#include "textio/break_request.h"
-#include "textio/file_faults.h"
-#include "textio/run_time_error.h"
 
 namespace darvelo {
 namespace {
@@ -72,7 +72,7 @@ std::vector<std::uint64_t> sliceStarts(const InputFile& input, std::uint64_t dat
   const AlignedBlock block(
       static_cast<unsigned char*>(platform::allocateAligned(splitSearchSize, searchAlignment)),
       platform::freeAligned);
-  if (!block) throw RunTimeError(7);
+  if (!block) throw RunTimeError(ErrorCode::outOfMemory);
   std::vector<std::uint64_t> starts{start};
   for (std::uint64_t t = 1; t < wanted; ++t) {
     const std::uint64_t target = start + bytes / wanted * t;
@@ -150,7 +150,7 @@ void runSlices(const InputFile& input, std::vector<Slice>& slices, unsigned thre
 }
 
 bool sequentialHook(std::uint64_t nextOffset, ScanProgress& progress) {
-  statementHook();
+  checkForBreak();
   progress.update(nextOffset);
   return true;
 }
@@ -183,7 +183,7 @@ std::uint64_t countRemainingRows(InputFile& input, std::uint64_t dataSize, std::
     slices[i].counts.resize(filledCounts.size() + 1);
   }
   runSlices(input, slices, plan.threads, progress);
-  statementHook();
+  checkForBreak();
   std::uint64_t rows = 0;
   for (const Slice& slice : slices) {
     if (!slice.finished) {

@@ -8,8 +8,8 @@
 #include <span>
 
 #include "platform/platform.h"
-#include "textio/input_file.h"
-#include "textio/scan_progress.h"
+#include "rules/input_file.h"
+#include "run/scan_progress.h"
 
 namespace darvelo {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/input_file.h"
 #include "run/field_splitter.h"
 #include "run/table_scan.h"
-#include "textio/input_file.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

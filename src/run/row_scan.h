@@ -8,7 +8,7 @@
 #include <functional>
 #include <span>
 
-#include "textio/input_file.h"
+#include "rules/input_file.h"
 
 namespace darvelo {
 

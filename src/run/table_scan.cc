@@ -1,16 +1,16 @@
 #include "run/table_scan.h"
 
+#include "rules/break_request.h"
+#include "rules/run_time_error.h"
+#include "rules/text_rules.h"
 #include "run/field_splitter.h"
 #include "run/parallel_row_scan.h"
-#include "textio/break_request.h"
-#include "textio/run_time_error.h"
-#include "textio/scan_progress.h"
-#include "textio/text_rules.h"
+#include "run/scan_progress.h"
 
 namespace darvelo {
 
 ColumnTables createTables(int headerCount) {
-  if (headerCount > maxHeaderCount) throw RunTimeError(9);
+  if (headerCount > maxHeaderCount) throw RunTimeError(ErrorCode::indexOutOfRange);
   ColumnTables tables;
   tables.headerNames.resize(static_cast<std::size_t>(headerCount) + 1);
   tables.filledCounts.resize(static_cast<std::size_t>(headerCount) + 1);
@@ -27,7 +27,7 @@ void storeHeaderNames(ChannelTable& channels, LineRules rules, ColumnTables& tab
   std::size_t k = 0;
   for (std::string_view field; splitter.nextField(field);) {
     ++k;
-    if (k >= tables.headerNames.size()) throw RunTimeError(9);
+    if (k >= tables.headerNames.size()) throw RunTimeError(ErrorCode::indexOutOfRange);
     tables.headerNames[k] = field;
     if (field.size() > tables.longestNameLength) tables.longestNameLength = field.size();
   }
@@ -40,7 +40,9 @@ void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts,
     ++k;
     const std::size_t separator = row.find(fieldSeparator);
     if (!isEmptyField(row.substr(0, separator))) {
-      if (k >= filledCounts.size()) throw RunTimeError(9, TablePlace{lineNumber, k});
+      if (k >= filledCounts.size()) {
+        throw RunTimeError(ErrorCode::indexOutOfRange, TablePlace{lineNumber, k});
+      }
       ++filledCounts[k];
     }
     if (separator == std::string_view::npos) return;
@@ -76,7 +78,7 @@ void countFilledFields(ChannelTable& channels, ColumnTables& tables,
   // An unknown size only costs the parallel slices and the share on the display.
   platform::fileSize(input.handle(), dataSize);
   ScanProgress progress(dataSize);
-  statementHook();
+  checkForBreak();
   // The first data row is read unconditionally: a header line alone raises 62.
   std::string row;
   input.readLine(row, firstDataLine);

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/channel_table.h"
-#include "textio/line_writer.h"
-#include "textio/staging_copy.h"
+#include "rules/channel_table.h"
+#include "rules/line_writer.h"
+#include "run/staging_copy.h"
+#include "run/work_files.h"
 
 namespace darvelo {
 
 inline constexpr int maxHeaderCount = 16383;
-inline constexpr std::string_view workInputName = "DARVELO.INP";
 
 // Index 0 of both tables is never used; the columns are 1 to headerCount.
 struct ColumnTables {

@@ -1,0 +1,42 @@
+// Composes every line the run writes, item by item, on the console or on a file
+// channel. In a file every byte goes as it is; on the console each CR or LF byte
+// becomes CR LF, and an item that does not fit the 80 columns left on a started
+// line begins a new one.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "rules/channel_table.h"
+#include "rules/console.h"
+#include "rules/number_text.h"
+
+namespace darvelo {
+
+enum class ItemEnding { stayOnLine, endLine };
+
+inline constexpr int consoleTarget = 0;  // any other target is a channel number
+inline constexpr std::string_view lineEnd = "\r\n";
+
+class LineWriter {
+ public:
+  LineWriter(Console& console, ChannelTable& channels) : console_(console), channels_(channels) {}
+
+  // Each writes one item to `target`, then the line end when `ending` says so.
+  // File targets raise what ChannelTable::writeBytes raises.
+  void writeText(int target, std::string_view text, ItemEnding ending);
+  // The number item: its number text followed by one blank.
+  void writeNumber(int target, double value, ItemEnding ending);
+  // The number through a "#" field pattern.
+  void writeField(int target, std::uint64_t value, FieldPattern pattern, ItemEnding ending);
+
+ private:
+  void writeItem(int target, std::string_view item, ItemEnding ending);
+  void writeConsoleItem(std::string_view item);
+
+  Console& console_;
+  ChannelTable& channels_;
+  std::size_t consoleColumn_ = 0;
+};
+
+}  // namespace darvelo

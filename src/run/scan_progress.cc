@@ -1,0 +1,63 @@
+#include "run/scan_progress.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "rules/status_line.h"
+
+namespace darvelo {
+namespace {
+
+constexpr std::uint64_t lookStepBytes = std::uint64_t{1} << 18;
+constexpr double firstDrawAfterSeconds = 1.0;
+constexpr double redrawAfterSeconds = 0.1;
+
+// Whole megabytes, or kilobytes for files below ten megabytes.
+struct Unit {
+  std::uint64_t size;
+  const char* name;
+};
+Unit unitFor(std::uint64_t totalBytes) {
+  return totalBytes < 10'000'000 ? Unit{1'000, "KB"} : Unit{1'000'000, "MB"};
+}
+
+}  // namespace
+
+ScanProgress::ScanProgress(std::uint64_t totalBytes)
+    : totalBytes_(totalBytes),
+      nextLook_(platform::isTerminal(platform::Stream::error) ? 0 : never) {
+  if (nextLook_ == never) return;
+  startSeconds_ = platform::monotonicSeconds();
+  nextDrawSeconds_ = startSeconds_ + firstDrawAfterSeconds;
+}
+
+void ScanProgress::look(std::uint64_t bytesDone) {
+  nextLook_ = bytesDone + lookStepBytes;
+  const double now = platform::monotonicSeconds();
+  if (now < nextDrawSeconds_) return;
+  nextDrawSeconds_ = now + redrawAfterSeconds;
+  std::string text = scanProgressText(bytesDone, totalBytes_, now - startSeconds_);
+  // A line that wrapped could not be erased with one line erase.
+  const unsigned columns = platform::terminalColumns(platform::Stream::error);
+  if (columns > 0 && text.size() >= columns) text.resize(columns - 1);
+  showStatusLine(text);
+}
+
+void ScanProgress::finish() {
+  nextLook_ = never;
+  eraseStatusLine();
+}
+
+std::string scanProgressText(std::uint64_t bytesDone, std::uint64_t totalBytes, double seconds) {
+  if (bytesDone > totalBytes) totalBytes = bytesDone;
+  const unsigned share = totalBytes == 0 ? 100 : static_cast<unsigned>(bytesDone * 100 / totalBytes);
+  const Unit unit = unitFor(totalBytes);
+  const double rate = seconds > 0 ? static_cast<double>(bytesDone) / seconds / 1e6 : 0;
+  char text[96];
+  std::snprintf(text, sizeof text, "Gelesen: %u %% (%llu von %llu %s, %.0f MB/s)", share,
+                static_cast<unsigned long long>(bytesDone / unit.size),
+                static_cast<unsigned long long>(totalBytes / unit.size), unit.name, rate);
+  return text;
+}
+
+}  // namespace darvelo

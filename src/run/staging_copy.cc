@@ -1,0 +1,109 @@
+#include "run/staging_copy.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/platform.h"
+#include "rules/break_request.h"
+#include "rules/file_faults.h"
+#include "rules/file_names.h"
+#include "rules/run_time_error.h"
+
+namespace darvelo {
+namespace {
+
+// Owns the open handles and the temporary file until the copy is committed.
+class TemporaryCopy {
+ public:
+  ~TemporaryCopy() {
+    if (source != platform::invalidHandle) platform::closeFile(source);
+    if (target != platform::invalidHandle) platform::closeFile(target);
+    if (!name.empty()) platform::removeFile(name);
+  }
+  void create() {
+    for (unsigned attempt = 0;; ++attempt) {
+      std::string candidate = platform::temporaryName(attempt);
+      const platform::Fault fault = platform::createExclusive(candidate, target);
+      if (fault == platform::Fault::none) {
+        name = std::move(candidate);
+        return;
+      }
+      if (fault != platform::Fault::exists || attempt == 100) throw RunTimeError(createCode(fault));
+    }
+  }
+  void closeBoth() {
+    closeOne(source);
+    closeOne(target);
+  }
+  // The source stays open beyond the copy, closed by the returned owner.
+  ClonedSource keepSource(const platform::FileVersion& version) {
+    return {std::exchange(source, platform::invalidHandle), version};
+  }
+
+  platform::FileHandle source = platform::invalidHandle;
+  platform::FileHandle target = platform::invalidHandle;
+  std::string name;
+
+ private:
+  static void closeOne(platform::FileHandle& handle) {
+    if (handle == platform::invalidHandle) return;
+    const platform::Fault fault = platform::closeFile(handle);
+    handle = platform::invalidHandle;
+    if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
+  }
+};
+
+bool noBreakPending() { return !breakPending(); }
+
+// Clones the source where the file system can, else copies it; true for a clone. The
+// version is taken first, so that a change made during the clone shows.
+bool cloneOrCopy(TemporaryCopy& copy, platform::FileVersion& version) {
+  if (platform::fileVersion(copy.source, version) == platform::Fault::none &&
+      platform::cloneContents(copy.source, copy.target)) {
+    return true;
+  }
+  const platform::Fault copyFault = platform::copyContents(copy.source, copy.target, noBreakPending);
+  if (copyFault != platform::Fault::none) throw RunTimeError(transferCode(copyFault));
+  return false;
+}
+
+}  // namespace
+
+ClonedSource& ClonedSource::operator=(ClonedSource&& other) noexcept {
+  std::swap(handle_, other.handle_);
+  std::swap(version_, other.version_);
+  return *this;
+}
+
+ClonedSource::~ClonedSource() {
+  if (present()) platform::closeFile(handle_);
+}
+
+bool ClonedSource::unchanged() const {
+  platform::FileVersion now;
+  return platform::fileVersion(handle_, now) == platform::Fault::none && now == version_;
+}
+
+ClonedSource stageWorkInput(std::string_view source, std::string_view workInputName) {
+  const ResolvedName from = resolveName(source, NameSpelling::asTyped);
+  if (!from.exists) throw RunTimeError(ErrorCode::fileNotFound);
+  const ResolvedName to = resolveName(workInputName);
+  if (to.exists && platform::sameFile(from.path, to.path)) return {};
+
+  TemporaryCopy copy;
+  const platform::Fault openFault = platform::openForReading(from.path, copy.source);
+  if (openFault != platform::Fault::none) throw RunTimeError(openInputCode(openFault));
+  copy.create();
+  platform::FileVersion version;
+  const bool cloned = cloneOrCopy(copy, version);
+  checkForBreak();
+  ClonedSource clonedSource = cloned ? copy.keepSource(version) : ClonedSource{};
+  copy.closeBoth();
+  const platform::Fault renameFault = to.exists ? platform::replaceFile(copy.name, to.path)
+                                                : platform::renameFile(copy.name, to.path);
+  if (renameFault != platform::Fault::none) throw RunTimeError(transferCode(renameFault));
+  copy.name.clear();
+  return clonedSource;
+}
+
+}  // namespace darvelo
