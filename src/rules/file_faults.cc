@@ -25,31 +25,25 @@ void actOnInterruption(Fault fault) {
   if (fault == Fault::interrupted) checkForBreak();
 }
 
+// Opening an existing file for reading or for writing: they differ only in the code of
+// every other fault.
+ErrorCode openCode(Fault fault, ErrorCode otherFault) {
+  actOnInterruption(fault);
+  if (const auto code = hardwareCode(fault)) return *code;
+  switch (fault) {
+    case Fault::pathNotFound: return ErrorCode::pathNotFound;
+    case Fault::sharingViolation: return ErrorCode::accessDenied;
+    case Fault::accessDenied:
+    case Fault::isDirectory: return ErrorCode::pathFileAccessError;
+    default: return otherFault;
+  }
+}
+
 }  // namespace
 
-ErrorCode openInputCode(Fault fault) {
-  actOnInterruption(fault);
-  if (const auto code = hardwareCode(fault)) return *code;
-  switch (fault) {
-    case Fault::pathNotFound: return ErrorCode::pathNotFound;
-    case Fault::sharingViolation: return ErrorCode::accessDenied;
-    case Fault::accessDenied:
-    case Fault::isDirectory: return ErrorCode::pathFileAccessError;
-    default: return ErrorCode::fileNotFound;
-  }
-}
+ErrorCode openInputCode(Fault fault) { return openCode(fault, ErrorCode::fileNotFound); }
 
-ErrorCode openOutputCode(Fault fault) {
-  actOnInterruption(fault);
-  if (const auto code = hardwareCode(fault)) return *code;
-  switch (fault) {
-    case Fault::pathNotFound: return ErrorCode::pathNotFound;
-    case Fault::sharingViolation: return ErrorCode::accessDenied;
-    case Fault::accessDenied:
-    case Fault::isDirectory: return ErrorCode::pathFileAccessError;
-    default: return ErrorCode::tooManyFiles;
-  }
-}
+ErrorCode openOutputCode(Fault fault) { return openCode(fault, ErrorCode::tooManyFiles); }
 
 ErrorCode createCode(Fault fault) {
   actOnInterruption(fault);
