@@ -28,8 +28,8 @@ constexpr std::string_view tableName = "BENCH.INP";
 
 // A data row of `fields` fields: words, numbers, quoted and empty fields.
 std::string dataRow(std::mt19937& random, int fields) {
-  static const std::string_view samples[] = {"Meier", "12345", "\"Hans\"", "", " ", "3,75",
-                                             "2024-05-17", "Musterstrasse 12", "\"\""};
+  static const std::string_view samples[] = {"Meier", "12345",      "\"Hans\"",         "",    " ",
+                                             "3,75",  "2024-05-17", "Musterstrasse 12", "\"\""};
   std::string row;
   for (int k = 0; k < fields; ++k) {
     if (k > 0) row += ';';

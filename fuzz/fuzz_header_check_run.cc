@@ -2,8 +2,9 @@
 // reference rules say of it: the exit status, the statistics file byte for byte, the
 // size of the list file, the header count in the report, the work input file as
 // staged, and no temporary file left. The statistics body is also held to its own
-// invariants: exactly one line per header column, no count above the data rows. The first input byte chooses whether the table
-// is staged from a named file, over an older work input file or none.
+// invariants: exactly one line per header column, no count above the data rows. The first input
+// byte chooses whether the table is staged from a named file, over an older work input file or
+// none.
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>

@@ -23,8 +23,8 @@ struct Digits {
 
 Digits digitsOf(double magnitude) {
   char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, magnitude,
-                                 std::chars_format::scientific, 15).ptr;
+  const auto end =
+      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 15).ptr;
   *end = '\0';
   std::uint64_t sixteen = static_cast<std::uint64_t>(text[0] - '0');
   for (int k = 2; k < 17; ++k) sixteen = sixteen * 10 + static_cast<std::uint64_t>(text[k] - '0');
@@ -51,7 +51,8 @@ std::string expectedNumberText(double value) {
   const int n = static_cast<int>(digits.size());
   const int e = d.exponent;
   if (std::abs(e) <= 7 && n + e <= 7) {
-    if (n + e <= 0) return text + "." + std::string(static_cast<std::size_t>(-(n + e)), '0') + digits;
+    if (n + e <= 0)
+      return text + "." + std::string(static_cast<std::size_t>(-(n + e)), '0') + digits;
     if (e >= 0) return text + digits + std::string(static_cast<std::size_t>(e), '0');
     return text + digits.substr(0, static_cast<std::size_t>(n + e)) + "." +
            digits.substr(static_cast<std::size_t>(n + e));
@@ -76,9 +77,8 @@ void checkNumberText(double value) {
 void checkField(std::uint64_t value, FieldPattern pattern) {
   const std::string digits = std::to_string(value);
   const auto places = static_cast<std::size_t>(pattern.places);
-  std::string expected = digits.size() <= places
-                             ? std::string(places - digits.size(), ' ') + digits
-                             : "%" + digits;
+  std::string expected =
+      digits.size() <= places ? std::string(places - digits.size(), ' ') + digits : "%" + digits;
   check(formatField(value, pattern) == expected + std::string(pattern.after));
 }
 

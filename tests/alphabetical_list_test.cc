@@ -31,8 +31,17 @@ TEST(AlphabeticalList, SortsCaseBlindByTheExchangeSort) {
     std::vector<std::string> sorted;
   } cases[] = {
       {{"Name", "Vorname", "Ort", "Alter"}, {"Alter", "Name", "Ort", "Vorname"}},
-      {{"Zebra", "\x8E" "rger", "apfel", "_x", "Apfel1", "", "b", "\x84" "rger"},
-       {"", "_x", "apfel", "Apfel1", "b", "Zebra", "\x84" "rger", "\x8E" "rger"}},
+      {{"Zebra",
+        "\x8E"
+        "rger",
+        "apfel", "_x", "Apfel1", "", "b",
+        "\x84"
+        "rger"},
+       {"", "_x", "apfel", "Apfel1", "b", "Zebra",
+        "\x84"
+        "rger",
+        "\x8E"
+        "rger"}},
       {{"Name", "NAME", "alpha"}, {"alpha", "NAME", "Name"}},
       {{"NAME", "Name"}, {"NAME", "Name"}},
       {{"Name", "NAME"}, {"Name", "NAME"}},

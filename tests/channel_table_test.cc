@@ -34,15 +34,9 @@ TEST_F(ChannelTableTest, OutputFileHoldsExactlyTheWrittenBytes) {
     std::size_t writtenLength;
     std::size_t pieceLength;
   } cases[] = {
-      {std::nullopt, 0, 1},
-      {std::nullopt, 5, 5},
-      {1000, 0, 1},
-      {1000, 3, 1},
-      {1000, 999, 100},
-      {500000, 65536, 65536},
-      {500000, 65537, 4096},
-      {500000, 200000, 511},
-      {10, 300000, 300000},
+      {std::nullopt, 0, 1},  {std::nullopt, 5, 5},  {1000, 0, 1},
+      {1000, 3, 1},          {1000, 999, 100},      {500000, 65536, 65536},
+      {500000, 65537, 4096}, {500000, 200000, 511}, {10, 300000, 300000},
   };
   for (const auto& c : cases) {
     std::filesystem::remove("DARVELO.OUT");
@@ -68,8 +62,8 @@ TEST_F(ChannelTableTest, ChannelUsesOutsideTheRunsOrderRaiseTheirCodes) {
     std::function<void(ChannelTable&)> step;
     int code;
   } cases[] = {
-      {"write to a channel never opened",
-       [](ChannelTable& t) { t.writeBytes(listChannel, "x"); }, 52},
+      {"write to a channel never opened", [](ChannelTable& t) { t.writeBytes(listChannel, "x"); },
+       52},
       {"read a channel never opened", [](ChannelTable& t) { t.input(inputChannel); }, 52},
       {"write to a closed channel",
        [](ChannelTable& t) {
@@ -112,7 +106,8 @@ TEST_F(ChannelTableTest, ChannelUsesOutsideTheRunsOrderRaiseTheirCodes) {
        55},
       {"read a missing file", [](ChannelTable& t) { t.openInput(inputChannel, "fehlt.csv"); }, 53},
       {"read a directory", [](ChannelTable& t) { t.openInput(inputChannel, "darvelo.out"); }, 75},
-      {"write a directory", [](ChannelTable& t) { t.openOutput(reportChannel, "DARVELO.OUT"); }, 75},
+      {"write a directory", [](ChannelTable& t) { t.openOutput(reportChannel, "DARVELO.OUT"); },
+       75},
       {"write in a missing directory",
        [](ChannelTable& t) { t.openOutput(reportChannel, "fehlt/DARVELO.OUT"); }, 76},
       {"close channels never opened, twice",

@@ -24,7 +24,12 @@ TEST(CommandTail, JoinsSkipsBlanksAndCutsAtACarriageReturn) {
       {{"", "x"}, "x"},
       {{"ab\rcd", "ef"}, "ab"},
       {{"\r", "x"}, ""},
-      {{"\x84" "`az{\x9A" "~"}, "\x84" "`az{\x9A" "~"},
+      {{"\x84"
+        "`az{\x9A"
+        "~"},
+       "\x84"
+       "`az{\x9A"
+       "~"},
       {{a130, "bc"}, a130 + " bc"},
       {{std::string(10, ' ') + a130}, a130},
       {{a40000}, a40000},
@@ -33,8 +38,8 @@ TEST(CommandTail, JoinsSkipsBlanksAndCutsAtACarriageReturn) {
     std::vector<const char*> argv{"darvelo"};
     for (const std::string& argument : c.arguments) argv.push_back(argument.c_str());
     EXPECT_EQ(commandTail(static_cast<int>(argv.size()), argv.data()), c.tail)
-        << c.arguments.size() << " arguments, first '" << (c.arguments.empty() ? "" : c.arguments[0])
-        << "'";
+        << c.arguments.size() << " arguments, first '"
+        << (c.arguments.empty() ? "" : c.arguments[0]) << "'";
   }
 }
 

@@ -13,10 +13,16 @@ TEST(ConsoleDisplay, EachLineIsDecidedOnItsOwn) {
   } cases[] = {
       {"", ""},
       {"Heads: 2 \r\n", "Heads: 2 \r\n"},
-      {"Stra\xC3\x9F" "e\r\n", "Straße\r\n"},
-      {"Stra\xE1" "e\r\n", "Straße\r\n"},
+      {"Stra\xC3\x9F"
+       "e\r\n",
+       "Straße\r\n"},
+      {"Stra\xE1"
+       "e\r\n",
+       "Straße\r\n"},
       // A UTF-8 line, a code page line, and the prompt without its line end.
-      {"a\xC3\xBC\r\nb\x81\r\ndr\x81" "cken", "aü\r\nbü\r\ndrücken"},
+      {"a\xC3\xBC\r\nb\x81\r\ndr\x81"
+       "cken",
+       "aü\r\nbü\r\ndrücken"},
       // One stray byte makes the whole line code page text, its UTF-8 pair included.
       {"\xC3\xBC \x81\r\n", "├╝ ü\r\n"},
       // A CR alone does not end a line; only the LF does.

@@ -19,9 +19,13 @@ TEST(FailureReport, MessageOfEveryCode) {
     std::string_view message;
   } cases[] = {
       {5, "Unzul\x84ssiger Funktionsaufruf"},
-      {6, "\x9A" "berlauf"},
+      {6,
+       "\x9A"
+       "berlauf"},
       {7, "Speicherkapazit\x84t reicht nicht aus"},
-      {9, "Index au\xE1" "erhalb des Bereichs"},
+      {9,
+       "Index au\xE1"
+       "erhalb des Bereichs"},
       {11, "Division durch Null"},
       {13, "Unvertr\x84gliche Datentypen"},
       {14, "Platz f\x81r Zeichenkette nicht ausreichend"},
@@ -31,7 +35,9 @@ TEST(FailureReport, MessageOfEveryCode) {
       {52, "Falscher Dateiname oder Dateinummer"},
       {53, "Datei nicht gefunden"},
       {54, "Falscher Dateimodus"},
-      {55, "Datei bereits ge\x94" "ffnet"},
+      {55,
+       "Datei bereits ge\x94"
+       "ffnet"},
       {57, "Ger\x84te-E/A-Fehler"},
       {61, "Diskette/Festplatte voll"},
       {62, "Eingabe nach Dateiende"},

@@ -35,7 +35,13 @@ TEST(FieldSplitter, SplitsAtEverySeparatorAndCleansEachField) {
       {"\"\";\";\"\"\"", {"", "", "\""}},
       {"\"a\"\"b\"", {"a\"\"b"}},
       {"Name\t;\tOrt", {"Name\t", "\tOrt"}},
-      {"Stra\xE1" "e;Gr\x94\xE1" "e", {"Stra\xE1" "e", "Gr\x94\xE1" "e"}},
+      {"Stra\xE1"
+       "e;Gr\x94\xE1"
+       "e",
+       {"Stra\xE1"
+        "e",
+        "Gr\x94\xE1"
+        "e"}},
       {"a;b;c", {"a", "b", "c"}},
       {"a;b;c;", {"a", "b", "c", ""}},
       {"   ", {""}},

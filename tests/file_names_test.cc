@@ -23,7 +23,8 @@ class FileNamesTest : public test::ScratchDirectory {
     }
     for (const char* file : {"kunden.csv", "Data.csv", "data.csv", "ReadMe", "README", "readme.txt",
                              "daten/Kunden.CSV", "daten/Archiv/alt.csv", "zwei/nur-klein.csv",
-                             "\x8E" "pfel.csv"}) {
+                             "\x8E"
+                             "pfel.csv"}) {
       writeFile(file, "x");
     }
   }
@@ -52,8 +53,16 @@ TEST_F(FileNamesTest, EachComponentMatchesExactlyElseCaseBlind) {
       {"DATEN", "daten", true},
       {"zwei/nur-klein.csv", "zwei/nur-klein.csv", true},
       {"ZWEI/nur-klein.csv", "Zwei/nur-klein.csv", false},
-      {"\x8E" "PFEL.CSV", "\x8E" "pfel.csv", true},
-      {"\x84" "pfel.csv", "\x84" "pfel.csv", false},
+      {"\x8E"
+       "PFEL.CSV",
+       "\x8E"
+       "pfel.csv",
+       true},
+      {"\x84"
+       "pfel.csv",
+       "\x84"
+       "pfel.csv",
+       false},
       {"darvelo.out", "darvelo.out", false},
       {"daten/Neu.TXT", "daten/Neu.TXT", false},
       {"DATEN/archiv/Neu", "daten/Archiv/Neu", false},

@@ -29,7 +29,8 @@ TEST_F(FolderLockTest, HeldWhileItsRunLastsAndOnlyInItsFolder) {
   EXPECT_EQ(test::codeRaisedBy([&] { third.take(); }), test::nothingRaised);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                           std::filesystem::directory_iterator()),
-            1) << "the lock makes no file";
+            1)
+      << "the lock makes no file";
 }
 
 }  // namespace

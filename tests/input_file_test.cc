@@ -189,17 +189,38 @@ TEST_F(InputFileTest, EveryByteSequenceOfTheLineRules) {
       {"a\n\rb", {"a", "", "b"}},
       {"\n\r", {"", ""}},
       {"a\n\r\n\nb\n", {"a", "", "", "b"}},
-      {"a;b\nc\0\n\0d\n\x1A" "e\n"s, {"a;b", "c", "d"}},
+      {"a;b\nc\0\n\0d\n\x1A"
+       "e\n"s,
+       {"a;b", "c", "d"}},
       {"a\n\0\rb\n\x1A"s, {"a", "", "b"}},
       // The byte order mark: only the three bytes at the very start.
-      {"\xEF\xBB\xBF" "a;b\r\n1\r\n", {"a;b", "1"}},
-      {"\xEF\xBB\xBF" "a;b\n1\n", {"a;b", "1"}},
+      {"\xEF\xBB\xBF"
+       "a;b\r\n1\r\n",
+       {"a;b", "1"}},
+      {"\xEF\xBB\xBF"
+       "a;b\n1\n",
+       {"a;b", "1"}},
       {"\xEF\xBB\xBF", {}},
-      {"\xEF\xBB\xBF\x1A" "a\r\n", {}},
-      {"\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n", {"\xEF\xBB\xBF" "a"}},
-      {"a\r\n\xEF\xBB\xBF" "b\r\n", {"a", "\xEF\xBB\xBF" "b"}},
-      {"\0\xEF\xBB\xBF" "a\r\n"s, {"\xEF\xBB\xBF" "a"}},
-      {"\xEF\xBB" "a\r\n", {"\xEF\xBB" "a"}},
+      {"\xEF\xBB\xBF\x1A"
+       "a\r\n",
+       {}},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "a\r\n",
+       {"\xEF\xBB\xBF"
+        "a"}},
+      {"a\r\n\xEF\xBB\xBF"
+       "b\r\n",
+       {"a",
+        "\xEF\xBB\xBF"
+        "b"}},
+      {"\0\xEF\xBB\xBF"
+       "a\r\n"s,
+       {"\xEF\xBB\xBF"
+        "a"}},
+      {"\xEF\xBB"
+       "a\r\n",
+       {"\xEF\xBB"
+        "a"}},
       {"a\r\r\nb\r\n", {"a", "", "b"}},
       {"a\r\n\nb\r\n", {"a", "\nb"}},
       {"a\0b\0\r\n"s, {"ab"}},
@@ -207,12 +228,18 @@ TEST_F(InputFileTest, EveryByteSequenceOfTheLineRules) {
       {"a\n\0\rb\r\n"s, {"a\n\rb"}},
       {"a\r\0\nb\r\n"s, {"a", "\nb"}},
       {"a\r\n\x1A", {"a"}},
-      {"a\r\x1A" "b", {"a"}},
-      {"a\x1A" "b\r\nc\r\n", {"a"}},
+      {"a\r\x1A"
+       "b",
+       {"a"}},
+      {"a\x1A"
+       "b\r\nc\r\n",
+       {"a"}},
       {"a\r\n\x1A\r\nb\r\n", {"a"}},
       {"", {}},
       {"\x1A", {}},
-      {"\x1A" "a\r\n", {}},
+      {"\x1A"
+       "a\r\n",
+       {}},
       {"\x80\xFF\t \x7F\r\n", {"\x80\xFF\t \x7F"}},
   };
   for (const auto& c : cases) {
@@ -280,8 +307,17 @@ std::string linesFilling(std::size_t length) {
 
 TEST_F(InputFileTest, LineEndsAndControlBytesAtBlockBoundaries) {
   const std::string atBoundary[] = {
-      "\r\nz\r\n", "\rz\r\n",       "\r\0z\r\n"s,  "\r\r\nz", "\n\rz\r\n",
-      "\n\r\nz\r\n", "\0\r\nz"s, "\r\x1A" "z", "y\x1A" "z",
+      "\r\nz\r\n",
+      "\rz\r\n",
+      "\r\0z\r\n"s,
+      "\r\r\nz",
+      "\n\rz\r\n",
+      "\n\r\nz\r\n",
+      "\0\r\nz"s,
+      "\r\x1A"
+      "z",
+      "y\x1A"
+      "z",
   };
   for (std::size_t block = 1; block <= 2; ++block) {
     for (std::size_t offset = block * readBlockSize - 2; offset <= block * readBlockSize;
@@ -327,12 +363,9 @@ TEST_F(InputFileTest, RandomFilesReadAsTheLineRulesSay) {
     bool endsWithByte26;
     bool lfLines;  // LF line ends, and no CR within reach of the header line's reading
   } cases[] = {
-      {1, 5 * readBlockSize / 2, 0.1, false, false},
-      {2, 5 * readBlockSize / 2, 0.1, true, false},
-      {3, 3 * readBlockSize, 0.0002, false, false},
-      {4, 2 * readBlockSize, 0.00003, false, false},
-      {5, 5 * readBlockSize / 2, 0.1, false, true},
-      {6, 3 * readBlockSize, 0.0002, true, true},
+      {1, 5 * readBlockSize / 2, 0.1, false, false}, {2, 5 * readBlockSize / 2, 0.1, true, false},
+      {3, 3 * readBlockSize, 0.0002, false, false},  {4, 2 * readBlockSize, 0.00003, false, false},
+      {5, 5 * readBlockSize / 2, 0.1, false, true},  {6, 3 * readBlockSize, 0.0002, true, true},
   };
   for (const auto& c : cases) {
     std::mt19937 random(c.seed);
@@ -342,12 +375,19 @@ TEST_F(InputFileTest, RandomFilesReadAsTheLineRulesSay) {
     while (data.size() < c.length) {
       const double pick = share(random);
       const bool early = c.lfLines && data.size() <= maxLineLength + 1;
-      if (pick < c.lineEndShare) data += c.lfLines ? '\n' : "\r\n"[random() % 2];
-      else if (pick < 2 * c.lineEndShare) data += '\n';
-      else if (pick < 0.25) data += "\0\n;\x80\xFF\r"[random() % (early ? 5 : 6)];
-      else data += static_cast<char>('a' + random() % 26);
+      if (pick < c.lineEndShare)
+        data += c.lfLines ? '\n' : "\r\n"[random() % 2];
+      else if (pick < 2 * c.lineEndShare)
+        data += '\n';
+      else if (pick < 0.25)
+        data += "\0\n;\x80\xFF\r"[random() % (early ? 5 : 6)];
+      else
+        data += static_cast<char>('a' + random() % 26);
     }
-    if (c.endsWithByte26) data += "\x1A" "after";
+    if (c.endsWithByte26)
+      data +=
+          "\x1A"
+          "after";
     const Reading reading = readPeeking(data);
     EXPECT_EQ(reading, modelReading(data)) << "seed " << c.seed;
     EXPECT_GT(reading.lines.size(), 0u) << "seed " << c.seed;

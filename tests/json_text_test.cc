@@ -15,8 +15,12 @@ TEST(JsonText, ReadingRuleAndEscapes) {
   } cases[] = {
       {"", R"("")"},
       {"Name", R"("Name")"},
-      {"Stra\xC3\x9F" "e", "\"Straße\""},
-      {"Stra\xE1" "e", "\"Straße\""},
+      {"Stra\xC3\x9F"
+       "e",
+       "\"Straße\""},
+      {"Stra\xE1"
+       "e",
+       "\"Straße\""},
       {"\xC3\x9F\xE1", "\"├ƒß\""},  // UTF-8 "ß", then a byte that is not
       {"Say \"hi\"", R"("Say \"hi\"")"},
       {"back\\slash", R"("back\\slash")"},

@@ -37,8 +37,10 @@ class LineWriterTest : public test::ScratchDirectory {
       channels.openOutput(reportChannel, "DARVELO.OUT");
       for (const int target : {consoleTarget, reportChannel}) {
         for (const Item& item : items) {
-          if (item.number) writer.writeNumber(target, item.value, item.ending);
-          else writer.writeText(target, item.text, item.ending);
+          if (item.number)
+            writer.writeNumber(target, item.value, item.ending);
+          else
+            writer.writeText(target, item.text, item.ending);
         }
       }
       channels.closeChannel(reportChannel);
@@ -69,7 +71,8 @@ TEST_F(LineWriterTest, ConsoleRulesAndFileBytes) {
       {{text("y", stay), text(x100, end)}, "y\r\n" + x100 + "\r\n", "y" + x100 + "\r\n"},
       // The column after a line end inside a text counts from that line end.
       {{text("ab\ncd", stay), text(x78, end)}, "ab\r\ncd" + x78 + "\r\n", "ab\ncd" + x78 + "\r\n"},
-      {{text("ab\ncd", stay), text(x79, end)}, "ab\r\ncd\r\n" + x79 + "\r\n",
+      {{text("ab\ncd", stay), text(x79, end)},
+       "ab\r\ncd\r\n" + x79 + "\r\n",
        "ab\ncd" + x79 + "\r\n"},
   };
   for (const auto& c : cases) {

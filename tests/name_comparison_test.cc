@@ -88,10 +88,13 @@ TEST(NameSignature, SumAndProductExamples) {
   }
   const NameSignature empty = computeSignature("");
   EXPECT_EQ(empty.letterSum, 0u);
-  EXPECT_EQ(std::ldexp(empty.letterProduct.significand, static_cast<int>(empty.letterProduct.exponent)), 1);
+  EXPECT_EQ(
+      std::ldexp(empty.letterProduct.significand, static_cast<int>(empty.letterProduct.exponent)),
+      1);
   const NameSignature aff = computeSignature("aff");
   EXPECT_EQ(aff.letterSum, 301u);
-  EXPECT_EQ(std::ldexp(aff.letterProduct.significand, static_cast<int>(aff.letterProduct.exponent)), 36);
+  EXPECT_EQ(std::ldexp(aff.letterProduct.significand, static_cast<int>(aff.letterProduct.exponent)),
+            36);
   // The step-by-step products of the two anagrams differ in single precision.
   EXPECT_EQ(scaledProduct("wxyzwxyz").value, 128737435648.0f);
   EXPECT_EQ(scaledProduct("zyxwzyxw").value, 128737443840.0f);
@@ -110,7 +113,8 @@ TEST(NameSignature, ProductIsSinglePrecisionStepByStep) {
   for (int round = 0; round < 20000; ++round) {
     std::string name(random() % 41, ' ');
     for (char& byte : name) {
-      byte = random() % 8 == 0 ? rare[random() % rare.size()] : static_cast<char>('a' + random() % 26);
+      byte =
+          random() % 8 == 0 ? rare[random() % rare.size()] : static_cast<char>('a' + random() % 26);
     }
     const NameSignature signature = computeSignature(name);
     ASSERT_EQ(signature.letterSum, byteSum(name)) << name;
@@ -123,8 +127,9 @@ TEST(NameSignature, ProductIsSinglePrecisionStepByStep) {
     }
     ++finite;
     const LetterProduct& product = signature.letterProduct;
-    ASSERT_EQ(std::ldexp(static_cast<double>(product.significand), static_cast<int>(product.exponent)),
-              static_cast<double>(plain))
+    ASSERT_EQ(
+        std::ldexp(static_cast<double>(product.significand), static_cast<int>(product.exponent)),
+        static_cast<double>(plain))
         << name;
   }
   EXPECT_GT(finite, 5000);
@@ -158,14 +163,22 @@ TEST(CompareHeaderNames, FindingsOfTheEdgeCases) {
       {{"Ort", "Ort"}, {{1, 2, caseOnly}, {1, 2, similar}}},
       {{"", ""}, {{1, 2, caseOnly}, {1, 2, similar}}},
       {{"a", "A", "a"},
-       {{1, 2, caseOnly}, {1, 2, similar}, {1, 3, caseOnly}, {1, 3, similar}, {2, 3, caseOnly},
+       {{1, 2, caseOnly},
+        {1, 2, similar},
+        {1, 3, caseOnly},
+        {1, 3, similar},
+        {2, 3, caseOnly},
         {2, 3, similar}}},
       {{"ab", "ba"}, {{1, 2, similar}}},
       {{"aff", "bbi"}, {{1, 2, similar}}},
       {{"wxyzwxyz", "zyxwzyxw"}, {}},
       {{"^ b", "pp"}, {}},
       {{"ab", "ab ", "AB"}, {{1, 3, caseOnly}, {1, 3, similar}}},
-      {{"\x8E" "pfel", "\x84" "pfel"}, {}},
+      {{"\x8E"
+        "pfel",
+        "\x84"
+        "pfel"},
+       {}},
       {{"`qq", "` \xC2"}, {{1, 2, similar}}},
       {{z28, "Ort"}, {}},
       {{"Ort", z28}, {}},
@@ -219,23 +232,17 @@ std::vector<std::string> lookAlikeNames(std::mt19937& random, std::size_t count)
   const std::string_view planted[] = {"aff", "bbi", "AFF", "ab", "BA", "`qq", "` \xC2"};
   std::vector<std::string> names;
   while (names.size() < count) {
-    const std::string earlier = names.empty() ? std::string(planted[0]) : names[random() % names.size()];
+    const std::string earlier =
+        names.empty() ? std::string(planted[0]) : names[random() % names.size()];
     switch (random() % 6) {
-      case 0:
-        names.push_back(earlier);
-        break;
-      case 1:
-        names.push_back(random() % 2 ? upperCased(earlier) : lowerCased(earlier));
-        break;
+      case 0: names.push_back(earlier); break;
+      case 1: names.push_back(random() % 2 ? upperCased(earlier) : lowerCased(earlier)); break;
       case 2:
         names.push_back(earlier);
         std::shuffle(names.back().begin(), names.back().end(), random);
         break;
-      case 3:
-        names.emplace_back(planted[random() % std::size(planted)]);
-        break;
-      default:
-        names.push_back(test::randomName(random, 1 + random() % 5, bytes));
+      case 3: names.emplace_back(planted[random() % std::size(planted)]); break;
+      default: names.push_back(test::randomName(random, 1 + random() % 5, bytes));
     }
   }
   return names;
@@ -310,8 +317,9 @@ TEST_F(WriteNameComparisonTest, FindingLinesOfBothKinds) {
     std::vector<std::string> lines;
   } cases[] = {
       {{"Name", "Ort"}, {}},
-      {{"", ""}, {"The Columns  (col. 1) and  (col. 2) are identical, only lower/upper differences",
-                  "The columns  (col. 1) and  (col. 2) seems not too different."}},
+      {{"", ""},
+       {"The Columns  (col. 1) and  (col. 2) are identical, only lower/upper differences",
+        "The columns  (col. 1) and  (col. 2) seems not too different."}},
       {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "Q", "ab", "q", "ba"},
        {"The Columns Q (col. 10) and q (col. 12) are identical, only lower/upper differences",
         "The columns Q (col. 10) and q (col. 12) seems not too different.",

@@ -164,8 +164,8 @@ class TableMaker {
         "\"", "a\"\"b", "\t", "\x84\x94\xe1", " ",   "  y"};
     // The bytes that end a clean run come in at a lower rate, so that most tables
     // get far enough to show the counts.
-    static constexpr std::string_view rare[] = {"\n"sv,     "\n\r"sv, "a\nb"sv, "\0"sv, "\0\n"sv,
-                                                "\n\0\r"sv, "\r\0"sv, "\r\n"sv};
+    static constexpr std::string_view rare[] = {"\n"sv,   "\n\r"sv,   "a\nb"sv, "\0"sv,
+                                                "\0\n"sv, "\n\0\r"sv, "\r\0"sv, "\r\n"sv};
     const std::size_t rareCount = early_ ? std::size(rare) - 2 : std::size(rare);
     std::string text;
     for (auto i = random_() % 3; i > 0; --i) {
@@ -271,7 +271,10 @@ TEST_F(RowScanTest, FailuresArePlacedAtTheirLineAndColumn) {
       // Near the start; empty lines are rows too, and the mark is no line.
       {"a;b\n1;2;3\n" + lfRows, {9, {2, 3}}},
       {"a;b\n1\n;;;4\n" + lfRows, {9, {3, 4}}},
-      {"\xEF\xBB\xBF" "a;b\n\n\r\nx;y;z\n" + lfRows, {9, {4, 3}}},
+      {"\xEF\xBB\xBF"
+       "a;b\n\n\r\nx;y;z\n" +
+           lfRows,
+       {9, {4, 3}}},
       {"a;b\n" + overLong, {5, {2, 0}}},
   };
   for (const auto& c : cases) {
@@ -290,7 +293,8 @@ TEST_F(RowScanTest, TheTableScanCountsEveryLineAfterTheHeaderLine) {
   const std::string big = [] {
     std::string text = "a;b;c;d\n";
     // Its first CR comes long after its header line: LF ends lines, and so do CR LF.
-    for (int i = 0; i < 1000000; ++i) text += i % 3 != 0 ? "1;;3;4\n" : i < 10000 ? "1;2\n" : "1;2\r\n";
+    for (int i = 0; i < 1000000; ++i)
+      text += i % 3 != 0 ? "1;;3;4\n" : i < 10000 ? "1;2\n" : "1;2\r\n";
     return text;
   }();
   const struct {
@@ -301,9 +305,15 @@ TEST_F(RowScanTest, TheTableScanCountsEveryLineAfterTheHeaderLine) {
       {"a;b\r\n1;2\r\n", 1, {}},
       {"a;b\r\n\r\n\r\n", 2, {}},
       {"a;b\n1\n\n2", 3, {}},
-      {"\xEF\xBB\xBF" "a\n1\n\n2", 3, {}},
+      {"\xEF\xBB\xBF"
+       "a\n1\n\n2",
+       3,
+       {}},
       {"a\n1\r\n2\n", 1, {}},
-      {"a;b\n\x1A" "1\n", 0, {62, {}}},
+      {"a;b\n\x1A"
+       "1\n",
+       0,
+       {62, {}}},
       {"a;b\n1;2;3\n", 0, {9, {2, 3}}},
       {"a;b\n" + std::string(32767, 'x'), 0, {5, {2, 0}}},
       {big, 1000000, {}},

@@ -23,7 +23,12 @@ TEST(TextRules, CaseChangesTouchOnlyAsciiLetters) {
     EXPECT_EQ(lowerCased(byte), std::string(1, static_cast<char>(lower))) << "byte " << value;
     EXPECT_EQ(upperCased(byte), std::string(1, static_cast<char>(upper))) << "byte " << value;
   }
-  EXPECT_EQ(lowerCased("\x8E" "rger \x99L \x9A" "BER"), "\x8E" "rger \x99l \x9A" "ber");
+  EXPECT_EQ(lowerCased("\x8E"
+                       "rger \x99L \x9A"
+                       "BER"),
+            "\x8E"
+            "rger \x99l \x9A"
+            "ber");
   EXPECT_EQ(lowerCased("A\0Z"sv), "a\0z"sv);
 }
 
@@ -38,7 +43,10 @@ TEST(TextRules, TrimSpacesRemovesOnlyOuterByte32) {
       {"\ta\t", "\ta\t"},
       {" \r\n ", "\r\n"},
       {"\0 a \0"sv, "\0 a \0"sv},
-      {" \xFF" "a\xFF ", "\xFF" "a\xFF"},
+      {" \xFF"
+       "a\xFF ",
+       "\xFF"
+       "a\xFF"},
   };
   for (const auto& c : cases) EXPECT_EQ(trimSpaces(c.text), c.trimmed) << "'" << c.text << "'";
 }
@@ -48,18 +56,9 @@ TEST(TextRules, CompareTextGoesByUnsignedBytesWithThePrefixFirst) {
     std::string_view a, b;
     int sign;
   } cases[] = {
-      {"", "", 0},
-      {"", "a", -1},
-      {"", "\0"sv, -1},
-      {"abc", "abc", 0},
-      {"abc", "abd", -1},
-      {"B", "a", -1},
-      {"Z", "z", -1},
-      {"z", "\x80", -1},
-      {"\x7F", "\xFF", -1},
-      {"\x84", "\x8E", -1},
-      {"apfel", "apfel1", -1},
-      {"a", "a\0"sv, -1},
+      {"", "", 0},          {"", "a", -1},        {"", "\0"sv, -1},        {"abc", "abc", 0},
+      {"abc", "abd", -1},   {"B", "a", -1},       {"Z", "z", -1},          {"z", "\x80", -1},
+      {"\x7F", "\xFF", -1}, {"\x84", "\x8E", -1}, {"apfel", "apfel1", -1}, {"a", "a\0"sv, -1},
       {"b", "abc", 1},
   };
   for (const auto& c : cases) {
@@ -88,7 +87,10 @@ TEST(TextRules, JoinTextStopsAtTheTextLimit) {
   for (const auto& c : cases) {
     const std::string first(c.first, 'a'), second(c.second, 'b'), third(c.third, 'c');
     std::string joined;
-    EXPECT_EQ(codeRaisedBy([&] { joined = joinText({first, second, third}); }), c.code)
+    EXPECT_EQ(codeRaisedBy([&] {
+                joined = joinText({first, second, third});
+              }),
+              c.code)
         << c.first << " + " << c.second << " + " << c.third;
     if (c.code == nothingRaised) {
       EXPECT_EQ(joined, first + second + third);

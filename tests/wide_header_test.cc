@@ -99,7 +99,9 @@ TEST_F(WideHeaderTest, FullWidthComparisonAndListNameTheLastColumns) {
   // The keys are distinct but for the twins ab and AB, so the list is the keys' order.
   std::vector<std::string> keys(names.begin() + 1, names.end());
   for (std::string& key : keys) key = lowerCased(key);
-  const auto before = [](const std::string& a, const std::string& b) { return compareText(a, b) < 0; };
+  const auto before = [](const std::string& a, const std::string& b) {
+    return compareText(a, b) < 0;
+  };
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), before));
   const std::string& last = names.back();
   EXPECT_EQ(report.substr(report.size() - 13), "\r\n%16383 " + last + "\r\n");

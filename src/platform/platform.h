@@ -22,11 +22,11 @@ enum class Fault {
   sharingViolation,  // the file is locked or busy
   isDirectory,       // a directory where a file was expected
   diskFull,
-  noHandles,         // the process may open no more files
-  exists,            // an exclusive create found the name taken
-  hardware,          // the device reported an input or output error
-  interrupted,       // a break cut a blocking call short (a pipe with no partner or reader)
-  nameTooLong,       // a component or the whole path is longer than the platform takes
+  noHandles,    // the process may open no more files
+  exists,       // an exclusive create found the name taken
+  hardware,     // the device reported an input or output error
+  interrupted,  // a break cut a blocking call short (a pipe with no partner or reader)
+  nameTooLong,  // a component or the whole path is longer than the platform takes
   other,
 };
 

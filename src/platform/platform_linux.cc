@@ -80,7 +80,7 @@ sigset_t breakSignals() {
 Fault openWith(const std::string& path, int flags, FileHandle& handle) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return lastFault();
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
     return Fault::isDirectory;
@@ -103,7 +103,7 @@ Fault openForWriting(const std::string& path, FileHandle& handle) {
   // A link planted at an output name would send the output elsewhere.
   const Fault fault = openWith(path, O_WRONLY | O_NOFOLLOW, handle);
   if (fault != Fault::none) return fault;
-  struct stat info{};
+  struct stat info {};
   if (::fstat(static_cast<int>(handle), &info) == 0 && info.st_nlink > 1) {
     ::close(static_cast<int>(handle));
     handle = invalidHandle;
@@ -151,7 +151,7 @@ Fault closeFile(FileHandle handle) {
 }
 
 Fault fileSize(FileHandle handle, std::uint64_t& size) {
-  struct stat info{};
+  struct stat info {};
   if (::fstat(static_cast<int>(handle), &info) != 0) return lastFault();
   size = static_cast<std::uint64_t>(info.st_size);
   return Fault::none;
@@ -180,8 +180,7 @@ struct MappedCopy {
 
 void lowerTo(std::atomic<std::uint64_t>& value, std::uint64_t bound) {
   std::uint64_t current = value.load();
-  while (bound < current && !value.compare_exchange_weak(current, bound)) {
-  }
+  while (bound < current && !value.compare_exchange_weak(current, bound)) {}
 }
 
 // Reads the window at `offset` into the target; false once the copy has to stop.
@@ -232,10 +231,11 @@ Fault copyMapped(int in, int out, std::uint64_t size, bool (*keepGoing)(), std::
   }
   MappedCopy copy{in, out, size};
   const unsigned threads = std::min(usableProcessorCount(), mostCopyThreads);
-  runThreads(threads, [&](unsigned part) { copyMappedStretch(copy, part, threads); },
-             [&] {
-               if (!keepGoing()) copy.stop.store(true);
-             });
+  runThreads(
+      threads, [&](unsigned part) { copyMappedStretch(copy, part, threads); },
+      [&] {
+        if (!keepGoing()) copy.stop.store(true);
+      });
   if (copy.error.load() != 0) return faultOf(copy.error.load());
   if (copy.unmappable.load()) return ::ftruncate(out, 0) == 0 ? Fault::none : lastFault();
   if (copy.stop.load()) return Fault::none;
@@ -257,8 +257,7 @@ Fault copyRest(int in, int out, bool (*keepGoing)()) {
     ssize_t n = -1;
     if (kernelCopy) {
       n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
-      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-                    errno == EOPNOTSUPP)) {
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
         kernelCopy = false;
         buffer.resize(std::size_t{1} << 20);
         continue;
@@ -284,7 +283,7 @@ Fault copyRest(int in, int out, bool (*keepGoing)()) {
 Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
   const int in = static_cast<int>(from);
   const int out = static_cast<int>(to);
-  struct stat source{};
+  struct stat source {};
   if (::fstat(in, &source) == 0 && S_ISREG(source.st_mode) &&
       static_cast<std::uint64_t>(source.st_size) >= mappedCopyMinimum) {
     std::uint64_t copied = 0;
@@ -302,7 +301,7 @@ bool cloneContents(FileHandle from, FileHandle to) {
 }
 
 Fault fileVersion(FileHandle handle, FileVersion& version) {
-  struct stat info{};
+  struct stat info {};
   if (::fstat(static_cast<int>(handle), &info) != 0) return lastFault();
   const auto nanoseconds = [](const timespec& t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -313,7 +312,7 @@ Fault fileVersion(FileHandle handle, FileVersion& version) {
 }
 
 EntryKind entryKind(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     return errno == ENAMETOOLONG ? EntryKind::nameTooLong : EntryKind::missing;
   }
@@ -335,7 +334,8 @@ std::vector<std::string> directoryEntries(const std::string& directory) {
 }
 
 bool sameFile(const std::string& first, const std::string& second) {
-  struct stat a{}, b{};
+  struct stat a {
+  }, b{};
   return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -353,7 +353,7 @@ namespace {
 // Puts `from` in the place of the regular file `to` by swapping their names, then
 // removes the old file under its new name; false, changing nothing, when that fails.
 bool swapInPlace(const std::string& from, const std::string& to, int old) {
-  struct stat info{};
+  struct stat info {};
   if (old < 0 || ::fstat(old, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) return false;
   if (::unlink(from.c_str()) == 0) return true;
@@ -428,7 +428,7 @@ bool waitForRoom(int fd) {
 // A pipe, a socket or a terminal can block a write for ever; a file or a device
 // cannot.
 bool mayBlock(int fd) {
-  struct stat info{};
+  struct stat info {};
   return ::isatty(fd) == 1 ||
          (::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)));
 }
@@ -519,8 +519,7 @@ void readOneKeyUnlessSignalled(const sigset_t& waking) {
 }
 
 void setTerminal(int when, const termios& settings) {
-  while (::tcsetattr(0, when, &settings) != 0 && errno == EINTR) {
-  }
+  while (::tcsetattr(0, when, &settings) != 0 && errno == EINTR) {}
 }
 
 }  // namespace
@@ -557,11 +556,11 @@ extern "C" void onBreakSignal(int signal) {
 void installBreakHandlers(void (*onBreak)()) {
   breakRecorder = onBreak;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction previous{};
+    struct sigaction previous {};
     ::sigaction(signal, nullptr, &previous);
     if (previous.sa_handler == SIG_IGN) continue;
     // No SA_RESTART: a blocking call returns at once and the run sees the request.
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onBreakSignal;
     sigemptyset(&action.sa_mask);
     ::sigaction(signal, &action, nullptr);
@@ -577,8 +576,12 @@ LocalTime localTime() {
   ::clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   ::localtime_r(&now.tv_sec, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1,  local.tm_mday,
-          local.tm_hour,        local.tm_min,      local.tm_sec,
+  return {local.tm_year + 1900,
+          local.tm_mon + 1,
+          local.tm_mday,
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec,
           static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 

@@ -10,9 +10,11 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+// windows.h first: the other system headers build on it.
 #include <windows.h>
-#include <shellapi.h>
+
 #include <malloc.h>
+#include <shellapi.h>
 
 #include <atomic>
 #include <bit>
@@ -356,8 +358,8 @@ std::vector<std::string> directoryEntries(const std::string& directory) {
 bool sameFile(const std::string& first, const std::string& second) {
   BY_HANDLE_FILE_INFORMATION a{}, b{};
   return fileIdentity(first, a) && fileIdentity(second, b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
 }
 
 Fault renameFile(const std::string& from, const std::string& to) {
@@ -413,8 +415,7 @@ std::wstring currentFolderPath() {
 Fault lockCurrentDirectory(FileHandle& lock) {
   // The object lives while a handle to it is open. A name that another user's run made
   // is refused to this one.
-  const HANDLE object =
-      ::CreateMutexW(nullptr, FALSE, folderLockName(currentFolderPath()).c_str());
+  const HANDLE object = ::CreateMutexW(nullptr, FALSE, folderLockName(currentFolderPath()).c_str());
   const DWORD error = ::GetLastError();
   if (object != nullptr && error != ERROR_ALREADY_EXISTS) {
     lock = reinterpret_cast<FileHandle>(object);
@@ -548,8 +549,7 @@ void awaitKeyPress() {
     ::FlushConsoleInputBuffer(input);
     const HANDLE waits[] = {input, keyWaitEnd};
     while (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 &&
-           !takeKeyPress(input)) {
-    }
+           !takeKeyPress(input)) {}
   }
   ::SetConsoleMode(input, saved);
 }
@@ -569,9 +569,8 @@ void ignoreBrokenPipe() {}
 LocalTime localTime() {
   SYSTEMTIME now;
   ::GetLocalTime(&now);
-  return {now.wYear, now.wMonth,  now.wDay,
-          now.wHour, now.wMinute, now.wSecond,
-          now.wMilliseconds / 10};
+  return {
+      now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
 }
 
 double monotonicSeconds() {
@@ -595,8 +594,6 @@ unsigned usableProcessorCount() {
 }
 
 // A console break arrives on a thread of its own, never on this one.
-std::thread threadWithoutBreaks(std::function<void()> task) {
-  return std::thread(std::move(task));
-}
+std::thread threadWithoutBreaks(std::function<void()> task) { return std::thread(std::move(task)); }
 
 }  // namespace darvelo::platform

@@ -20,7 +20,8 @@ inline bool breakPending() { return detail::breakRecorded.load(std::memory_order
 void actOnBreak();
 // Called at the start of every step: acts on a pending break request.
 inline void checkForBreak() {
-  if (breakPending()) [[unlikely]] actOnBreak();
+  if (breakPending()) [[unlikely]]
+    actOnBreak();
 }
 // From now on break requests have no effect: the run is stopping.
 void ignoreBreaks();

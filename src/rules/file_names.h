@@ -19,7 +19,6 @@ enum class NameSpelling { asSpelled, asTyped };
 // Return the resolved name; raises run-time error 76 when a directory on the way is
 // missing or is not a directory, 52 when the platform refuses a component or the
 // path as too long.
-ResolvedName resolveName(std::string_view name,
-                         NameSpelling spelling = NameSpelling::asSpelled);
+ResolvedName resolveName(std::string_view name, NameSpelling spelling = NameSpelling::asSpelled);
 
 }  // namespace darvelo

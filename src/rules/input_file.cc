@@ -123,8 +123,8 @@ LineRules InputFile::decideLineRules() {
   startReadingBy(rules);
   std::string header;
   const LineEnding ending = collectLine(header, false);
-  rules.lfEndsLines = ending != LineEnding::lineEnd && header.find(static_cast<char>(lf)) !=
-                                                           std::string::npos;
+  rules.lfEndsLines =
+      ending != LineEnding::lineEnd && header.find(static_cast<char>(lf)) != std::string::npos;
   startReadingBy(rules);
   return rules;
 }

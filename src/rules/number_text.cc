@@ -79,7 +79,8 @@ std::string numberText(double value) {
   if (magnitude == 0) return text + '0';
   const Decimal d = decimalOf(magnitude);
   const int n = static_cast<int>(d.digits.size());
-  const bool plain = std::abs(d.exponent) <= significantDigits && n + d.exponent <= significantDigits;
+  const bool plain =
+      std::abs(d.exponent) <= significantDigits && n + d.exponent <= significantDigits;
   text.append(plain ? plainForm(d) : exponentForm(d));
   return text;
 }
@@ -88,8 +89,10 @@ std::string formatField(std::uint64_t value, FieldPattern pattern) {
   const std::string digits = std::to_string(value);
   const auto places = static_cast<std::size_t>(pattern.places);
   std::string field;
-  if (digits.size() <= places) field.append(places - digits.size(), ' ');
-  else field.push_back('%');
+  if (digits.size() <= places)
+    field.append(places - digits.size(), ' ');
+  else
+    field.push_back('%');
   field.append(digits);
   field.append(pattern.after);
   return field;

@@ -16,9 +16,13 @@ std::string errorMessage(ErrorCode code) {
   using enum ErrorCode;
   switch (code) {
     case invalidFunctionCall: return "Unzul\x84ssiger Funktionsaufruf";
-    case overflow: return "\x9A" "berlauf";
+    case overflow:
+      return "\x9A"
+             "berlauf";
     case outOfMemory: return "Speicherkapazit\x84t reicht nicht aus";
-    case indexOutOfRange: return "Index au\xE1" "erhalb des Bereichs";
+    case indexOutOfRange:
+      return "Index au\xE1"
+             "erhalb des Bereichs";
     case divisionByZero: return "Division durch Null";
     case incompatibleTypes: return "Unvertr\x84gliche Datentypen";
     case outOfTextSpace: return "Platz f\x81r Zeichenkette nicht ausreichend";
@@ -28,7 +32,9 @@ std::string errorMessage(ErrorCode code) {
     case badFileNameOrNumber: return "Falscher Dateiname oder Dateinummer";
     case fileNotFound: return "Datei nicht gefunden";
     case badFileMode: return "Falscher Dateimodus";
-    case fileAlreadyOpen: return "Datei bereits ge\x94" "ffnet";
+    case fileAlreadyOpen:
+      return "Datei bereits ge\x94"
+             "ffnet";
     case deviceIoError: return "Ger\x84te-E/A-Fehler";
     case diskFull: return "Diskette/Festplatte voll";
     case inputPastEnd: return "Eingabe nach Dateiende";

@@ -23,9 +23,8 @@ std::vector<std::uint32_t> rankedEntries(const std::vector<std::string>& names) 
   for (std::size_t k = 0; k < count; ++k) keys[k] = lowerCased(names[k + 1]);
   std::vector<std::uint32_t> order(count);
   std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return compareText(keys[a], keys[b]) < 0;
-  });
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return compareText(keys[a], keys[b]) < 0; });
   std::vector<std::uint32_t> entries(count);
   std::uint32_t rank = 0;
   for (std::size_t k = 0; k < count; ++k) {

@@ -44,7 +44,8 @@ constexpr HintRule hintRules[] = {
     {indexOutOfRange, RunStep::columnTables,
      "the header line of DARVELO.INP has {headerCount} columns, more than the 16,383 a table "
      "may have"},
-    {indexOutOfRange, {},
+    {indexOutOfRange,
+     {},
      "{line} has a value{inColumn}, past the last of the {headerCount} header columns"},
     {outOfTextSpace, {}, "the run ran out of memory"},
     {badFileNameOrNumber, {}, "the name {file} is too long for this system"},
@@ -59,7 +60,8 @@ constexpr HintRule hintRules[] = {
     {tooManyFiles, {}, "{file} could not be opened: too many open files or a full folder"},
     {accessDenied, RunStep::folderLock, "another run is using this folder"},
     {accessDenied, {}, "{file} is locked or on a read-only file system"},
-    {pathFileAccessError, {},
+    {pathFileAccessError,
+     {},
      "{file} cannot be used: access denied, or a folder or link in its place"},
     {pathNotFound, {}, "a folder on the path of {file} does not exist"},
 };
@@ -118,8 +120,7 @@ FailureDescription describeFailure(const RunTimeError& failure, const RunContext
   description.code = number(failure.code());
   description.message = errorMessage(failure.code());
   description.place = placeOf(failure, context);
-  description.hint =
-      filledIn(ruleText(failure.code(), context.step), context, description.place);
+  description.hint = filledIn(ruleText(failure.code(), context.step), context, description.place);
   return description;
 }
 

@@ -24,7 +24,7 @@ enum class RunStep {
   outputFile,  // opening or creating an output file
   writing,     // writing heading lines
   columnTables,
-  scan,        // storing the names and counting the data rows
+  scan,  // storing the names and counting the data rows
   statistics,
   comparison,
   list,
@@ -41,10 +41,10 @@ struct RunContext {
 
 struct FailureDescription {
   bool isBreak = false;
-  int code = 0;          // the run-time error's code; 0 for a break
-  std::string message;   // the failure report's message, or breakMessage
-  std::string hint;      // English words; file names as the run holds them
-  TablePlace place;      // the line and column in the table, 0 where not known
+  int code = 0;         // the run-time error's code; 0 for a break
+  std::string message;  // the failure report's message, or breakMessage
+  std::string hint;     // English words; file names as the run holds them
+  TablePlace place;     // the line and column in the table, 0 where not known
 };
 
 // Return the description of `failure` raised during `context`.

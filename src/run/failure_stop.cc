@@ -9,7 +9,9 @@
 namespace darvelo {
 namespace {
 
-constexpr std::string_view keyPrompt = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
+constexpr std::string_view keyPrompt =
+    "Beliebige Taste zum Fortsetzen dr\x81"
+    "cken";
 
 std::string hex4(unsigned value) {
   char text[8];
@@ -21,8 +23,8 @@ std::string hex4(unsigned value) {
 
 std::string failureReport(const RunTimeError& failure) {
   return "\r\n" + errorMessage(failure.code()) +
-         " in Zeile Keine Zeilennummer in Modul DARVELO  an Adresse " +
-         hex4(failure.fileHash()) + ":" + hex4(failure.lineNumber()) + "\r\n";
+         " in Zeile Keine Zeilennummer in Modul DARVELO  an Adresse " + hex4(failure.fileHash()) +
+         ":" + hex4(failure.lineNumber()) + "\r\n";
 }
 
 FailureStop::FailureStop(Console& console, const RunContext& context)

@@ -154,8 +154,8 @@ void HeaderCheckRun::writeHeadingLines(int headerCount) {
   writer_.writeText(statisticsChannel, "", ItemEnding::endLine);
   writeStamps(reportChannel, "Beginn: ");
   writer_.writeText(reportChannel, "", ItemEnding::endLine);
-  writer_.writeText(reportChannel, "Anzahl der beschrifteten Tabellenkoepfe:",
-                    ItemEnding::stayOnLine);
+  writer_.writeText(reportChannel,
+                    "Anzahl der beschrifteten Tabellenkoepfe:", ItemEnding::stayOnLine);
   writer_.writeNumber(reportChannel, headerCount, ItemEnding::endLine);
   writer_.writeText(reportChannel, "", ItemEnding::endLine);
   writer_.writeText(consoleTarget, "Heads:", ItemEnding::stayOnLine);

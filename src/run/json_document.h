@@ -18,11 +18,11 @@ namespace darvelo {
 // What a run has finished, step by step: each part stays empty (null in the
 // document) until its step has given it.
 struct RunRecord {
-  std::string file;                       // sourceArgument
-  std::optional<int> headerCount;         // after the first pass
-  std::optional<LineRules> lineRules;     // after the first pass
-  std::optional<ColumnTables> columns;    // after the scan, names in column order
-  std::optional<std::vector<NameFinding>> findings;  // those written so far
+  std::string file;                                      // sourceArgument
+  std::optional<int> headerCount;                        // after the first pass
+  std::optional<LineRules> lineRules;                    // after the first pass
+  std::optional<ColumnTables> columns;                   // after the scan, names in column order
+  std::optional<std::vector<NameFinding>> findings;      // those written so far
   std::optional<std::vector<std::string>> alphabetical;  // after the sort
 };
 

@@ -104,8 +104,7 @@ void countSlice(const InputFile& input, SliceReader& reader, Slice& slice,
 
 void lowerTo(std::atomic<std::size_t>& value, std::size_t bound) {
   std::size_t current = value.load();
-  while (bound < current && !value.compare_exchange_weak(current, bound)) {
-  }
+  while (bound < current && !value.compare_exchange_weak(current, bound)) {}
 }
 
 // A slice that fails or meets the end of the data makes every later one unneeded:

@@ -17,17 +17,18 @@ void appendLines(std::string& text, std::initializer_list<std::string_view> line
 std::string usageText() {
   const std::string work(workInputName);
   std::string text;
-  appendLines(text, {
-      "Usage: darvelo TABLE   copy TABLE to " + work + " here, then check it",
-      "       darvelo         check the " + work + " already here",
-      "       darvelo --help | --version",
-      "",
-      "darvelo checks the header line of a semicolon-separated table: it counts the",
-      "column names, counts per column the data rows that hold a value, reports names",
-      "that differ only in letter case or look alike, and lists the names in",
-      "case-blind order. A run writes these files in the current folder, replacing",
-      "those of an earlier run:",
-  });
+  appendLines(text,
+              {
+                  "Usage: darvelo TABLE   copy TABLE to " + work + " here, then check it",
+                  "       darvelo         check the " + work + " already here",
+                  "       darvelo --help | --version",
+                  "",
+                  "darvelo checks the header line of a semicolon-separated table: it counts the",
+                  "column names, counts per column the data rows that hold a value, reports names",
+                  "that differ only in letter case or look alike, and lists the names in",
+                  "case-blind order. A run writes these files in the current folder, replacing",
+                  "those of an earlier run:",
+              });
   for (const auto& [name, contents] : {
            std::pair{workInputName, "the copy of TABLE that is checked"},
            std::pair{reportName, "the report: header count, findings, alphabetical list"},
@@ -36,13 +37,14 @@ std::string usageText() {
        }) {
     appendLines(text, {"  " + std::string(name) + "  " + contents});
   }
-  appendLines(text, {
-      "",
-      "Exit status: 0 after a normal end, the run-time error's code (1 to 255) after",
-      "a failure, 130 after a break (Ctrl+C).",
-      "",
-      "The manual: man darvelo",
-  });
+  appendLines(text,
+              {
+                  "",
+                  "Exit status: 0 after a normal end, the run-time error's code (1 to 255) after",
+                  "a failure, 130 after a break (Ctrl+C).",
+                  "",
+                  "The manual: man darvelo",
+              });
   return text;
 }
 

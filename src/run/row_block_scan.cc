@@ -348,8 +348,7 @@ class WideTallies {
 template <RowEnds ends>
 class RowByRowCounter {
  public:
-  [[gnu::target("avx2")]] RowByRowCounter(const unsigned char* lineStart,
-                                          std::uint64_t firstLine,
+  [[gnu::target("avx2")]] RowByRowCounter(const unsigned char* lineStart, std::uint64_t firstLine,
                                           std::span<std::uint64_t> counts,
                                           std::span<unsigned char> wideTallies)
       : counts_(counts),
@@ -361,8 +360,7 @@ class RowByRowCounter {
 
   // Counts the fields that `classes` cuts in `block`; a failing row is placed by
   // reading the rows from the block's first one up to `lastLineEnd`.
-  [[gnu::target("avx2,bmi,bmi2")]] void add(const unsigned char* block,
-                                            const BlockClasses& classes,
+  [[gnu::target("avx2,bmi,bmi2")]] void add(const unsigned char* block, const BlockClasses& classes,
                                             const unsigned char* lastLineEnd) {
     std::uint64_t filled = _pext_u64(classes.filledEnds, classes.cuts);
     std::uint64_t rowEnds = _pext_u64(classes.lineEnds, classes.cuts);
@@ -414,8 +412,8 @@ class RowByRowCounter {
     const std::size_t first = 64 * group;
     const std::size_t columnsIn =
         first >= columns_ ? 0 : std::min<std::size_t>(columns_ - first, 64);
-    const std::uint64_t inTable = columnsIn == 64 ? ~std::uint64_t{0}
-                                                  : (std::uint64_t{1} << columnsIn) - 1;
+    const std::uint64_t inTable =
+        columnsIn == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columnsIn) - 1;
     pastLastColumn_ |= (word_ & ~inTable) != 0;
     if (inTable != 0) wideTallies_.add(group, word_ & inTable);
     word_ = 0;
@@ -480,9 +478,10 @@ template <RowEnds ends>
 }
 
 template <RowEnds ends>
-[[gnu::target("avx2,bmi"), gnu::flatten]] CleanRows countRowsAvx2(
-    const unsigned char* lineStart, const unsigned char* lastLineEnd, std::uint64_t firstLine,
-    std::span<std::uint64_t> counts) {
+[[gnu::target("avx2,bmi"), gnu::flatten]] CleanRows countRowsAvx2(const unsigned char* lineStart,
+                                                                  const unsigned char* lastLineEnd,
+                                                                  std::uint64_t firstLine,
+                                                                  std::span<std::uint64_t> counts) {
   return countRowsWith<Avx2Bytes, ends>(lineStart, lastLineEnd, firstLine, counts);
 }
 
@@ -516,9 +515,8 @@ CleanRows countCleanRowsBy(const unsigned char* lineStart, const unsigned char* 
                            ByteClassifier classifier) {
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && hasAvx2()) {
-    return gathersBitsFast()
-               ? countRowsByRow<ends>(lineStart, lastLineEnd, firstLine, counts)
-               : countRowsAvx2<ends>(lineStart, lastLineEnd, firstLine, counts);
+    return gathersBitsFast() ? countRowsByRow<ends>(lineStart, lastLineEnd, firstLine, counts)
+                             : countRowsAvx2<ends>(lineStart, lastLineEnd, firstLine, counts);
   }
 #endif
   if (classifier == ByteClassifier::plain) {

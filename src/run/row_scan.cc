@@ -35,8 +35,8 @@ RowEnds rowEndsOf(const InputFile& input) {
 
 // Most files of the LF rules hold no CR at all: their rows go the fastest way, and
 // a stretch with a CR in its first row the general one.
-bool countCleanWindowRows(InputFile& input, std::uint64_t sliceEnd,
-                          std::span<std::uint64_t> counts, RowTally& tally) {
+bool countCleanWindowRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
+                          RowTally& tally) {
   const RowEnds ends = rowEndsOf(input);
   if (ends == RowEnds::crOrLf && countWindowRows(input, RowEnds::lf, sliceEnd, counts, tally)) {
     return true;

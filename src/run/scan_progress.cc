@@ -50,7 +50,8 @@ void ScanProgress::finish() {
 
 std::string scanProgressText(std::uint64_t bytesDone, std::uint64_t totalBytes, double seconds) {
   if (bytesDone > totalBytes) totalBytes = bytesDone;
-  const unsigned share = totalBytes == 0 ? 100 : static_cast<unsigned>(bytesDone * 100 / totalBytes);
+  const unsigned share =
+      totalBytes == 0 ? 100 : static_cast<unsigned>(bytesDone * 100 / totalBytes);
   const Unit unit = unitFor(totalBytes);
   const double rate = seconds > 0 ? static_cast<double>(bytesDone) / seconds / 1e6 : 0;
   char text[96];

@@ -20,7 +20,8 @@ class ScanProgress {
   // Tells how many bytes of the file are done. One comparison unless a quarter of a
   // megabyte has passed since the last look, so it may be called per row or per block.
   void update(std::uint64_t bytesDone) {
-    if (bytesDone >= nextLook_) [[unlikely]] look(bytesDone);
+    if (bytesDone >= nextLook_) [[unlikely]]
+      look(bytesDone);
   }
   // Erases the display for good; the destructor does it too.
   void finish();

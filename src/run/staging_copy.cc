@@ -62,7 +62,8 @@ bool cloneOrCopy(TemporaryCopy& copy, platform::FileVersion& version) {
       platform::cloneContents(copy.source, copy.target)) {
     return true;
   }
-  const platform::Fault copyFault = platform::copyContents(copy.source, copy.target, noBreakPending);
+  const platform::Fault copyFault =
+      platform::copyContents(copy.source, copy.target, noBreakPending);
   if (copyFault != platform::Fault::none) throw RunTimeError(transferCode(copyFault));
   return false;
 }

@@ -101,7 +101,8 @@ bool descriptorMatches(int fd, const Fault& fault) {
   if (!fault.active() || fd < 3) return false;
   char link[64], path[PATH_MAX + 1];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t length = real<ssize_t (*)(const char*, char*, size_t)>("readlink")(link, path, PATH_MAX);
+  const ssize_t length =
+      real<ssize_t (*)(const char*, char*, size_t)>("readlink")(link, path, PATH_MAX);
   if (length <= 0) return false;
   path[length] = '\0';
   return std::strstr(path, fault.text.c_str()) != nullptr;
@@ -135,8 +136,8 @@ void throttle(int fd, ssize_t got) {
   if (got <= 0 || !descriptorMatches(fd, slowFault()) || slowFault().number <= 0) return;
   std::lock_guard<std::mutex> lock(slowDisk);
   slowBytesRead += static_cast<unsigned long long>(got);
-  std::this_thread::sleep_for(
-      std::chrono::duration<double>(static_cast<double>(got) / static_cast<double>(slowFault().number)));
+  std::this_thread::sleep_for(std::chrono::duration<double>(
+      static_cast<double>(got) / static_cast<double>(slowFault().number)));
 }
 
 __attribute__((destructor)) void writeReadLog() {
@@ -217,8 +218,8 @@ ssize_t copy_file_range(int in, off_t* inOffset, int out, off_t* outOffset, size
     errno = static_cast<int>(copyFault().number);
     return -1;
   }
-  for (const Fault* fault : {&writeFault(), &writeErrorFault(), &shortFault(), &readFault(),
-                             &slowFault()}) {
+  for (const Fault* fault :
+       {&writeFault(), &writeErrorFault(), &shortFault(), &readFault(), &slowFault()}) {
     if (descriptorMatches(in, *fault) || descriptorMatches(out, *fault)) {
       errno = ENOSYS;
       return -1;
