@@ -426,17 +426,14 @@ TEST(RowBlockScan, ByteClassifiersAgree) {
     const unsigned char* fastest = findIrregularByte(from, to, ends, ByteClassifier::fastest);
     EXPECT_EQ(findIrregularByte(from, to, ends, ByteClassifier::baseline), fastest);
     EXPECT_EQ(findIrregularByte(from, to, ends, ByteClassifier::plain), fastest);
-    const unsigned char* lastLineEnd = findLastLineEnd(from, fastest, ends);
-    if (lastLineEnd == nullptr) continue;
     const std::size_t columns = wideRows ? 40 + random() % 120 : 41;
     std::vector<std::uint64_t> counts[3];
     test::Raised failures[3];
     CleanRows counted[3];
     for (int c = 0; c < 3; ++c) {
       counts[c].assign(columns + 2, 0);
-      failures[c] = test::failureRaisedBy([&] {
-        counted[c] = countCleanRows(from, lastLineEnd, ends, 7, counts[c], classifiers[c]);
-      });
+      failures[c] = test::failureRaisedBy(
+          [&] { counted[c] = countCleanRows(from, to, ends, 7, counts[c], classifiers[c]); });
     }
     for (int c = 1; c < 3; ++c) {
       EXPECT_EQ(failures[c], failures[0]) << "round " << round;

@@ -117,6 +117,12 @@ std::uint64_t lineEndBytes(const unsigned char* block) {
   return Bytes::equalTo(block, cr) | Bytes::equalTo(block, lf);
 }
 
+// Whether the row in progress, which starts at `rowStartBound` or later, may be too
+// long for the block path once the block at `block` is part of it.
+bool rowMayBeTooLong(const unsigned char* block, const unsigned char* rowStartBound) {
+  return static_cast<std::size_t>(block + 64 - rowStartBound) > surelyShortRow;
+}
+
 template <typename Bytes, RowEnds ends>
 const unsigned char* findIrregularWith(const unsigned char* from, const unsigned char* to) {
   // The byte before a line's first byte is no part of it: a first LF is data.
@@ -124,7 +130,7 @@ const unsigned char* findIrregularWith(const unsigned char* from, const unsigned
   // No row starts before the byte after the last line end seen.
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block < to; block += 64) {
-    if (static_cast<std::size_t>(block + 64 - rowStartBound) > surelyShortRow) return block;
+    if (rowMayBeTooLong(block, rowStartBound)) return block;
     const std::uint64_t bits = Bytes::template irregular<ends>(block) |
                                std::uint64_t{Bytes::template irregular<ends>(block + 32)} << 32;
     if (bits != 0) {
@@ -350,13 +356,15 @@ class RowByRowCounter {
  public:
   [[gnu::target("avx2")]] RowByRowCounter(const unsigned char* lineStart, std::uint64_t firstLine,
                                           std::span<std::uint64_t> counts,
-                                          std::span<unsigned char> wideTallies)
+                                          std::span<unsigned char> wideTallies,
+                                          std::span<std::uint64_t> wideRowWords)
       : counts_(counts),
         columns_(counts.size() - 2),
         firstLine_(firstLine),
         rowAtBlockStart_(lineStart),
         pastColumns_(columns_ >= 64 ? 0 : ~std::uint64_t{0} << columns_),
-        wideTallies_(wideTallies, columns_) {}
+        wideTallies_(wideTallies, columns_),
+        wideRowWords_(wideRowWords) {}
 
   // Counts the fields that `classes` cuts in `block`; a failing row is placed by
   // reading the rows from the block's first one up to `lastLineEnd`.
@@ -385,6 +393,12 @@ class RowByRowCounter {
     return {next, rows_};
   }
 
+  // Forgets the fields of the row in progress, which is not counted.
+  void dropRowInProgress() {
+    word_ = 0;
+    rowFields_ = 0;
+  }
+
  private:
   // `part`: the filled bits of the row's next `take` fields, 1 to 64 of them.
   [[gnu::target("avx2,bmi,bmi2")]] void addFields(std::uint64_t part, unsigned take) {
@@ -407,27 +421,39 @@ class RowByRowCounter {
     rowFields_ += take;
   }
 
-  // A filled value past the last column fails the row at its end.
-  [[gnu::target("avx2")]] void addWord(std::size_t group) {
-    const std::size_t first = 64 * group;
-    const std::size_t columnsIn =
-        first >= columns_ ? 0 : std::min<std::size_t>(columns_ - first, 64);
-    const std::uint64_t inTable =
-        columnsIn == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columnsIn) - 1;
-    pastLastColumn_ |= (word_ & ~inTable) != 0;
-    if (inTable != 0) wideTallies_.add(group, word_ & inTable);
+  // A wide row's words wait for its end, so that a row cut short leaves no trace.
+  void addWord(std::size_t group) {
+    wideRowWords_[group] = word_;
     word_ = 0;
   }
 
+  // A filled value past the last column fails the row.
+  [[gnu::target("avx2")]] bool addWideRow(std::size_t groups) {
+    bool pastLastColumn = false;
+    for (std::size_t group = 0; group < groups; ++group) {
+      const std::size_t first = 64 * group;
+      const std::size_t columnsIn =
+          first >= columns_ ? 0 : std::min<std::size_t>(columns_ - first, 64);
+      const std::uint64_t inTable =
+          columnsIn == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columnsIn) - 1;
+      const std::uint64_t word = wideRowWords_[group];
+      pastLastColumn |= (word & ~inTable) != 0;
+      if (inTable != 0) wideTallies_.add(group, word & inTable);
+    }
+    wideTallies_.endRow(counts_);
+    return pastLastColumn;
+  }
+
   [[gnu::target("avx2")]] void endRow(const unsigned char* lastLineEnd) {
+    bool pastLastColumn = false;
     if (rowFields_ <= 64) {
-      pastLastColumn_ = (word_ & pastColumns_) != 0;
-      if (!pastLastColumn_) tallies_.add(word_, counts_);
+      pastLastColumn = (word_ & pastColumns_) != 0;
+      if (!pastLastColumn) tallies_.add(word_, counts_);
     } else {
       addWord((rowFields_ - 1) / 64);
-      wideTallies_.endRow(counts_);
+      pastLastColumn = addWideRow((rowFields_ + 63) / 64);
     }
-    if (pastLastColumn_) [[unlikely]] {
+    if (pastLastColumn) [[unlikely]] {
       raiseFirstFailure(rowAtBlockStart_, lastLineEnd, ends, firstLine_ + rows_, counts_);
     }
     word_ = 0;
@@ -442,23 +468,161 @@ class RowByRowCounter {
   ColumnTallies tallies_;
   WideTallies wideTallies_;
   std::uint64_t word_ = 0;  // the filled bits of the row's fields from 64 (rowFields_ / 64) + 1
+  std::span<std::uint64_t> wideRowWords_;  // word g: columns 64 g + 1 to 64 g + 64
   std::size_t rowFields_ = 0;
-  bool pastLastColumn_ = false;
   std::uint64_t rows_ = 0;
 };
 
+// One pass of compares over the 32 bytes at `at`, of rows whose ends are CRs or LFs
+// alone: the cuts, the line ends, the bytes that are no stop (see classify), and the
+// bytes findIrregularWith stops at but for the row length and a first LF.
+struct Avx2Half {
+  __m256i cuts;
+  __m256i lineEnds;
+  __m256i noStops;
+  __m256i irregular;
+};
+
+[[gnu::target("avx2")]] inline __m256i equalBytes(__m256i bytes, unsigned char wanted) {
+  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(wanted)));
+}
+
+[[gnu::target("avx2")]] inline __m256i load32(const unsigned char* from) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+
+template <unsigned char lineEnd>
+[[gnu::target("avx2")]] __m256i cutsOf(__m256i bytes) {
+  return _mm256_or_si256(equalBytes(bytes, lineEnd),
+                         equalBytes(bytes, static_cast<unsigned char>(fieldSeparator)));
+}
+
+template <RowEnds ends>
+[[gnu::target("avx2")]] Avx2Half classifyHalf(const unsigned char* at) {
+  static_assert(ends != RowEnds::crOrLf);
+  constexpr unsigned char lineEnd = ends == RowEnds::cr ? cr : lf;
+  const __m256i bytes = load32(at), before = load32(at - 1), after = load32(at + 1);
+  // A quote mark next to a cut (or, by the CR rules, after the LF of a line end)
+  // stands first or last in its field.
+  __m256i fieldEdges = _mm256_or_si256(cutsOf<lineEnd>(before), cutsOf<lineEnd>(after));
+  __m256i noStops = equalBytes(bytes, static_cast<unsigned char>(blank));
+  __m256i irregular = _mm256_or_si256(equalBytes(bytes, nul), equalBytes(bytes, endOfDataByte));
+  if constexpr (ends == RowEnds::cr) {
+    const __m256i lfs = equalBytes(bytes, lf);
+    fieldEdges = _mm256_or_si256(fieldEdges, equalBytes(before, lf));
+    noStops = _mm256_or_si256(noStops, lfs);
+    irregular = _mm256_or_si256(irregular, _mm256_andnot_si256(equalBytes(before, cr), lfs));
+  } else {
+    irregular = _mm256_or_si256(irregular, equalBytes(bytes, cr));
+  }
+  noStops = _mm256_or_si256(
+      noStops,
+      _mm256_and_si256(equalBytes(bytes, static_cast<unsigned char>(quoteMark)), fieldEdges));
+  return {cutsOf<lineEnd>(bytes), equalBytes(bytes, lineEnd), noStops, irregular};
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t bitsOf(__m256i low, __m256i high) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+// What a block of rows by the CR rules or the LF rules alone gives the counter.
+struct Avx2Block {
+  BlockClasses classes;  // its line ends are all the line-end bytes
+  bool mayBeIrregular;   // set where the block holds a byte findIrregularWith may stop at
+};
+
+// classify for the CR rules or the LF rules alone, by one load of each byte and its
+// neighbours. `cutBefore`: the byte before the block is a cut; set to whether the
+// block's last byte is one.
+template <RowEnds ends>
+[[gnu::target("avx2,bmi")]] Avx2Block classifyAvx2(const unsigned char* block, bool rowStartsHere,
+                                                   bool& cutBefore, bool& carry) {
+  const Avx2Half low = classifyHalf<ends>(block), high = classifyHalf<ends>(block + 32);
+  const std::uint64_t cuts = bitsOf(low.cuts, high.cuts);
+  // The bytes before the first are no part of it: the first byte starts a field.
+  std::uint64_t noStops = bitsOf(low.noStops, high.noStops);
+  if (rowStartsHere) noStops |= std::uint64_t{*block == quoteMark};
+  const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{rowStartsHere || cutBefore};
+  cutBefore = cuts >> 63 != 0;
+  std::uint64_t reached = 0;
+  const bool carryOut = __builtin_add_overflow(noStops, cutStarts, &reached);
+  const bool carryIn = __builtin_add_overflow(reached, std::uint64_t{carry}, &reached);
+  carry = carryOut || carryIn;
+  const bool firstLf = ends == RowEnds::cr && rowStartsHere && *block == lf;
+  return {{cuts, bitsOf(low.lineEnds, high.lineEnds), cuts & ~reached},
+          firstLf || _mm256_movemask_epi8(_mm256_or_si256(low.irregular, high.irregular)) != 0};
+}
+
+// The first byte of `block` that findIrregularWith stops at, given the start of the
+// row in progress at the block's start; nullptr when there is none up to
+// `lastLineEnd`, the last line end in view, as hits past it change nothing.
+template <RowEnds ends>
+[[gnu::target("avx2,bmi")]] const unsigned char* irregularIn(const unsigned char* block,
+                                                             const unsigned char* lastLineEnd,
+                                                             const unsigned char* rowStartBound,
+                                                             bool firstBlock) {
+  if (rowMayBeTooLong(block, rowStartBound)) return block;
+  std::uint64_t bits = Avx2Bytes::irregular<ends>(block) |
+                       std::uint64_t{Avx2Bytes::irregular<ends>(block + 32)} << 32;
+  // The byte before a line's first byte is no part of it: a first LF is data.
+  if (ends == RowEnds::cr && firstBlock) bits |= std::uint64_t{*block == lf};
+  const auto left = static_cast<std::size_t>(lastLineEnd - block);
+  if (left < 64) bits &= (std::uint64_t{2} << left) - 1;
+  return bits != 0 ? block + __builtin_ctzll(bits) : nullptr;
+}
+
+// The classes of a block; under the CR or the LF rules alone the irregular bytes
+// are looked for only where the one pass of compares saw one may be.
+template <RowEnds ends>
+[[gnu::target("avx2,bmi")]] Avx2Block classifyOnce(const unsigned char* block, bool rowStartsHere,
+                                                   bool& cutBefore, bool& carry) {
+  if constexpr (ends == RowEnds::crOrLf) {
+    return {classify<Avx2Bytes, ends>(block, rowStartsHere, carry), true};
+  } else {
+    return classifyAvx2<ends>(block, rowStartsHere, cutBefore, carry);
+  }
+}
+
+// Counts the rows from `from` up to the last line end before `to` and before the
+// first byte that findIrregularWith stops at, in one pass: each block is looked at
+// for such bytes just before its rows are counted.
 template <RowEnds ends>
 [[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] CleanRows countRowsByRow(
-    const unsigned char* lineStart, const unsigned char* lastLineEnd, std::uint64_t firstLine,
+    const unsigned char* from, const unsigned char* to, std::uint64_t firstLine,
     std::span<std::uint64_t> counts) {
+  const unsigned char* lastLineEnd = findLastLineEnd(from, to, ends);
+  if (lastLineEnd == nullptr) return {from, 0};
   // Made for every table: a row of more than 64 fields fits a narrower one when its
   // values past the last column are empty.
   std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
-  RowByRowCounter<ends> counter(lineStart, firstLine, counts, wideTallies);
-  bool carry = false;
-  for (const unsigned char* block = lineStart; block <= lastLineEnd; block += 64) {
-    counter.add(block, classifyUpTo<Avx2Bytes, ends>(block, lastLineEnd, block == lineStart, carry),
-                lastLineEnd);
+  std::vector<std::uint64_t> wideRowWords(surelyShortRow / 64 + 2);
+  RowByRowCounter<ends> counter(from, firstLine, counts, wideTallies, wideRowWords);
+  bool carry = false, cutBefore = false;
+  const unsigned char* rowStartBound = from;
+  for (const unsigned char* block = from; block <= lastLineEnd; block += 64) {
+    Avx2Block scanned = classifyOnce<ends>(block, block == from, cutBefore, carry);
+    const unsigned char* const irregular =
+        scanned.mayBeIrregular || rowMayBeTooLong(block, rowStartBound)
+            ? irregularIn<ends>(block, lastLineEnd, rowStartBound, block == from)
+            : nullptr;
+    if (irregular != nullptr) [[unlikely]] {
+      // The rows end at the last line end before it; the row it cuts short is dropped.
+      lastLineEnd = findLastLineEnd(from, irregular, ends);
+      if (lastLineEnd == nullptr) return {from, 0};
+      if (lastLineEnd < block) {
+        counter.dropRowInProgress();
+        return counter.finish(nextRowStart(lastLineEnd));
+      }
+    }
+    const std::uint64_t lineEndMask =
+        ends == RowEnds::crOrLf ? lineEndBytes<Avx2Bytes, ends>(block) : scanned.classes.lineEnds;
+    rowStartBound = lineEndMask != 0 ? block + 64 - __builtin_clzll(lineEndMask) : rowStartBound;
+    BlockClasses& classes = scanned.classes;
+    const auto left = static_cast<std::size_t>(lastLineEnd - block);
+    if (left < 64) classes.cuts &= (std::uint64_t{2} << left) - 1;
+    classes.lineEnds &= classes.cuts;
+    counter.add(block, classes, lastLineEnd);
   }
   return counter.finish(nextRowStart(lastLineEnd));
 }
@@ -510,19 +674,26 @@ const unsigned char* findIrregularBy(const unsigned char* from, const unsigned c
 }
 
 template <RowEnds ends>
-CleanRows countCleanRowsBy(const unsigned char* lineStart, const unsigned char* lastLineEnd,
+CleanRows countCleanRowsBy(const unsigned char* from, const unsigned char* to,
                            std::uint64_t firstLine, std::span<std::uint64_t> counts,
                            ByteClassifier classifier) {
 #if defined(__x86_64__)
+  if (classifier == ByteClassifier::fastest && hasAvx2() && gathersBitsFast()) {
+    return countRowsByRow<ends>(from, to, firstLine, counts);
+  }
+#endif
+  const unsigned char* const lastLineEnd =
+      findLastLineEnd(from, findIrregularBy<ends>(from, to, classifier), ends);
+  if (lastLineEnd == nullptr) return {from, 0};
+#if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && hasAvx2()) {
-    return gathersBitsFast() ? countRowsByRow<ends>(lineStart, lastLineEnd, firstLine, counts)
-                             : countRowsAvx2<ends>(lineStart, lastLineEnd, firstLine, counts);
+    return countRowsAvx2<ends>(from, lastLineEnd, firstLine, counts);
   }
 #endif
   if (classifier == ByteClassifier::plain) {
-    return countRowsWith<PlainBytes, ends>(lineStart, lastLineEnd, firstLine, counts);
+    return countRowsWith<PlainBytes, ends>(from, lastLineEnd, firstLine, counts);
   }
-  return countRowsWith<BaselineBytes, ends>(lineStart, lastLineEnd, firstLine, counts);
+  return countRowsWith<BaselineBytes, ends>(from, lastLineEnd, firstLine, counts);
 }
 
 }  // namespace
@@ -547,18 +718,16 @@ const unsigned char* findLastLineEnd(const unsigned char* from, const unsigned c
   return nullptr;
 }
 
-CleanRows countCleanRows(const unsigned char* lineStart, const unsigned char* lastLineEnd,
-                         RowEnds ends, std::uint64_t firstLine, std::span<std::uint64_t> counts,
+CleanRows countCleanRows(const unsigned char* from, const unsigned char* to, RowEnds ends,
+                         std::uint64_t firstLine, std::span<std::uint64_t> counts,
                          ByteClassifier classifier) {
   switch (ends) {
-    case RowEnds::cr:
-      return countCleanRowsBy<RowEnds::cr>(lineStart, lastLineEnd, firstLine, counts, classifier);
+    case RowEnds::cr: return countCleanRowsBy<RowEnds::cr>(from, to, firstLine, counts, classifier);
     case RowEnds::crOrLf:
-      return countCleanRowsBy<RowEnds::crOrLf>(lineStart, lastLineEnd, firstLine, counts,
-                                               classifier);
+      return countCleanRowsBy<RowEnds::crOrLf>(from, to, firstLine, counts, classifier);
     case RowEnds::lf: break;
   }
-  return countCleanRowsBy<RowEnds::lf>(lineStart, lastLineEnd, firstLine, counts, classifier);
+  return countCleanRowsBy<RowEnds::lf>(from, to, firstLine, counts, classifier);
 }
 
 }  // namespace darvelo
