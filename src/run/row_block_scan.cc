@@ -361,7 +361,7 @@ class RowByRowCounter {
       : counts_(counts),
         columns_(counts.size() - 2),
         firstLine_(firstLine),
-        rowAtBlockStart_(lineStart),
+        lineStart_(lineStart),
         pastColumns_(columns_ >= 64 ? 0 : ~std::uint64_t{0} << columns_),
         wideTallies_(wideTallies, columns_),
         wideRowWords_(wideRowWords) {}
@@ -370,20 +370,14 @@ class RowByRowCounter {
   // reading the rows from the block's first one up to `lastLineEnd`.
   [[gnu::target("avx2,bmi,bmi2")]] void add(const unsigned char* block, const BlockClasses& classes,
                                             const unsigned char* lastLineEnd) {
-    std::uint64_t filled = _pext_u64(classes.filledEnds, classes.cuts);
-    std::uint64_t rowEnds = _pext_u64(classes.lineEnds, classes.cuts);
-    auto fields = static_cast<unsigned>(__builtin_popcountll(classes.cuts));
-    while (fields != 0) {
-      const bool rowEndsHere = rowEnds != 0;
-      const unsigned take =
-          rowEndsHere ? static_cast<unsigned>(__builtin_ctzll(rowEnds)) + 1 : fields;
-      addFields(take == 64 ? filled : filled & ((std::uint64_t{1} << take) - 1), take);
-      if (rowEndsHere) endRow(lastLineEnd);
-      filled = take == 64 ? 0 : filled >> take;
-      rowEnds = take == 64 ? 0 : rowEnds >> take;
-      fields -= take;
+    const std::uint64_t filled = _pext_u64(classes.filledEnds, classes.cuts);
+    const std::uint64_t rowEnds = _pext_u64(classes.lineEnds, classes.cuts);
+    const auto fields = static_cast<unsigned>(__builtin_popcountll(classes.cuts));
+    const bool failed = rowFields_ + fields < 64 ? addNarrow(filled, rowEnds, fields)
+                                                 : addAnyWidth(filled, rowEnds, fields);
+    if (failed) [[unlikely]] {
+      raiseFirstFailure(rowAtStartOf(block), lastLineEnd, ends, firstLine_ + rows_, counts_);
     }
-    rowAtBlockStart_ = rowAfter(block, classes.lineEnds, rowAtBlockStart_);
     rows_ += rowEndsIn(classes.lineEnds);
   }
 
@@ -400,6 +394,50 @@ class RowByRowCounter {
   }
 
  private:
+  // The row in progress and the rows that end in the block have fewer than 64 fields
+  // together: each row is a stretch of one word. Return whether a row fails.
+  [[gnu::target("avx2,bmi,bmi2")]] bool addNarrow(std::uint64_t filled, std::uint64_t rowEnds,
+                                                  unsigned fields) {
+    std::uint64_t word = word_ | filled << rowFields_;
+    std::uint64_t endsLeft = rowEnds << rowFields_;
+    auto used = static_cast<unsigned>(rowFields_) + fields;
+    std::uint64_t pastLastColumn = 0;
+    while (endsLeft != 0) {
+      const unsigned take = static_cast<unsigned>(__builtin_ctzll(endsLeft)) + 1;
+      const std::uint64_t row = _bzhi_u64(word, take);
+      pastLastColumn |= row & pastColumns_;
+      tallies_.add(row, counts_);
+      word >>= take;
+      endsLeft >>= take;
+      used -= take;
+    }
+    word_ = word;
+    rowFields_ = used;
+    return pastLastColumn != 0;
+  }
+
+  [[gnu::target("avx2,bmi,bmi2")]] bool addAnyWidth(std::uint64_t filled, std::uint64_t rowEnds,
+                                                    unsigned fields) {
+    bool failed = false;
+    while (fields != 0) {
+      const bool rowEndsHere = rowEnds != 0;
+      const unsigned take =
+          rowEndsHere ? static_cast<unsigned>(__builtin_ctzll(rowEnds)) + 1 : fields;
+      addFields(take == 64 ? filled : filled & ((std::uint64_t{1} << take) - 1), take);
+      if (rowEndsHere) failed |= endRow();
+      filled = take == 64 ? 0 : filled >> take;
+      rowEnds = take == 64 ? 0 : rowEnds >> take;
+      fields -= take;
+    }
+    return failed;
+  }
+
+  // The start of the row in progress at the start of `block`.
+  const unsigned char* rowAtStartOf(const unsigned char* block) const {
+    const unsigned char* const lineEnd = findLastLineEnd(lineStart_, block, ends);
+    return lineEnd != nullptr ? nextRowStart(lineEnd) : lineStart_;
+  }
+
   // `part`: the filled bits of the row's next `take` fields, 1 to 64 of them.
   [[gnu::target("avx2,bmi,bmi2")]] void addFields(std::uint64_t part, unsigned take) {
     if (rowFields_ + take <= 64) {
@@ -444,26 +482,25 @@ class RowByRowCounter {
     return pastLastColumn;
   }
 
-  [[gnu::target("avx2")]] void endRow(const unsigned char* lastLineEnd) {
+  // Return whether the row fails.
+  [[gnu::target("avx2")]] bool endRow() {
     bool pastLastColumn = false;
     if (rowFields_ <= 64) {
       pastLastColumn = (word_ & pastColumns_) != 0;
-      if (!pastLastColumn) tallies_.add(word_, counts_);
+      tallies_.add(word_, counts_);
     } else {
       addWord((rowFields_ - 1) / 64);
       pastLastColumn = addWideRow((rowFields_ + 63) / 64);
     }
-    if (pastLastColumn) [[unlikely]] {
-      raiseFirstFailure(rowAtBlockStart_, lastLineEnd, ends, firstLine_ + rows_, counts_);
-    }
     word_ = 0;
     rowFields_ = 0;
+    return pastLastColumn;
   }
 
   std::span<std::uint64_t> counts_;
   std::size_t columns_;
   std::uint64_t firstLine_;
-  const unsigned char* rowAtBlockStart_;
+  const unsigned char* lineStart_;
   std::uint64_t pastColumns_;  // the bits of a word of columns 1 to 64 past the last column
   ColumnTallies tallies_;
   WideTallies wideTallies_;
