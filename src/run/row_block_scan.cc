@@ -297,7 +297,10 @@ class ColumnTallies {
       : low_(_mm256_setzero_si256()), high_(_mm256_setzero_si256()) {}
   [[gnu::target("avx2")]] void add(std::uint64_t columnBits, std::span<std::uint64_t> counts) {
     low_ = _mm256_sub_epi8(low_, spreadBits(static_cast<std::uint32_t>(columnBits)));
-    high_ = _mm256_sub_epi8(high_, spreadBits(static_cast<std::uint32_t>(columnBits >> 32)));
+    // A table of 32 columns or fewer counts no value past them.
+    if (counts.size() > 34) {
+      high_ = _mm256_sub_epi8(high_, spreadBits(static_cast<std::uint32_t>(columnBits >> 32)));
+    }
     if (++rows_ == rowsPerTally) emptyInto(counts);
   }
   [[gnu::target("avx2")]] void emptyInto(std::span<std::uint64_t> counts) {
@@ -582,10 +585,8 @@ template <RowEnds ends>
   if (rowStartsHere) noStops |= std::uint64_t{*block == quoteMark};
   const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{rowStartsHere || cutBefore};
   cutBefore = cuts >> 63 != 0;
-  std::uint64_t reached = 0;
-  const bool carryOut = __builtin_add_overflow(noStops, cutStarts, &reached);
-  const bool carryIn = __builtin_add_overflow(reached, std::uint64_t{carry}, &reached);
-  carry = carryOut || carryIn;
+  unsigned long long reached = 0;
+  carry = _addcarry_u64(carry, noStops, cutStarts, &reached) != 0;
   const bool firstLf = ends == RowEnds::cr && rowStartsHere && *block == lf;
   return {{cuts, bitsOf(low.lineEnds, high.lineEnds), cuts & ~reached},
           firstLf || _mm256_movemask_epi8(_mm256_or_si256(low.irregular, high.irregular)) != 0};
