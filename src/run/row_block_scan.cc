@@ -1,6 +1,7 @@
 #include "run/row_block_scan.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -303,7 +304,7 @@ class ColumnTallies {
     }
     if (++rows_ == rowsPerTally) emptyInto(counts);
   }
-  [[gnu::target("avx2")]] void emptyInto(std::span<std::uint64_t> counts) {
+  [[gnu::target("avx2"), gnu::noinline]] void emptyInto(std::span<std::uint64_t> counts) {
     alignas(32) unsigned char tallies[64];
     _mm256_store_si256(reinterpret_cast<__m256i*>(tallies), low_);
     _mm256_store_si256(reinterpret_cast<__m256i*>(tallies + 32), high_);
@@ -531,34 +532,56 @@ struct Avx2Half {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
 }
 
-template <unsigned char lineEnd>
-[[gnu::target("avx2")]] __m256i cutsOf(__m256i bytes) {
-  return _mm256_or_si256(equalBytes(bytes, lineEnd),
-                         equalBytes(bytes, static_cast<unsigned char>(fieldSeparator)));
+// A set of bytes, no two of them with the same low four bits, looked up in one
+// shuffle: entry n of the table is the member whose low four bits are n, else 0x80,
+// which no byte that picks entry n equals (a byte from 0x80 up picks a zero).
+[[gnu::target("avx2")]] inline __m256i byteSet(std::initializer_list<unsigned char> members) {
+  alignas(16) unsigned char entries[16];
+  std::fill(std::begin(entries), std::end(entries), 0x80);
+  for (const unsigned char member : members) entries[member & 15] = member;
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(entries)));
 }
 
+[[gnu::target("avx2")]] inline __m256i inSet(__m256i bytes, __m256i set) {
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(set, bytes), bytes);
+}
+
+// The byte sets of rows whose ends are CRs or LFs alone, made once for a scan.
 template <RowEnds ends>
-[[gnu::target("avx2")]] Avx2Half classifyHalf(const unsigned char* at) {
-  static_assert(ends != RowEnds::crOrLf);
-  constexpr unsigned char lineEnd = ends == RowEnds::cr ? cr : lf;
+struct Avx2Sets {
+  static constexpr unsigned char lineEnd = ends == RowEnds::cr ? cr : lf;
+  static constexpr auto separator = static_cast<unsigned char>(fieldSeparator);
+  [[gnu::target("avx2")]] Avx2Sets()
+      : cuts(byteSet({lineEnd, separator})),
+        // By the CR rules the LF of a line end too: it never stands next to a quote
+        // mark but after a line end's CR.
+        nextToQuotes(ends == RowEnds::cr ? byteSet({cr, lf, separator}) : cuts),
+        unquotedNoStops(ends == RowEnds::cr ? byteSet({static_cast<unsigned char>(blank), lf})
+                                            : byteSet({static_cast<unsigned char>(blank)})),
+        irregular(ends == RowEnds::cr ? byteSet({nul, endOfDataByte})
+                                      : byteSet({nul, endOfDataByte, cr})) {}
+  __m256i cuts;
+  __m256i nextToQuotes;     // the bytes that put a quote mark first or last in its field
+  __m256i unquotedNoStops;  // the bytes that are no stop wherever they stand
+  __m256i irregular;        // but for a lone LF by the CR rules
+};
+
+template <RowEnds ends>
+[[gnu::target("avx2")]] Avx2Half classifyHalf(const unsigned char* at, const Avx2Sets<ends>& sets) {
   const __m256i bytes = load32(at), before = load32(at - 1), after = load32(at + 1);
   // A quote mark next to a cut (or, by the CR rules, after the LF of a line end)
   // stands first or last in its field.
-  __m256i fieldEdges = _mm256_or_si256(cutsOf<lineEnd>(before), cutsOf<lineEnd>(after));
-  __m256i noStops = equalBytes(bytes, static_cast<unsigned char>(blank));
-  __m256i irregular = _mm256_or_si256(equalBytes(bytes, nul), equalBytes(bytes, endOfDataByte));
-  if constexpr (ends == RowEnds::cr) {
-    const __m256i lfs = equalBytes(bytes, lf);
-    fieldEdges = _mm256_or_si256(fieldEdges, equalBytes(before, lf));
-    noStops = _mm256_or_si256(noStops, lfs);
-    irregular = _mm256_or_si256(irregular, _mm256_andnot_si256(equalBytes(before, cr), lfs));
-  } else {
-    irregular = _mm256_or_si256(irregular, equalBytes(bytes, cr));
-  }
-  noStops = _mm256_or_si256(
-      noStops,
+  const __m256i fieldEdges =
+      _mm256_or_si256(inSet(before, sets.nextToQuotes), inSet(after, sets.nextToQuotes));
+  const __m256i noStops = _mm256_or_si256(
+      inSet(bytes, sets.unquotedNoStops),
       _mm256_and_si256(equalBytes(bytes, static_cast<unsigned char>(quoteMark)), fieldEdges));
-  return {cutsOf<lineEnd>(bytes), equalBytes(bytes, lineEnd), noStops, irregular};
+  __m256i irregular = inSet(bytes, sets.irregular);
+  if constexpr (ends == RowEnds::cr) {
+    irregular = _mm256_or_si256(irregular,
+                                _mm256_andnot_si256(equalBytes(before, cr), equalBytes(bytes, lf)));
+  }
+  return {inSet(bytes, sets.cuts), equalBytes(bytes, sets.lineEnd), noStops, irregular};
 }
 
 [[gnu::target("avx2")]] inline std::uint64_t bitsOf(__m256i low, __m256i high) {
@@ -577,8 +600,9 @@ struct Avx2Block {
 // block's last byte is one.
 template <RowEnds ends>
 [[gnu::target("avx2,bmi")]] Avx2Block classifyAvx2(const unsigned char* block, bool rowStartsHere,
-                                                   bool& cutBefore, bool& carry) {
-  const Avx2Half low = classifyHalf<ends>(block), high = classifyHalf<ends>(block + 32);
+                                                   const Avx2Sets<ends>& sets, bool& cutBefore,
+                                                   bool& carry) {
+  const Avx2Half low = classifyHalf<ends>(block, sets), high = classifyHalf<ends>(block + 32, sets);
   const std::uint64_t cuts = bitsOf(low.cuts, high.cuts);
   // The bytes before the first are no part of it: the first byte starts a field.
   std::uint64_t noStops = bitsOf(low.noStops, high.noStops);
@@ -596,10 +620,9 @@ template <RowEnds ends>
 // row in progress at the block's start; nullptr when there is none up to
 // `lastLineEnd`, the last line end in view, as hits past it change nothing.
 template <RowEnds ends>
-[[gnu::target("avx2,bmi")]] const unsigned char* irregularIn(const unsigned char* block,
-                                                             const unsigned char* lastLineEnd,
-                                                             const unsigned char* rowStartBound,
-                                                             bool firstBlock) {
+[[gnu::target("avx2,bmi"), gnu::noinline]] const unsigned char* irregularIn(
+    const unsigned char* block, const unsigned char* lastLineEnd,
+    const unsigned char* rowStartBound, bool firstBlock) {
   if (rowMayBeTooLong(block, rowStartBound)) return block;
   std::uint64_t bits = Avx2Bytes::irregular<ends>(block) |
                        std::uint64_t{Avx2Bytes::irregular<ends>(block + 32)} << 32;
@@ -614,11 +637,12 @@ template <RowEnds ends>
 // are looked for only where the one pass of compares saw one may be.
 template <RowEnds ends>
 [[gnu::target("avx2,bmi")]] Avx2Block classifyOnce(const unsigned char* block, bool rowStartsHere,
-                                                   bool& cutBefore, bool& carry) {
+                                                   const Avx2Sets<ends>& sets, bool& cutBefore,
+                                                   bool& carry) {
   if constexpr (ends == RowEnds::crOrLf) {
     return {classify<Avx2Bytes, ends>(block, rowStartsHere, carry), true};
   } else {
-    return classifyAvx2<ends>(block, rowStartsHere, cutBefore, carry);
+    return classifyAvx2<ends>(block, rowStartsHere, sets, cutBefore, carry);
   }
 }
 
@@ -636,10 +660,11 @@ template <RowEnds ends>
   std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
   std::vector<std::uint64_t> wideRowWords(surelyShortRow / 64 + 2);
   RowByRowCounter<ends> counter(from, firstLine, counts, wideTallies, wideRowWords);
+  const Avx2Sets<ends> sets;  // the CR LF rules do without
   bool carry = false, cutBefore = false;
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block <= lastLineEnd; block += 64) {
-    Avx2Block scanned = classifyOnce<ends>(block, block == from, cutBefore, carry);
+    Avx2Block scanned = classifyOnce<ends>(block, block == from, sets, cutBefore, carry);
     const unsigned char* const irregular =
         scanned.mayBeIrregular || rowMayBeTooLong(block, rowStartBound)
             ? irregularIn<ends>(block, lastLineEnd, rowStartBound, block == from)
