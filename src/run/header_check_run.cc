@@ -11,6 +11,8 @@
 #include "run/name_comparison.h"
 #include "run/program_information.h"
 #include "run/staging_copy.h"
+#include "run/statistics_writer.h"
+#include "run/table_scan.h"
 
 namespace darvelo {
 

@@ -9,13 +9,13 @@
 
 #include "rules/break_request.h"
 #include "rules/file_faults.h"
+#include "rules/line_rules.h"
 #include "rules/run_time_error.h"
 #include "run/row_scan.h"
 
 namespace darvelo {
 namespace {
 
-constexpr unsigned char cr = 13, lf = 10, nul = 0;
 constexpr std::uint64_t noSliceEnd = ~std::uint64_t{0};
 constexpr std::size_t splitSearchSize = std::size_t{1} << 16;
 constexpr std::size_t searchAlignment = 64;
@@ -52,10 +52,10 @@ std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t f
       platform::readBlockAt(handle, block, splitSearchSize, from - 1, got);
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
   for (std::size_t i = 1; i + 1 < got; ++i) {
-    if (lfEndsLines && block[i] == lf) return from + i;
+    if (lfEndsLines && block[i] == lfByte) return from + i;
     const bool certainCr =
-        block[i] == cr && (lfEndsLines || (block[i - 1] != lf && block[i - 1] != nul));
-    if (certainCr) return from + i + (block[i + 1] == lf ? 1 : 0);
+        block[i] == crByte && (lfEndsLines || (block[i - 1] != lfByte && block[i - 1] != nulByte));
+    if (certainCr) return from + i + (block[i + 1] == lfByte ? 1 : 0);
   }
   return 0;
 }
