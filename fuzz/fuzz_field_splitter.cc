@@ -6,7 +6,7 @@
 
 #include "fuzz_check.h"
 #include "reference_rules.h"
-#include "run/field_splitter.h"
+#include "rules/field_splitter.h"
 #include "run/row_count.h"
 
 namespace darvelo {

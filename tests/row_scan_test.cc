@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run/field_splitter.h"
+#include "rules/field_splitter.h"
 #include "run/parallel_row_scan.h"
 #include "run/row_block_scan.h"
 #include "run/row_count.h"

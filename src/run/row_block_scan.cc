@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/field_splitter.h"
 #include "rules/line_rules.h"
-#include "run/field_splitter.h"
 #include "run/row_count.h"
 
 #if defined(__x86_64__)

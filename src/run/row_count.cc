@@ -1,7 +1,7 @@
 #include "run/row_count.h"
 
+#include "rules/field_splitter.h"
 #include "rules/run_time_error.h"
-#include "run/field_splitter.h"
 
 namespace darvelo {
 

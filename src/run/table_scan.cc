@@ -1,8 +1,8 @@
 #include "run/table_scan.h"
 
 #include "rules/break_request.h"
+#include "rules/field_splitter.h"
 #include "rules/run_time_error.h"
-#include "run/field_splitter.h"
 #include "run/parallel_row_scan.h"
 #include "run/row_count.h"
 #include "run/scan_progress.h"
