@@ -14,10 +14,10 @@
 
 #include "rules/channel_table.h"
 #include "rules/console.h"
+#include "rules/field_splitter.h"
 #include "rules/input_file.h"
 #include "rules/line_writer.h"
 #include "run/alphabetical_list.h"
-#include "run/field_splitter.h"
 #include "run/name_comparison.h"
 #include "run/work_files.h"
 

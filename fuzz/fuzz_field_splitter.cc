@@ -6,8 +6,8 @@
 
 #include "fuzz_check.h"
 #include "reference_rules.h"
-#include "run/field_splitter.h"
-#include "run/table_scan.h"
+#include "rules/field_splitter.h"
+#include "run/row_count.h"
 
 namespace darvelo {
 namespace {

@@ -11,7 +11,7 @@
 #include "reference_rules.h"
 #include "rules/input_file.h"
 #include "run/parallel_row_scan.h"
-#include "run/table_scan.h"
+#include "run/row_count.h"
 #include "scratch_folder.h"
 
 namespace darvelo {

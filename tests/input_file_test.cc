@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "reference_rules.h"
 #include "test_support.h"
 
 namespace darvelo {
@@ -20,74 +20,6 @@ using test::nothingRaised;
 // The reader fetches the file in blocks of this size; the boundary cases below put
 // line ends and control bytes right at the ends of its blocks.
 constexpr std::size_t readBlockSize = std::size_t{1} << 18;
-
-// The line rules read one byte at a time, straight from their statement: the model
-// the block-reading InputFile must agree with. A mark at the very start is skipped;
-// the header line, read by the CR rules, decides whether LF ends lines too.
-class ModelReader {
- public:
-  explicit ModelReader(std::string data) : data_(std::move(data)) {
-    if (data_.starts_with("\xEF\xBB\xBF")) start_ = 3;
-    restart();
-    bool tooLong = false;
-    const std::optional<std::string> header = readLine(tooLong);
-    lfEndsLines_ = header && !endedByCr_ && header->find('\n') != std::string::npos;
-    restart();
-  }
-
-  // Return the next line, or nullopt where the reader raises 62; sets `tooLong`
-  // where it raises 5.
-  std::optional<std::string> readLine(bool& tooLong) {
-    unsigned char byte;
-    if (!nextByte(byte)) return std::nullopt;
-    std::string line;
-    bool lastCollectedIsLf = false;
-    endedByCr_ = false;
-    for (;;) {
-      if (byte == '\r' && (lfEndsLines_ || !lastCollectedIsLf)) {
-        if (nextByte(byte) && byte != '\n') --position_;
-        endedByCr_ = true;
-        return line;
-      }
-      if (byte == '\n' && lfEndsLines_) return line;
-      if (byte != '\0') {
-        line.push_back(static_cast<char>(byte));
-        lastCollectedIsLf = byte == '\n';
-        if (line.size() > maxLineLength) {
-          tooLong = true;
-          return line;
-        }
-      }
-      if (!nextByte(byte)) return line;
-    }
-  }
-  bool atEndOfFile() {
-    unsigned char byte;
-    if (!nextByte(byte)) return true;
-    --position_;
-    return false;
-  }
-
- private:
-  void restart() {
-    position_ = start_;
-    morePending_ = true;
-  }
-  bool nextByte(unsigned char& byte) {
-    if (!morePending_ || position_ == data_.size()) return morePending_ = false;
-    byte = static_cast<unsigned char>(data_[position_++]);
-    if (byte != endOfDataByte) return true;
-    --position_;
-    return morePending_ = false;
-  }
-
-  std::string data_;
-  std::size_t start_ = 0;
-  std::size_t position_ = 0;
-  bool morePending_ = true;
-  bool lfEndsLines_ = false;
-  bool endedByCr_ = false;
-};
 
 // What reading a file gives: its lines, read as the run reads them, and the code that
 // stopped the reading (62 once every line has been read and one more is asked for).
@@ -106,15 +38,16 @@ std::ostream& operator<<(std::ostream& out, const Reading& reading) {
   return out;
 }
 
+// The reading of the byte-at-a-time reference reader, which the block-reading
+// InputFile must agree with.
 Reading modelReading(const std::string& data) {
-  ModelReader model(data);
+  reference::LineReader model(data);
   Reading reading{{}, nothingRaised};
-  bool tooLong = false;
+  std::string line;
   do {
-    std::optional<std::string> line = model.readLine(tooLong);
-    if (!line) return {reading.lines, 62};
-    if (tooLong) return {reading.lines, 5};
-    reading.lines.push_back(std::move(*line));
+    const int code = model.readLine(line);
+    if (code != 0) return {reading.lines, code};
+    reading.lines.push_back(line);
   } while (!model.atEndOfFile());
   return {reading.lines, 62};
 }

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "run/field_splitter.h"
+#include "rules/field_splitter.h"
 #include "run/parallel_row_scan.h"
 #include "run/row_block_scan.h"
+#include "run/row_count.h"
 #include "run/table_scan.h"
+#include "run/work_files.h"
 #include "test_support.h"
 
 namespace darvelo {

@@ -13,6 +13,7 @@
 #include "run/alphabetical_list.h"
 #include "run/name_comparison.h"
 #include "run/table_scan.h"
+#include "run/work_files.h"
 #include "test_support.h"
 
 namespace darvelo {

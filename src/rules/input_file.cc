@@ -17,8 +17,6 @@ constexpr std::size_t blockStart = guardSize + keepSize;
 constexpr std::size_t blockSize = std::size_t{1} << 18;
 constexpr std::size_t slackSize = 64;
 constexpr std::size_t bufferAlignment = 64;
-constexpr unsigned char cr = 13, lf = 10, nul = 0;
-constexpr unsigned char byteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
 unsigned char* allocateBuffer() {
   void* memory = platform::allocateAligned(blockStart + blockSize + slackSize, bufferAlignment);
@@ -30,7 +28,7 @@ unsigned char* allocateBuffer() {
 
 // Bytes that end a run of ordinary line bytes.
 bool isLineControl(unsigned char byte) {
-  return byte == cr || byte == lf || byte == nul || byte == endOfDataByte;
+  return byte == crByte || byte == lfByte || byte == nulByte || byte == endOfDataByte;
 }
 
 }  // namespace
@@ -109,13 +107,13 @@ bool InputFile::startsWithByteOrderMark() {
   restartAt(0);
   refill();
   const std::span<const unsigned char> start = window();
-  return start.size() >= std::size(byteOrderMark) &&
-         std::equal(std::begin(byteOrderMark), std::end(byteOrderMark), start.begin());
+  return start.size() >= std::size(byteOrderMarkBytes) &&
+         std::equal(std::begin(byteOrderMarkBytes), std::end(byteOrderMarkBytes), start.begin());
 }
 
 void InputFile::startReadingBy(LineRules rules) {
   rules_ = rules;
-  restartAt(rules.byteOrderMark ? std::size(byteOrderMark) : 0);
+  restartAt(rules.byteOrderMark ? std::size(byteOrderMarkBytes) : 0);
 }
 
 LineRules InputFile::decideLineRules() {
@@ -124,7 +122,7 @@ LineRules InputFile::decideLineRules() {
   std::string header;
   const LineEnding ending = collectLine(header, false);
   rules.lfEndsLines =
-      ending != LineEnding::lineEnd && header.find(static_cast<char>(lf)) != std::string::npos;
+      ending != LineEnding::lineEnd && header.find(static_cast<char>(lfByte)) != std::string::npos;
   startReadingBy(rules);
   return rules;
 }
@@ -135,15 +133,15 @@ InputFile::LineEnding InputFile::collectLine(std::string& line, bool lfEndsLines
   if (!nextByte(byte)) return LineEnding::noByte;
   bool lastCollectedIsLf = false;
   for (;;) {
-    if (byte == cr && (lfEndsLines || !lastCollectedIsLf)) {
-      if (nextByte(byte) && byte != lf) putBack();
+    if (byte == crByte && (lfEndsLines || !lastCollectedIsLf)) {
+      if (nextByte(byte) && byte != lfByte) putBack();
       return LineEnding::lineEnd;
     }
-    if (byte == lf && lfEndsLines) return LineEnding::lineEnd;
-    if (byte != nul) {
+    if (byte == lfByte && lfEndsLines) return LineEnding::lineEnd;
+    if (byte != nulByte) {
       line.push_back(static_cast<char>(byte));
       if (line.size() > maxLineLength) return LineEnding::tooLong;
-      lastCollectedIsLf = byte == lf;
+      lastCollectedIsLf = byte == lfByte;
     }
     // Ordinary bytes up to the next control byte go over in one piece.
     const unsigned char* run = buffer_.get() + position_;

@@ -1,7 +1,5 @@
-// Reading a work input file by its line rules: CR LF or CR alone ends a line; an LF
-// alone, and a CR right after such an LF, are data, unless the file's header line
-// makes LF a line end as well; NUL bytes are dropped; a byte 26 or the end of the
-// file ends the data. A UTF-8 byte order mark at the file's start is no part of it.
+// Reading a work input file line by line, by its line rules (line_rules.h), from
+// blocks read into one buffer that block scanners may look into as well.
 #pragma once
 
 #include <cstddef>
@@ -11,20 +9,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "rules/line_rules.h"
 
 namespace darvelo {
-
-inline constexpr std::size_t maxLineLength = 32766;
-inline constexpr unsigned char endOfDataByte = 26;
-
-// How the lines of one work input file are read, decided once from its header line:
-// whether a UTF-8 byte order mark at its start is skipped, and whether an LF alone
-// ends a line as well.
-struct LineRules {
-  bool byteOrderMark = false;
-  bool lfEndsLines = false;
-  bool operator==(const LineRules&) const = default;
-};
 
 // Whether an InputFile closes its handle: readers of one slice of a file share it.
 enum class HandleUse { owned, shared };

@@ -2,15 +2,17 @@
 
 #include "platform/platform.h"
 #include "rules/break_request.h"
+#include "rules/field_splitter.h"
 #include "rules/run_time_error.h"
 #include "rules/stamps.h"
 #include "rules/text_rules.h"
 #include "run/alphabetical_list.h"
 #include "run/failure_stop.h"
-#include "run/field_splitter.h"
 #include "run/name_comparison.h"
 #include "run/program_information.h"
 #include "run/staging_copy.h"
+#include "run/statistics_writer.h"
+#include "run/table_scan.h"
 
 namespace darvelo {
 

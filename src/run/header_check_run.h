@@ -11,10 +11,11 @@
 #include "rules/channel_table.h"
 #include "rules/console.h"
 #include "rules/line_writer.h"
+#include "run/column_tables.h"
 #include "run/failure_hint.h"
 #include "run/folder_lock.h"
 #include "run/json_document.h"
-#include "run/table_scan.h"
+#include "run/staging_copy.h"
 #include "run/work_files.h"
 
 namespace darvelo {

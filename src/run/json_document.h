@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "rules/input_file.h"
+#include "run/column_tables.h"
 #include "run/failure_hint.h"
 #include "run/name_comparison.h"
-#include "run/table_scan.h"
 
 namespace darvelo {
 

@@ -7,7 +7,8 @@
 
 #include "rules/channel_table.h"
 #include "rules/text_rules.h"
-#include "run/table_scan.h"
+#include "run/column_tables.h"
+#include "run/work_files.h"
 
 namespace darvelo {
 namespace {

@@ -2,20 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "rules/break_request.h"
 #include "rules/file_faults.h"
+#include "rules/line_rules.h"
 #include "rules/run_time_error.h"
 #include "run/row_scan.h"
 
 namespace darvelo {
 namespace {
 
-constexpr unsigned char cr = 13, lf = 10, nul = 0;
 constexpr std::uint64_t noSliceEnd = ~std::uint64_t{0};
 constexpr std::size_t splitSearchSize = std::size_t{1} << 16;
 constexpr std::size_t searchAlignment = 64;
@@ -31,11 +30,9 @@ struct Slice {
   // raised again, placed, where the merge reaches it.
   RowTally tally;
   std::atomic<std::uint64_t> bytesDone{0};
-  // Written by the slice's worker before its task returns.
+  // Written by the slice's worker before it takes the next slice.
   bool finished = false;
   bool dataEnded = false;
-  // Keeps a failure of the slice on its worker, which may not throw.
-  std::packaged_task<void(SliceReader&)> task;
 };
 
 using AlignedBlock = std::unique_ptr<unsigned char[], void (*)(void*)>;
@@ -52,10 +49,10 @@ std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t f
       platform::readBlockAt(handle, block, splitSearchSize, from - 1, got);
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
   for (std::size_t i = 1; i + 1 < got; ++i) {
-    if (lfEndsLines && block[i] == lf) return from + i;
+    if (lfEndsLines && block[i] == lfByte) return from + i;
     const bool certainCr =
-        block[i] == cr && (lfEndsLines || (block[i - 1] != lf && block[i - 1] != nul));
-    if (certainCr) return from + i + (block[i + 1] == lf ? 1 : 0);
+        block[i] == crByte && (lfEndsLines || (block[i - 1] != lfByte && block[i - 1] != nulByte));
+    if (certainCr) return from + i + (block[i + 1] == lfByte ? 1 : 0);
   }
   return 0;
 }
@@ -108,18 +105,17 @@ void lowerTo(std::atomic<std::size_t>& value, std::size_t bound) {
 }
 
 // A slice that fails or meets the end of the data makes every later one unneeded:
-// the workers leave those alone.
+// the workers leave those alone. A worker may not throw: its failing slice stays
+// unfinished, and the merge reads it again on the calling thread, where the rows'
+// line numbers are known and the failure is raised at its line.
 void runSlice(const InputFile& input, SliceReader& reader, Slice& slice, std::size_t index,
               std::atomic<std::size_t>& lastNeeded) {
-  struct Outcome {
-    const Slice& slice;
-    std::size_t index;
-    std::atomic<std::size_t>& lastNeeded;
-    ~Outcome() {
-      if (!slice.finished || slice.dataEnded) lowerTo(lastNeeded, index);
-    }
-  } outcome{slice, index, lastNeeded};
-  countSlice(input, reader, slice, [&] { return !breakPending() && index <= lastNeeded.load(); });
+  try {
+    countSlice(input, reader, slice, [&] { return !breakPending() && index <= lastNeeded.load(); });
+  } catch (...) {
+    slice.finished = false;
+  }
+  if (!slice.finished || slice.dataEnded) lowerTo(lastNeeded, index);
 }
 
 void runSlices(const InputFile& input, std::vector<Slice>& slices, unsigned threads,
@@ -127,10 +123,6 @@ void runSlices(const InputFile& input, std::vector<Slice>& slices, unsigned thre
   const std::uint64_t start = input.nextOffset();
   std::atomic<std::size_t> nextSlice{0};
   std::atomic<std::size_t> lastNeeded{slices.size() - 1};
-  for (std::size_t i = 0; i < slices.size(); ++i) {
-    slices[i].task = std::packaged_task<void(SliceReader&)>(
-        [&, i](SliceReader& reader) { runSlice(input, reader, slices[i], i, lastNeeded); });
-  }
   const unsigned workers = std::min<unsigned>(threads, static_cast<unsigned>(slices.size()));
   platform::runThreads(
       workers,
@@ -138,7 +130,7 @@ void runSlices(const InputFile& input, std::vector<Slice>& slices, unsigned thre
         SliceReader reader;
         for (std::size_t i = nextSlice++; i < slices.size(); i = nextSlice++) {
           if (breakPending() || i > lastNeeded.load()) return;
-          slices[i].task(reader);
+          runSlice(input, reader, slices[i], i, lastNeeded);
         }
       },
       [&] {

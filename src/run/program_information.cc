@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "run/header_check_run.h"
-#include "run/table_scan.h"
+#include "run/work_files.h"
 
 namespace darvelo {
 namespace {

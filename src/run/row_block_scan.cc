@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/input_file.h"
-#include "run/field_splitter.h"
-#include "run/table_scan.h"
+#include "rules/field_splitter.h"
+#include "rules/line_rules.h"
+#include "run/row_count.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -16,7 +16,6 @@
 namespace darvelo {
 namespace {
 
-constexpr unsigned char cr = 13, lf = 10, nul = 0;
 // Rows counted by the block path are shorter than this, so that the row's length
 // needs no test there; the 64 bytes below the line limit cover the block step.
 constexpr std::size_t surelyShortRow = maxLineLength - 64;
@@ -35,9 +34,10 @@ struct PlainBytes {
     std::uint32_t bits = 0;
     for (unsigned i = 0; i < 32; ++i) {
       const unsigned char b = bytes[i];
-      const bool loneLf = ends == RowEnds::cr && b == lf && bytes[static_cast<int>(i) - 1] != cr;
-      const bool anyCr = ends == RowEnds::lf && b == cr;
-      bits |= std::uint32_t{b == nul || b == endOfDataByte || loneLf || anyCr} << i;
+      const bool loneLf =
+          ends == RowEnds::cr && b == lfByte && bytes[static_cast<int>(i) - 1] != crByte;
+      const bool anyCr = ends == RowEnds::lf && b == crByte;
+      bits |= std::uint32_t{b == nulByte || b == endOfDataByte || loneLf || anyCr} << i;
     }
     return bits;
   }
@@ -66,11 +66,11 @@ struct Sse2Bytes {
     }
     if constexpr (ends == RowEnds::lf) {
       return static_cast<std::uint32_t>(
-          _mm_movemask_epi8(_mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(cr)))));
+          _mm_movemask_epi8(_mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(crByte)))));
     }
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - 1));
-    const __m128i loneLf = _mm_andnot_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(cr)),
-                                            _mm_cmpeq_epi8(v, _mm_set1_epi8(lf)));
+    const __m128i loneLf = _mm_andnot_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(crByte)),
+                                            _mm_cmpeq_epi8(v, _mm_set1_epi8(lfByte)));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(stop, loneLf)));
   }
   template <RowEnds ends>
@@ -99,12 +99,12 @@ struct Avx2Bytes {
       return static_cast<std::uint32_t>(_mm256_movemask_epi8(stop));
     }
     if constexpr (ends == RowEnds::lf) {
-      return static_cast<std::uint32_t>(
-          _mm256_movemask_epi8(_mm256_or_si256(stop, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(cr)))));
+      return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+          _mm256_or_si256(stop, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(crByte)))));
     }
     const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes - 1));
-    const __m256i loneLf = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, _mm256_set1_epi8(cr)),
-                                               _mm256_cmpeq_epi8(v, _mm256_set1_epi8(lf)));
+    const __m256i loneLf = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, _mm256_set1_epi8(crByte)),
+                                               _mm256_cmpeq_epi8(v, _mm256_set1_epi8(lfByte)));
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(stop, loneLf)));
   }
 };
@@ -113,9 +113,9 @@ struct Avx2Bytes {
 // The bytes that end rows, bit i for byte i of the block.
 template <typename Bytes, RowEnds ends>
 std::uint64_t lineEndBytes(const unsigned char* block) {
-  if constexpr (ends == RowEnds::cr) return Bytes::equalTo(block, cr);
-  if constexpr (ends == RowEnds::lf) return Bytes::equalTo(block, lf);
-  return Bytes::equalTo(block, cr) | Bytes::equalTo(block, lf);
+  if constexpr (ends == RowEnds::cr) return Bytes::equalTo(block, crByte);
+  if constexpr (ends == RowEnds::lf) return Bytes::equalTo(block, lfByte);
+  return Bytes::equalTo(block, crByte) | Bytes::equalTo(block, lfByte);
 }
 
 // Whether the row in progress, which starts at `rowStartBound` or later, may be too
@@ -127,7 +127,7 @@ bool rowMayBeTooLong(const unsigned char* block, const unsigned char* rowStartBo
 template <typename Bytes, RowEnds ends>
 const unsigned char* findIrregularWith(const unsigned char* from, const unsigned char* to) {
   // The byte before a line's first byte is no part of it: a first LF is data.
-  if (ends == RowEnds::cr && from < to && *from == lf) return from;
+  if (ends == RowEnds::cr && from < to && *from == lfByte) return from;
   // No row starts before the byte after the last line end seen.
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block < to; block += 64) {
@@ -148,9 +148,9 @@ const unsigned char* findIrregularWith(const unsigned char* from, const unsigned
 // follows a CR belongs to that CR's line end. The byte before `at` may be looked at.
 template <RowEnds ends>
 bool isCut(const unsigned char* at) {
-  if constexpr (ends == RowEnds::cr) return *at == fieldSeparator || *at == cr;
-  if constexpr (ends == RowEnds::lf) return *at == fieldSeparator || *at == lf;
-  return *at == fieldSeparator || *at == cr || (*at == lf && at[-1] != cr);
+  if constexpr (ends == RowEnds::cr) return *at == fieldSeparator || *at == crByte;
+  if constexpr (ends == RowEnds::lf) return *at == fieldSeparator || *at == lfByte;
+  return *at == fieldSeparator || *at == crByte || (*at == lfByte && at[-1] != crByte);
 }
 
 // The classes of a 64-byte block of clean rows, bit i for byte i: the cuts (separators
@@ -174,11 +174,11 @@ BlockClasses classify(const unsigned char* block, bool rowStartsHere, bool& carr
   // The LFs that belong to a CR's line end, and the line ends.
   std::uint64_t lineEndLfs = 0, lineEnds = 0;
   if constexpr (ends == RowEnds::lf) {
-    lineEnds = Bytes::equalTo(block, lf);
+    lineEnds = Bytes::equalTo(block, lfByte);
   } else {
-    const std::uint64_t crs = Bytes::equalTo(block, cr);
-    const std::uint64_t lfs = Bytes::equalTo(block, lf);
-    const std::uint64_t crBefore = crs << 1 | std::uint64_t{!rowStartsHere && block[-1] == cr};
+    const std::uint64_t crs = Bytes::equalTo(block, crByte);
+    const std::uint64_t lfs = Bytes::equalTo(block, lfByte);
+    const std::uint64_t crBefore = crs << 1 | std::uint64_t{!rowStartsHere && block[-1] == crByte};
     lineEndLfs = ends == RowEnds::cr ? lfs : lfs & crBefore;
     lineEnds = crs | (lfs & ~lineEndLfs);
   }
@@ -187,7 +187,7 @@ BlockClasses classify(const unsigned char* block, bool rowStartsHere, bool& carr
   const std::uint64_t cutStarts =
       cuts << 1 | std::uint64_t{rowStartsHere || isCut<ends>(block - 1)};
   const std::uint64_t fieldStarts =
-      cutStarts | lineEndLfs << 1 | std::uint64_t{ends != RowEnds::lf && block[-1] == lf};
+      cutStarts | lineEndLfs << 1 | std::uint64_t{ends != RowEnds::lf && block[-1] == lfByte};
   const std::uint64_t fieldEnds = cuts >> 1 | std::uint64_t{isCut<ends>(block + 64)} << 63;
   const std::uint64_t endQuotes =
       Bytes::equalTo(block, static_cast<unsigned char>(quoteMark)) & (fieldStarts | fieldEnds);
@@ -202,7 +202,7 @@ BlockClasses classify(const unsigned char* block, bool rowStartsHere, bool& carr
 
 // A CR takes the LF right after it into its line end; an LF ends a line alone.
 const unsigned char* nextRowStart(const unsigned char* lineEnd) {
-  return lineEnd + 1 + (*lineEnd == cr && lineEnd[1] == lf);
+  return lineEnd + 1 + (*lineEnd == crByte && lineEnd[1] == lfByte);
 }
 
 // The classes of `block` for its bytes up to `lastLineEnd` only.
@@ -233,7 +233,7 @@ const unsigned char* rowAfter(const unsigned char* block, std::uint64_t lineEnds
   const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
   while (rowStart <= lastLineEnd) {
     const unsigned char* lineEnd = rowStart;
-    while (*lineEnd != cr && !(ends != RowEnds::cr && *lineEnd == lf)) ++lineEnd;
+    while (*lineEnd != crByte && !(ends != RowEnds::cr && *lineEnd == lfByte)) ++lineEnd;
     countDataRow(
         {reinterpret_cast<const char*>(rowStart), static_cast<std::size_t>(lineEnd - rowStart)},
         columns, line++);
@@ -549,17 +549,17 @@ struct Avx2Half {
 // The byte sets of rows whose ends are CRs or LFs alone, made once for a scan.
 template <RowEnds ends>
 struct Avx2Sets {
-  static constexpr unsigned char lineEnd = ends == RowEnds::cr ? cr : lf;
+  static constexpr unsigned char lineEnd = ends == RowEnds::cr ? crByte : lfByte;
   static constexpr auto separator = static_cast<unsigned char>(fieldSeparator);
   [[gnu::target("avx2")]] Avx2Sets()
       : cuts(byteSet({lineEnd, separator})),
         // By the CR rules the LF of a line end too: it never stands next to a quote
         // mark but after a line end's CR.
-        nextToQuotes(ends == RowEnds::cr ? byteSet({cr, lf, separator}) : cuts),
-        unquotedNoStops(ends == RowEnds::cr ? byteSet({static_cast<unsigned char>(blank), lf})
+        nextToQuotes(ends == RowEnds::cr ? byteSet({crByte, lfByte, separator}) : cuts),
+        unquotedNoStops(ends == RowEnds::cr ? byteSet({static_cast<unsigned char>(blank), lfByte})
                                             : byteSet({static_cast<unsigned char>(blank)})),
-        irregular(ends == RowEnds::cr ? byteSet({nul, endOfDataByte})
-                                      : byteSet({nul, endOfDataByte, cr})) {}
+        irregular(ends == RowEnds::cr ? byteSet({nulByte, endOfDataByte})
+                                      : byteSet({nulByte, endOfDataByte, crByte})) {}
   __m256i cuts;
   __m256i nextToQuotes;     // the bytes that put a quote mark first or last in its field
   __m256i unquotedNoStops;  // the bytes that are no stop wherever they stand
@@ -578,8 +578,8 @@ template <RowEnds ends>
       _mm256_and_si256(equalBytes(bytes, static_cast<unsigned char>(quoteMark)), fieldEdges));
   __m256i irregular = inSet(bytes, sets.irregular);
   if constexpr (ends == RowEnds::cr) {
-    irregular = _mm256_or_si256(irregular,
-                                _mm256_andnot_si256(equalBytes(before, cr), equalBytes(bytes, lf)));
+    irregular = _mm256_or_si256(
+        irregular, _mm256_andnot_si256(equalBytes(before, crByte), equalBytes(bytes, lfByte)));
   }
   return {inSet(bytes, sets.cuts), equalBytes(bytes, sets.lineEnd), noStops, irregular};
 }
@@ -611,7 +611,7 @@ template <RowEnds ends>
   cutBefore = cuts >> 63 != 0;
   unsigned long long reached = 0;
   carry = _addcarry_u64(carry, noStops, cutStarts, &reached) != 0;
-  const bool firstLf = ends == RowEnds::cr && rowStartsHere && *block == lf;
+  const bool firstLf = ends == RowEnds::cr && rowStartsHere && *block == lfByte;
   return {{cuts, bitsOf(low.lineEnds, high.lineEnds), cuts & ~reached},
           firstLf || _mm256_movemask_epi8(_mm256_or_si256(low.irregular, high.irregular)) != 0};
 }
@@ -627,7 +627,7 @@ template <RowEnds ends>
   std::uint64_t bits = Avx2Bytes::irregular<ends>(block) |
                        std::uint64_t{Avx2Bytes::irregular<ends>(block + 32)} << 32;
   // The byte before a line's first byte is no part of it: a first LF is data.
-  if (ends == RowEnds::cr && firstBlock) bits |= std::uint64_t{*block == lf};
+  if (ends == RowEnds::cr && firstBlock) bits |= std::uint64_t{*block == lfByte};
   const auto left = static_cast<std::size_t>(lastLineEnd - block);
   if (left < 64) bits &= (std::uint64_t{2} << left) - 1;
   return bits != 0 ? block + __builtin_ctzll(bits) : nullptr;
@@ -775,8 +775,8 @@ const unsigned char* findLastLineEnd(const unsigned char* from, const unsigned c
                                      RowEnds ends) {
   while (to != from) {
     const unsigned char* const at = --to;
-    if (*at == cr && ends != RowEnds::lf) return at;
-    if (*at == lf && ends != RowEnds::cr) return at != from && at[-1] == cr ? at - 1 : at;
+    if (*at == crByte && ends != RowEnds::lf) return at;
+    if (*at == lfByte && ends != RowEnds::cr) return at != from && at[-1] == crByte ? at - 1 : at;
   }
   return nullptr;
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "run/row_block_scan.h"
-#include "run/table_scan.h"
+#include "run/row_count.h"
 
 namespace darvelo {
 namespace {

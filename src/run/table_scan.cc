@@ -1,21 +1,14 @@
 #include "run/table_scan.h"
 
 #include "rules/break_request.h"
+#include "rules/field_splitter.h"
 #include "rules/run_time_error.h"
-#include "rules/text_rules.h"
-#include "run/field_splitter.h"
 #include "run/parallel_row_scan.h"
+#include "run/row_count.h"
 #include "run/scan_progress.h"
+#include "run/work_files.h"
 
 namespace darvelo {
-
-ColumnTables createTables(int headerCount) {
-  if (headerCount > maxHeaderCount) throw RunTimeError(ErrorCode::indexOutOfRange);
-  ColumnTables tables;
-  tables.headerNames.resize(static_cast<std::size_t>(headerCount) + 1);
-  tables.filledCounts.resize(static_cast<std::size_t>(headerCount) + 1);
-  return tables;
-}
 
 void storeHeaderNames(ChannelTable& channels, LineRules rules, ColumnTables& tables) {
   channels.openInput(inputChannel, workInputName);
@@ -30,23 +23,6 @@ void storeHeaderNames(ChannelTable& channels, LineRules rules, ColumnTables& tab
     if (k >= tables.headerNames.size()) throw RunTimeError(ErrorCode::indexOutOfRange);
     tables.headerNames[k] = field;
     if (field.size() > tables.longestNameLength) tables.longestNameLength = field.size();
-  }
-}
-
-void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts,
-                  std::uint64_t lineNumber) {
-  std::size_t k = 0;
-  for (;;) {
-    ++k;
-    const std::size_t separator = row.find(fieldSeparator);
-    if (!isEmptyField(row.substr(0, separator))) {
-      if (k >= filledCounts.size()) {
-        throw RunTimeError(ErrorCode::indexOutOfRange, TablePlace{lineNumber, k});
-      }
-      ++filledCounts[k];
-    }
-    if (separator == std::string_view::npos) return;
-    row.remove_prefix(separator + 1);
   }
 }
 
@@ -92,19 +68,6 @@ void countFilledFields(ChannelTable& channels, ColumnTables& tables,
   }
   progress.finish();
   channels.closeChannel(inputChannel);
-}
-
-void writeStatistics(LineWriter& writer, ChannelTable& channels, const ColumnTables& tables) {
-  const std::string padding(tables.longestNameLength + 1, blank);
-  for (int k = 1; k <= tables.headerCount(); ++k) {
-    const std::string& name = tables.headerNames[static_cast<std::size_t>(k)];
-    std::string paddedName = joinText({name, padding});
-    paddedName.resize(tables.longestNameLength + 1);
-    writer.writeText(statisticsChannel, paddedName, ItemEnding::stayOnLine);
-    writer.writeField(statisticsChannel, tables.filledCounts[static_cast<std::size_t>(k)],
-                      countField, ItemEnding::endLine);
-  }
-  channels.closeChannel(statisticsChannel);
 }
 
 }  // namespace darvelo

@@ -1,4 +1,4 @@
-#include "run/field_splitter.h"
+#include "rules/field_splitter.h"
 
 #include "rules/text_rules.h"
 

@@ -1,7 +1,7 @@
 // Straightforward readings of the byte rules, written apart from the code they check:
 // the line reader's byte step, line and end-of-file rules, the byte order mark and the
-// line-end rule its header line decides, and the field rules. The
-// fuzz targets compare the real components with these, byte for byte.
+// line-end rule its header line decides, and the field rules. The unit tests and
+// the fuzz targets compare the real components with these, byte for byte.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,25 @@
+#include "run/row_count.h"
+
+#include "rules/field_splitter.h"
+#include "rules/run_time_error.h"
+
+namespace darvelo {
+
+void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts,
+                  std::uint64_t lineNumber) {
+  std::size_t k = 0;
+  for (;;) {
+    ++k;
+    const std::size_t separator = row.find(fieldSeparator);
+    if (!isEmptyField(row.substr(0, separator))) {
+      if (k >= filledCounts.size()) {
+        throw RunTimeError(ErrorCode::indexOutOfRange, TablePlace{lineNumber, k});
+      }
+      ++filledCounts[k];
+    }
+    if (separator == std::string_view::npos) return;
+    row.remove_prefix(separator + 1);
+  }
+}
+
+}  // namespace darvelo
