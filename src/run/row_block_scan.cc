@@ -422,6 +422,11 @@ class RowByRowCounter {
 
   [[gnu::target("avx2,bmi,bmi2")]] bool addAnyWidth(std::uint64_t filled, std::uint64_t rowEnds,
                                                     unsigned fields) {
+    // Most blocks of a wide row hold no row end.
+    if (rowEnds == 0) {
+      if (fields != 0) addFields(filled, fields);
+      return false;
+    }
     bool failed = false;
     while (fields != 0) {
       const bool rowEndsHere = rowEnds != 0;
