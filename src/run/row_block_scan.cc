@@ -665,7 +665,7 @@ template <RowEnds ends>
   std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
   std::vector<std::uint64_t> wideRowWords(surelyShortRow / 64 + 2);
   RowByRowCounter<ends> counter(from, firstLine, counts, wideTallies, wideRowWords);
-  const Avx2Sets<ends> sets;  // the CR LF rules do without
+  const Avx2Sets<ends> sets;  // unused where CR and LF both end rows
   bool carry = false, cutBefore = false;
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block <= lastLineEnd; block += 64) {
