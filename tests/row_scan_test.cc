@@ -407,7 +407,8 @@ TEST(RowScanRealTables, EveryRealTableGivesTheCountsOfTheReference) {
 }
 
 // The block scanner's three byte classifiers agree on random bytes: short rows with
-// many odd bytes, and long rows of many fields, some past the last column.
+// many odd bytes, and long rows of many fields, some past the last column, some cut
+// short.
 TEST(RowBlockScan, ByteClassifiersAgree) {
   std::mt19937 random(7);
   const unsigned char alphabet[] = {'a', ';', '\r', '\n', '\0', 26, ' ', '"'};
@@ -419,26 +420,25 @@ TEST(RowBlockScan, ByteClassifiersAgree) {
     const bool wideRows = round % 3 == 2;
     const RowEnds ends = std::array{RowEnds::cr, RowEnds::crOrLf, RowEnds::lf}[round / 3 % 3];
     for (unsigned char& byte : bytes) {
-      byte = !wideRows             ? alphabet[random() % (round % 3 == 0 ? 4 : 8)]
-             : random() % 300 == 0 ? '\r'
-                                   : wide[random() % std::size(wide)];
+      // A rare NUL cuts a wide row short.
+      byte = !wideRows              ? alphabet[random() % (round % 3 == 0 ? 4 : 8)]
+             : random() % 300 == 0  ? '\r'
+             : random() % 3000 == 0 ? '\0'
+                                    : wide[random() % std::size(wide)];
     }
     const unsigned char* from = bytes.data() + 64 + random() % 32;
     const unsigned char* to = bytes.data() + 64 + 4096 - random() % 64;
     const unsigned char* fastest = findIrregularByte(from, to, ends, ByteClassifier::fastest);
     EXPECT_EQ(findIrregularByte(from, to, ends, ByteClassifier::baseline), fastest);
     EXPECT_EQ(findIrregularByte(from, to, ends, ByteClassifier::plain), fastest);
-    const unsigned char* lastLineEnd = findLastLineEnd(from, fastest, ends);
-    if (lastLineEnd == nullptr) continue;
     const std::size_t columns = wideRows ? 40 + random() % 120 : 41;
     std::vector<std::uint64_t> counts[3];
     test::Raised failures[3];
     CleanRows counted[3];
     for (int c = 0; c < 3; ++c) {
       counts[c].assign(columns + 2, 0);
-      failures[c] = test::failureRaisedBy([&] {
-        counted[c] = countCleanRows(from, lastLineEnd, ends, 7, counts[c], classifiers[c]);
-      });
+      failures[c] = test::failureRaisedBy(
+          [&] { counted[c] = countCleanRows(from, to, ends, 7, counts[c], classifiers[c]); });
     }
     for (int c = 1; c < 3; ++c) {
       EXPECT_EQ(failures[c], failures[0]) << "round " << round;

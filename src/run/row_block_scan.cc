@@ -1,6 +1,7 @@
 #include "run/row_block_scan.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -117,6 +118,12 @@ std::uint64_t lineEndBytes(const unsigned char* block) {
   return Bytes::equalTo(block, crByte) | Bytes::equalTo(block, lfByte);
 }
 
+// Whether the row in progress, which starts at `rowStartBound` or later, may be too
+// long for the block path once the block at `block` is part of it.
+bool rowMayBeTooLong(const unsigned char* block, const unsigned char* rowStartBound) {
+  return static_cast<std::size_t>(block + 64 - rowStartBound) > surelyShortRow;
+}
+
 template <typename Bytes, RowEnds ends>
 const unsigned char* findIrregularWith(const unsigned char* from, const unsigned char* to) {
   // The byte before a line's first byte is no part of it: a first LF is data.
@@ -124,7 +131,7 @@ const unsigned char* findIrregularWith(const unsigned char* from, const unsigned
   // No row starts before the byte after the last line end seen.
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block < to; block += 64) {
-    if (static_cast<std::size_t>(block + 64 - rowStartBound) > surelyShortRow) return block;
+    if (rowMayBeTooLong(block, rowStartBound)) return block;
     const std::uint64_t bits = Bytes::template irregular<ends>(block) |
                                std::uint64_t{Bytes::template irregular<ends>(block + 32)} << 32;
     if (bits != 0) {
@@ -291,10 +298,13 @@ class ColumnTallies {
       : low_(_mm256_setzero_si256()), high_(_mm256_setzero_si256()) {}
   [[gnu::target("avx2")]] void add(std::uint64_t columnBits, std::span<std::uint64_t> counts) {
     low_ = _mm256_sub_epi8(low_, spreadBits(static_cast<std::uint32_t>(columnBits)));
-    high_ = _mm256_sub_epi8(high_, spreadBits(static_cast<std::uint32_t>(columnBits >> 32)));
+    // A table of 32 columns or fewer counts no value past them.
+    if (counts.size() > 34) {
+      high_ = _mm256_sub_epi8(high_, spreadBits(static_cast<std::uint32_t>(columnBits >> 32)));
+    }
     if (++rows_ == rowsPerTally) emptyInto(counts);
   }
-  [[gnu::target("avx2")]] void emptyInto(std::span<std::uint64_t> counts) {
+  [[gnu::target("avx2"), gnu::noinline]] void emptyInto(std::span<std::uint64_t> counts) {
     alignas(32) unsigned char tallies[64];
     _mm256_store_si256(reinterpret_cast<__m256i*>(tallies), low_);
     _mm256_store_si256(reinterpret_cast<__m256i*>(tallies + 32), high_);
@@ -350,32 +360,28 @@ class RowByRowCounter {
  public:
   [[gnu::target("avx2")]] RowByRowCounter(const unsigned char* lineStart, std::uint64_t firstLine,
                                           std::span<std::uint64_t> counts,
-                                          std::span<unsigned char> wideTallies)
+                                          std::span<unsigned char> wideTallies,
+                                          std::span<std::uint64_t> wideRowWords)
       : counts_(counts),
         columns_(counts.size() - 2),
         firstLine_(firstLine),
-        rowAtBlockStart_(lineStart),
+        lineStart_(lineStart),
         pastColumns_(columns_ >= 64 ? 0 : ~std::uint64_t{0} << columns_),
-        wideTallies_(wideTallies, columns_) {}
+        wideTallies_(wideTallies, columns_),
+        wideRowWords_(wideRowWords) {}
 
   // Counts the fields that `classes` cuts in `block`; a failing row is placed by
   // reading the rows from the block's first one up to `lastLineEnd`.
   [[gnu::target("avx2,bmi,bmi2")]] void add(const unsigned char* block, const BlockClasses& classes,
                                             const unsigned char* lastLineEnd) {
-    std::uint64_t filled = _pext_u64(classes.filledEnds, classes.cuts);
-    std::uint64_t rowEnds = _pext_u64(classes.lineEnds, classes.cuts);
-    auto fields = static_cast<unsigned>(__builtin_popcountll(classes.cuts));
-    while (fields != 0) {
-      const bool rowEndsHere = rowEnds != 0;
-      const unsigned take =
-          rowEndsHere ? static_cast<unsigned>(__builtin_ctzll(rowEnds)) + 1 : fields;
-      addFields(take == 64 ? filled : filled & ((std::uint64_t{1} << take) - 1), take);
-      if (rowEndsHere) endRow(lastLineEnd);
-      filled = take == 64 ? 0 : filled >> take;
-      rowEnds = take == 64 ? 0 : rowEnds >> take;
-      fields -= take;
+    const std::uint64_t filled = _pext_u64(classes.filledEnds, classes.cuts);
+    const std::uint64_t rowEnds = _pext_u64(classes.lineEnds, classes.cuts);
+    const auto fields = static_cast<unsigned>(__builtin_popcountll(classes.cuts));
+    const bool failed = rowFields_ + fields < 64 ? addNarrow(filled, rowEnds, fields)
+                                                 : addAnyWidth(filled, rowEnds, fields);
+    if (failed) [[unlikely]] {
+      raiseFirstFailure(rowAtStartOf(block), lastLineEnd, ends, firstLine_ + rows_, counts_);
     }
-    rowAtBlockStart_ = rowAfter(block, classes.lineEnds, rowAtBlockStart_);
     rows_ += rowEndsIn(classes.lineEnds);
   }
 
@@ -385,7 +391,62 @@ class RowByRowCounter {
     return {next, rows_};
   }
 
+  // Forgets the fields of the row in progress, which is not counted.
+  void dropRowInProgress() {
+    word_ = 0;
+    rowFields_ = 0;
+  }
+
  private:
+  // The row in progress and the rows that end in the block have fewer than 64 fields
+  // together: each row is a stretch of one word. Return whether a row fails.
+  [[gnu::target("avx2,bmi,bmi2")]] bool addNarrow(std::uint64_t filled, std::uint64_t rowEnds,
+                                                  unsigned fields) {
+    std::uint64_t word = word_ | filled << rowFields_;
+    std::uint64_t endsLeft = rowEnds << rowFields_;
+    auto used = static_cast<unsigned>(rowFields_) + fields;
+    std::uint64_t pastLastColumn = 0;
+    while (endsLeft != 0) {
+      const unsigned take = static_cast<unsigned>(__builtin_ctzll(endsLeft)) + 1;
+      const std::uint64_t row = _bzhi_u64(word, take);
+      pastLastColumn |= row & pastColumns_;
+      tallies_.add(row, counts_);
+      word >>= take;
+      endsLeft >>= take;
+      used -= take;
+    }
+    word_ = word;
+    rowFields_ = used;
+    return pastLastColumn != 0;
+  }
+
+  [[gnu::target("avx2,bmi,bmi2")]] bool addAnyWidth(std::uint64_t filled, std::uint64_t rowEnds,
+                                                    unsigned fields) {
+    // Most blocks of a wide row hold no row end.
+    if (rowEnds == 0) {
+      if (fields != 0) addFields(filled, fields);
+      return false;
+    }
+    bool failed = false;
+    while (fields != 0) {
+      const bool rowEndsHere = rowEnds != 0;
+      const unsigned take =
+          rowEndsHere ? static_cast<unsigned>(__builtin_ctzll(rowEnds)) + 1 : fields;
+      addFields(take == 64 ? filled : filled & ((std::uint64_t{1} << take) - 1), take);
+      if (rowEndsHere) failed |= endRow();
+      filled = take == 64 ? 0 : filled >> take;
+      rowEnds = take == 64 ? 0 : rowEnds >> take;
+      fields -= take;
+    }
+    return failed;
+  }
+
+  // The start of the row in progress at the start of `block`.
+  const unsigned char* rowAtStartOf(const unsigned char* block) const {
+    const unsigned char* const lineEnd = findLastLineEnd(lineStart_, block, ends);
+    return lineEnd != nullptr ? nextRowStart(lineEnd) : lineStart_;
+  }
+
   // `part`: the filled bits of the row's next `take` fields, 1 to 64 of them.
   [[gnu::target("avx2,bmi,bmi2")]] void addFields(std::uint64_t part, unsigned take) {
     if (rowFields_ + take <= 64) {
@@ -407,58 +468,229 @@ class RowByRowCounter {
     rowFields_ += take;
   }
 
-  // A filled value past the last column fails the row at its end.
-  [[gnu::target("avx2")]] void addWord(std::size_t group) {
-    const std::size_t first = 64 * group;
-    const std::size_t columnsIn =
-        first >= columns_ ? 0 : std::min<std::size_t>(columns_ - first, 64);
-    const std::uint64_t inTable =
-        columnsIn == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columnsIn) - 1;
-    pastLastColumn_ |= (word_ & ~inTable) != 0;
-    if (inTable != 0) wideTallies_.add(group, word_ & inTable);
+  // A wide row's words wait for its end, so that a row cut short leaves no trace.
+  void addWord(std::size_t group) {
+    wideRowWords_[group] = word_;
     word_ = 0;
   }
 
-  [[gnu::target("avx2")]] void endRow(const unsigned char* lastLineEnd) {
+  // A filled value past the last column fails the row.
+  [[gnu::target("avx2")]] bool addWideRow(std::size_t groups) {
+    bool pastLastColumn = false;
+    for (std::size_t group = 0; group < groups; ++group) {
+      const std::size_t first = 64 * group;
+      const std::size_t columnsIn =
+          first >= columns_ ? 0 : std::min<std::size_t>(columns_ - first, 64);
+      const std::uint64_t inTable =
+          columnsIn == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columnsIn) - 1;
+      const std::uint64_t word = wideRowWords_[group];
+      pastLastColumn |= (word & ~inTable) != 0;
+      if (inTable != 0) wideTallies_.add(group, word & inTable);
+    }
+    wideTallies_.endRow(counts_);
+    return pastLastColumn;
+  }
+
+  // Return whether the row fails.
+  [[gnu::target("avx2")]] bool endRow() {
+    bool pastLastColumn = false;
     if (rowFields_ <= 64) {
-      pastLastColumn_ = (word_ & pastColumns_) != 0;
-      if (!pastLastColumn_) tallies_.add(word_, counts_);
+      pastLastColumn = (word_ & pastColumns_) != 0;
+      tallies_.add(word_, counts_);
     } else {
       addWord((rowFields_ - 1) / 64);
-      wideTallies_.endRow(counts_);
-    }
-    if (pastLastColumn_) [[unlikely]] {
-      raiseFirstFailure(rowAtBlockStart_, lastLineEnd, ends, firstLine_ + rows_, counts_);
+      pastLastColumn = addWideRow((rowFields_ + 63) / 64);
     }
     word_ = 0;
     rowFields_ = 0;
+    return pastLastColumn;
   }
 
   std::span<std::uint64_t> counts_;
   std::size_t columns_;
   std::uint64_t firstLine_;
-  const unsigned char* rowAtBlockStart_;
+  const unsigned char* lineStart_;
   std::uint64_t pastColumns_;  // the bits of a word of columns 1 to 64 past the last column
   ColumnTallies tallies_;
   WideTallies wideTallies_;
   std::uint64_t word_ = 0;  // the filled bits of the row's fields from 64 (rowFields_ / 64) + 1
+  std::span<std::uint64_t> wideRowWords_;  // word g: columns 64 g + 1 to 64 g + 64
   std::size_t rowFields_ = 0;
-  bool pastLastColumn_ = false;
   std::uint64_t rows_ = 0;
 };
 
+// One pass of compares over the 32 bytes at `at`, of rows whose ends are CRs or LFs
+// alone: the cuts, the line ends, the bytes that are no stop (see classify), and the
+// bytes findIrregularWith stops at but for the row length and a first LF.
+struct Avx2Half {
+  __m256i cuts;
+  __m256i lineEnds;
+  __m256i noStops;
+  __m256i irregular;
+};
+
+[[gnu::target("avx2")]] inline __m256i equalBytes(__m256i bytes, unsigned char wanted) {
+  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(wanted)));
+}
+
+[[gnu::target("avx2")]] inline __m256i load32(const unsigned char* from) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+
+// A set of bytes, no two of them with the same low four bits, looked up in one
+// shuffle: entry n of the table is the member whose low four bits are n, else 0x80,
+// which no byte that picks entry n equals (a byte from 0x80 up picks a zero).
+[[gnu::target("avx2")]] inline __m256i byteSet(std::initializer_list<unsigned char> members) {
+  alignas(16) unsigned char entries[16];
+  std::fill(std::begin(entries), std::end(entries), 0x80);
+  for (const unsigned char member : members) entries[member & 15] = member;
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(entries)));
+}
+
+[[gnu::target("avx2")]] inline __m256i inSet(__m256i bytes, __m256i set) {
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(set, bytes), bytes);
+}
+
+// The byte sets of rows whose ends are CRs or LFs alone, made once for a scan.
+template <RowEnds ends>
+struct Avx2Sets {
+  static constexpr unsigned char lineEnd = ends == RowEnds::cr ? crByte : lfByte;
+  static constexpr auto separator = static_cast<unsigned char>(fieldSeparator);
+  [[gnu::target("avx2")]] Avx2Sets()
+      : cuts(byteSet({lineEnd, separator})),
+        // By the CR rules the LF of a line end too: it never stands next to a quote
+        // mark but after a line end's CR.
+        nextToQuotes(ends == RowEnds::cr ? byteSet({crByte, lfByte, separator}) : cuts),
+        unquotedNoStops(ends == RowEnds::cr ? byteSet({static_cast<unsigned char>(blank), lfByte})
+                                            : byteSet({static_cast<unsigned char>(blank)})),
+        irregular(ends == RowEnds::cr ? byteSet({nulByte, endOfDataByte})
+                                      : byteSet({nulByte, endOfDataByte, crByte})) {}
+  __m256i cuts;
+  __m256i nextToQuotes;     // the bytes that put a quote mark first or last in its field
+  __m256i unquotedNoStops;  // the bytes that are no stop wherever they stand
+  __m256i irregular;        // but for a lone LF by the CR rules
+};
+
+template <RowEnds ends>
+[[gnu::target("avx2")]] Avx2Half classifyHalf(const unsigned char* at, const Avx2Sets<ends>& sets) {
+  const __m256i bytes = load32(at), before = load32(at - 1), after = load32(at + 1);
+  // A quote mark next to a cut (or, by the CR rules, after the LF of a line end)
+  // stands first or last in its field.
+  const __m256i fieldEdges =
+      _mm256_or_si256(inSet(before, sets.nextToQuotes), inSet(after, sets.nextToQuotes));
+  const __m256i noStops = _mm256_or_si256(
+      inSet(bytes, sets.unquotedNoStops),
+      _mm256_and_si256(equalBytes(bytes, static_cast<unsigned char>(quoteMark)), fieldEdges));
+  __m256i irregular = inSet(bytes, sets.irregular);
+  if constexpr (ends == RowEnds::cr) {
+    irregular = _mm256_or_si256(
+        irregular, _mm256_andnot_si256(equalBytes(before, crByte), equalBytes(bytes, lfByte)));
+  }
+  return {inSet(bytes, sets.cuts), equalBytes(bytes, sets.lineEnd), noStops, irregular};
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t bitsOf(__m256i low, __m256i high) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+// What a block of rows by the CR rules or the LF rules alone gives the counter.
+struct Avx2Block {
+  BlockClasses classes;  // its line ends are all the line-end bytes
+  bool mayBeIrregular;   // set where the block holds a byte findIrregularWith may stop at
+};
+
+// classify for the CR rules or the LF rules alone, by one load of each byte and its
+// neighbours. `cutBefore`: the byte before the block is a cut; set to whether the
+// block's last byte is one.
+template <RowEnds ends>
+[[gnu::target("avx2,bmi")]] Avx2Block classifyAvx2(const unsigned char* block, bool rowStartsHere,
+                                                   const Avx2Sets<ends>& sets, bool& cutBefore,
+                                                   bool& carry) {
+  const Avx2Half low = classifyHalf<ends>(block, sets), high = classifyHalf<ends>(block + 32, sets);
+  const std::uint64_t cuts = bitsOf(low.cuts, high.cuts);
+  // The bytes before the first are no part of it: the first byte starts a field.
+  std::uint64_t noStops = bitsOf(low.noStops, high.noStops);
+  if (rowStartsHere) noStops |= std::uint64_t{*block == quoteMark};
+  const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{rowStartsHere || cutBefore};
+  cutBefore = cuts >> 63 != 0;
+  unsigned long long reached = 0;
+  carry = _addcarry_u64(carry, noStops, cutStarts, &reached) != 0;
+  const bool firstLf = ends == RowEnds::cr && rowStartsHere && *block == lfByte;
+  return {{cuts, bitsOf(low.lineEnds, high.lineEnds), cuts & ~reached},
+          firstLf || _mm256_movemask_epi8(_mm256_or_si256(low.irregular, high.irregular)) != 0};
+}
+
+// The first byte of `block` that findIrregularWith stops at, given the start of the
+// row in progress at the block's start; nullptr when there is none up to
+// `lastLineEnd`, the last line end in view, as hits past it change nothing.
+template <RowEnds ends>
+[[gnu::target("avx2,bmi"), gnu::noinline]] const unsigned char* irregularIn(
+    const unsigned char* block, const unsigned char* lastLineEnd,
+    const unsigned char* rowStartBound, bool firstBlock) {
+  if (rowMayBeTooLong(block, rowStartBound)) return block;
+  std::uint64_t bits = Avx2Bytes::irregular<ends>(block) |
+                       std::uint64_t{Avx2Bytes::irregular<ends>(block + 32)} << 32;
+  // The byte before a line's first byte is no part of it: a first LF is data.
+  if (ends == RowEnds::cr && firstBlock) bits |= std::uint64_t{*block == lfByte};
+  const auto left = static_cast<std::size_t>(lastLineEnd - block);
+  if (left < 64) bits &= (std::uint64_t{2} << left) - 1;
+  return bits != 0 ? block + __builtin_ctzll(bits) : nullptr;
+}
+
+// The classes of a block; under the CR or the LF rules alone the irregular bytes
+// are looked for only where the one pass of compares saw one may be.
+template <RowEnds ends>
+[[gnu::target("avx2,bmi")]] Avx2Block classifyOnce(const unsigned char* block, bool rowStartsHere,
+                                                   const Avx2Sets<ends>& sets, bool& cutBefore,
+                                                   bool& carry) {
+  if constexpr (ends == RowEnds::crOrLf) {
+    return {classify<Avx2Bytes, ends>(block, rowStartsHere, carry), true};
+  } else {
+    return classifyAvx2<ends>(block, rowStartsHere, sets, cutBefore, carry);
+  }
+}
+
+// Counts the rows from `from` up to the last line end before `to` and before the
+// first byte that findIrregularWith stops at, in one pass: each block is looked at
+// for such bytes just before its rows are counted.
 template <RowEnds ends>
 [[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] CleanRows countRowsByRow(
-    const unsigned char* lineStart, const unsigned char* lastLineEnd, std::uint64_t firstLine,
+    const unsigned char* from, const unsigned char* to, std::uint64_t firstLine,
     std::span<std::uint64_t> counts) {
+  const unsigned char* lastLineEnd = findLastLineEnd(from, to, ends);
+  if (lastLineEnd == nullptr) return {from, 0};
   // Made for every table: a row of more than 64 fields fits a narrower one when its
   // values past the last column are empty.
   std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
-  RowByRowCounter<ends> counter(lineStart, firstLine, counts, wideTallies);
-  bool carry = false;
-  for (const unsigned char* block = lineStart; block <= lastLineEnd; block += 64) {
-    counter.add(block, classifyUpTo<Avx2Bytes, ends>(block, lastLineEnd, block == lineStart, carry),
-                lastLineEnd);
+  std::vector<std::uint64_t> wideRowWords(surelyShortRow / 64 + 2);
+  RowByRowCounter<ends> counter(from, firstLine, counts, wideTallies, wideRowWords);
+  const Avx2Sets<ends> sets;  // unused where CR and LF both end rows
+  bool carry = false, cutBefore = false;
+  const unsigned char* rowStartBound = from;
+  for (const unsigned char* block = from; block <= lastLineEnd; block += 64) {
+    Avx2Block scanned = classifyOnce<ends>(block, block == from, sets, cutBefore, carry);
+    const unsigned char* const irregular =
+        scanned.mayBeIrregular || rowMayBeTooLong(block, rowStartBound)
+            ? irregularIn<ends>(block, lastLineEnd, rowStartBound, block == from)
+            : nullptr;
+    if (irregular != nullptr) [[unlikely]] {
+      // The rows end at the last line end before it; the row it cuts short is dropped.
+      lastLineEnd = findLastLineEnd(from, irregular, ends);
+      if (lastLineEnd == nullptr) return {from, 0};
+      if (lastLineEnd < block) {
+        counter.dropRowInProgress();
+        return counter.finish(nextRowStart(lastLineEnd));
+      }
+    }
+    const std::uint64_t lineEndMask =
+        ends == RowEnds::crOrLf ? lineEndBytes<Avx2Bytes, ends>(block) : scanned.classes.lineEnds;
+    rowStartBound = lineEndMask != 0 ? block + 64 - __builtin_clzll(lineEndMask) : rowStartBound;
+    BlockClasses& classes = scanned.classes;
+    const auto left = static_cast<std::size_t>(lastLineEnd - block);
+    if (left < 64) classes.cuts &= (std::uint64_t{2} << left) - 1;
+    classes.lineEnds &= classes.cuts;
+    counter.add(block, classes, lastLineEnd);
   }
   return counter.finish(nextRowStart(lastLineEnd));
 }
@@ -510,19 +742,26 @@ const unsigned char* findIrregularBy(const unsigned char* from, const unsigned c
 }
 
 template <RowEnds ends>
-CleanRows countCleanRowsBy(const unsigned char* lineStart, const unsigned char* lastLineEnd,
+CleanRows countCleanRowsBy(const unsigned char* from, const unsigned char* to,
                            std::uint64_t firstLine, std::span<std::uint64_t> counts,
                            ByteClassifier classifier) {
 #if defined(__x86_64__)
+  if (classifier == ByteClassifier::fastest && hasAvx2() && gathersBitsFast()) {
+    return countRowsByRow<ends>(from, to, firstLine, counts);
+  }
+#endif
+  const unsigned char* const lastLineEnd =
+      findLastLineEnd(from, findIrregularBy<ends>(from, to, classifier), ends);
+  if (lastLineEnd == nullptr) return {from, 0};
+#if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && hasAvx2()) {
-    return gathersBitsFast() ? countRowsByRow<ends>(lineStart, lastLineEnd, firstLine, counts)
-                             : countRowsAvx2<ends>(lineStart, lastLineEnd, firstLine, counts);
+    return countRowsAvx2<ends>(from, lastLineEnd, firstLine, counts);
   }
 #endif
   if (classifier == ByteClassifier::plain) {
-    return countRowsWith<PlainBytes, ends>(lineStart, lastLineEnd, firstLine, counts);
+    return countRowsWith<PlainBytes, ends>(from, lastLineEnd, firstLine, counts);
   }
-  return countRowsWith<BaselineBytes, ends>(lineStart, lastLineEnd, firstLine, counts);
+  return countRowsWith<BaselineBytes, ends>(from, lastLineEnd, firstLine, counts);
 }
 
 }  // namespace
@@ -547,18 +786,16 @@ const unsigned char* findLastLineEnd(const unsigned char* from, const unsigned c
   return nullptr;
 }
 
-CleanRows countCleanRows(const unsigned char* lineStart, const unsigned char* lastLineEnd,
-                         RowEnds ends, std::uint64_t firstLine, std::span<std::uint64_t> counts,
+CleanRows countCleanRows(const unsigned char* from, const unsigned char* to, RowEnds ends,
+                         std::uint64_t firstLine, std::span<std::uint64_t> counts,
                          ByteClassifier classifier) {
   switch (ends) {
-    case RowEnds::cr:
-      return countCleanRowsBy<RowEnds::cr>(lineStart, lastLineEnd, firstLine, counts, classifier);
+    case RowEnds::cr: return countCleanRowsBy<RowEnds::cr>(from, to, firstLine, counts, classifier);
     case RowEnds::crOrLf:
-      return countCleanRowsBy<RowEnds::crOrLf>(lineStart, lastLineEnd, firstLine, counts,
-                                               classifier);
+      return countCleanRowsBy<RowEnds::crOrLf>(from, to, firstLine, counts, classifier);
     case RowEnds::lf: break;
   }
-  return countCleanRowsBy<RowEnds::lf>(lineStart, lastLineEnd, firstLine, counts, classifier);
+  return countCleanRowsBy<RowEnds::lf>(from, to, firstLine, counts, classifier);
 }
 
 }  // namespace darvelo

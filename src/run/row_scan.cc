@@ -19,10 +19,8 @@ bool countWindowRows(InputFile& input, RowEnds ends, std::uint64_t sliceEnd,
   const std::uint64_t toSliceEnd = sliceEnd - input.nextOffset();
   const unsigned char* const usableEnd =
       begin + std::min<std::uint64_t>(toSliceEnd, window.size() - 1);
-  const unsigned char* const lastLineEnd =
-      findLastLineEnd(begin, findIrregularByte(begin, usableEnd, ends), ends);
-  if (lastLineEnd == nullptr) return false;
-  const CleanRows counted = countCleanRows(begin, lastLineEnd, ends, tally.nextLine(), counts);
+  const CleanRows counted = countCleanRows(begin, usableEnd, ends, tally.nextLine(), counts);
+  if (counted.rows == 0) return false;
   input.consume(static_cast<std::size_t>(counted.next - begin));
   tally.rows += counted.rows;
   return true;
