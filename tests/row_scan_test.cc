@@ -115,6 +115,7 @@ std::vector<SlicePlan> plansFor(std::uint64_t minSliceBytes) {
 struct TableShape {
   bool lfLines = false;
   bool byteOrderMark = false;
+  bool fullRows = false;  // most rows hold one value for each column
 };
 
 // Seeded tables of a few columns whose rows mix every byte the line rules treat
@@ -144,7 +145,9 @@ class TableMaker {
   bool chance(unsigned oneIn) { return random_() % oneIn == 0; }
 
   std::string row(int columns) {
-    int fields = 1 + static_cast<int>(random_() % static_cast<unsigned>(columns));
+    int fields = shape_.fullRows && !chance(30)
+                     ? columns
+                     : 1 + static_cast<int>(random_() % static_cast<unsigned>(columns));
     if (chance(40)) fields = columns + 1 + static_cast<int>(random_() % 3);
     std::string text;
     for (int k = 1; k <= fields; ++k) {
@@ -198,8 +201,9 @@ TEST_F(RowScanTest, GeneratedTablesGiveTheCountsAndFailuresOfTheReference) {
   int failures = 0;
   int lfTables = 0;
   for (unsigned seed = 1; seed <= tables; ++seed) {
-    // Half the tables have LF line ends, and one in four of each kind a mark.
-    const TableShape shape{seed % 2 == 1, seed % 8 < 2};
+    // Half the tables have LF line ends, one in four of each kind a mark, and one in
+    // three rows of the full width in long stretches.
+    const TableShape shape{seed % 2 == 1, seed % 8 < 2, seed % 3 == 0};
     TableMaker maker(seed, shape);
     // Some tables are wider than the 64 columns that are counted a row at a time.
     const int columns =

@@ -290,16 +290,21 @@ CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* las
 // counts every 255 rows, it cannot overflow.
 constexpr unsigned rowsPerTally = 255;
 
-// Per-column counters of one byte for the columns 1 to 64, raised by a whole row's
-// bit mask at once (bit j for column j + 1).
+// Per-column counters of one byte for the columns 1 to 64, raised by a bit mask at
+// once: bit j counts for column j % `period` + 1, `period` being the table's width, or
+// 64 for wider tables. The mask is a row's (bit j for column j + 1), or a stretch of
+// whole rows of `period` fields each, laid one after another.
 class ColumnTallies {
  public:
-  [[gnu::target("avx2")]] ColumnTallies()
-      : low_(_mm256_setzero_si256()), high_(_mm256_setzero_si256()) {}
+  // `highHalf`: masks may have bits from 32 up.
+  [[gnu::target("avx2")]] ColumnTallies(std::size_t period, bool highHalf)
+      : low_(_mm256_setzero_si256()),
+        high_(_mm256_setzero_si256()),
+        period_(period),
+        highHalf_(highHalf) {}
   [[gnu::target("avx2")]] void add(std::uint64_t columnBits, std::span<std::uint64_t> counts) {
     low_ = _mm256_sub_epi8(low_, spreadBits(static_cast<std::uint32_t>(columnBits)));
-    // A table of 32 columns or fewer counts no value past them.
-    if (counts.size() > 34) {
+    if (highHalf_) {
       high_ = _mm256_sub_epi8(high_, spreadBits(static_cast<std::uint32_t>(columnBits >> 32)));
     }
     if (++rows_ == rowsPerTally) emptyInto(counts);
@@ -309,7 +314,10 @@ class ColumnTallies {
     _mm256_store_si256(reinterpret_cast<__m256i*>(tallies), low_);
     _mm256_store_si256(reinterpret_cast<__m256i*>(tallies + 32), high_);
     const std::size_t columns = std::min<std::size_t>(64, counts.size() - 2);
-    for (std::size_t j = 0; j < columns; ++j) counts[j + 1] += tallies[j];
+    for (std::size_t j = 0, column = 0; j < 64; ++j) {
+      if (column < columns) counts[column + 1] += tallies[j];
+      column = column + 1 == period_ ? 0 : column + 1;
+    }
     low_ = high_ = _mm256_setzero_si256();
     rows_ = 0;
   }
@@ -317,6 +325,8 @@ class ColumnTallies {
  private:
   __m256i low_;
   __m256i high_;
+  std::size_t period_;
+  bool highHalf_;
   unsigned rows_ = 0;
 };
 
@@ -351,6 +361,18 @@ class WideTallies {
   unsigned rows_ = 0;
 };
 
+// The rows of tables this narrow are short enough that most blocks end one or more:
+// raising a stretch of whole rows at once saves more than the test costs (a table of
+// 5 columns took 23 % less time, one of 10 the same, one of 20 columns 7 % more).
+constexpr std::size_t fullRowsAtOnceUpTo = 8;
+
+// Bit i is set when field i + 1 ends a row in a stretch of rows of `columns` fields.
+constexpr std::uint64_t fullRowEnds(std::size_t columns) {
+  std::uint64_t ends = 0;
+  for (std::size_t last = columns - 1; last < 64; last += columns) ends |= std::uint64_t{1} << last;
+  return ends;
+}
+
 // Rows are counted a row at a time: the filled bits of a block's fields are gathered
 // in field order, 64 columns to a word. A row of up to 64 fields goes to the column
 // tallies at its end; a wider one to the wide tallies, each word once the next field
@@ -367,6 +389,11 @@ class RowByRowCounter {
         firstLine_(firstLine),
         lineStart_(lineStart),
         pastColumns_(columns_ >= 64 ? 0 : ~std::uint64_t{0} << columns_),
+        fullRowsAtOnce_(columns_ <= fullRowsAtOnceUpTo),
+        // Only a failing row, whose bits are never counted, has bits past the last
+        // column: rows of 32 columns or fewer need the high half only in stretches.
+        tallies_(std::min<std::size_t>(columns_, 64), columns_ > 32 || fullRowsAtOnce_),
+        fullRowEnds_(fullRowEnds(columns_)),
         wideTallies_(wideTallies, columns_),
         wideRowWords_(wideRowWords) {}
 
@@ -405,6 +432,15 @@ class RowByRowCounter {
     std::uint64_t word = word_ | filled << rowFields_;
     std::uint64_t endsLeft = rowEnds << rowFields_;
     auto used = static_cast<unsigned>(rowFields_) + fields;
+    // Most tables' rows all hold one value for each column: then the rows that end
+    // here are one stretch of whole rows, raised at once.
+    if (fullRowsAtOnce_ && endsLeft == _bzhi_u64(fullRowEnds_, used)) {
+      const auto whole = static_cast<unsigned>(__builtin_popcountll(endsLeft) * columns_);
+      tallies_.add(_bzhi_u64(word, whole), counts_);
+      word_ = word >> whole;
+      rowFields_ = used - whole;
+      return false;
+    }
     std::uint64_t pastLastColumn = 0;
     while (endsLeft != 0) {
       const unsigned take = static_cast<unsigned>(__builtin_ctzll(endsLeft)) + 1;
@@ -511,7 +547,9 @@ class RowByRowCounter {
   std::uint64_t firstLine_;
   const unsigned char* lineStart_;
   std::uint64_t pastColumns_;  // the bits of a word of columns 1 to 64 past the last column
+  bool fullRowsAtOnce_;        // see fullRowsAtOnceUpTo
   ColumnTallies tallies_;
+  std::uint64_t fullRowEnds_;  // the last fields of such stretches in one word
   WideTallies wideTallies_;
   std::uint64_t word_ = 0;  // the filled bits of the row's fields from 64 (rowFields_ / 64) + 1
   std::span<std::uint64_t> wideRowWords_;  // word g: columns 64 g + 1 to 64 g + 64
