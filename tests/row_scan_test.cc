@@ -127,7 +127,7 @@ class TableMaker {
 
   std::string table(int columns, int rows) {
     std::string text = shape_.byteOrderMark ? "\xEF\xBB\xBF" : "";
-    for (int k = 1; k <= columns; ++k) text += "c" + std::to_string(k) + ";";
+    for (int k = 1; k <= columns; ++k) text.append("c").append(std::to_string(k)).append(";");
     text.pop_back();
     text += shape_.lfLines ? "\n" : "\r\n";
     for (int r = 0; r < rows; ++r) {
