@@ -113,7 +113,7 @@ void runSlice(const InputFile& input, SliceReader& reader, Slice& slice, std::si
   try {
     countSlice(input, reader, slice, [&] { return !breakPending() && index <= lastNeeded.load(); });
   } catch (...) {
-    slice.finished = false;
+    // The slice stays unfinished.
   }
   if (!slice.finished || slice.dataEnded) lowerTo(lastNeeded, index);
 }

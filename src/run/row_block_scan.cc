@@ -205,14 +205,24 @@ const unsigned char* nextRowStart(const unsigned char* lineEnd) {
   return lineEnd + 1 + (*lineEnd == crByte && lineEnd[1] == lfByte);
 }
 
+// The bits of `block`'s bytes up to `lastLineEnd`.
+std::uint64_t bytesUpTo(const unsigned char* block, const unsigned char* lastLineEnd) {
+  const auto left = static_cast<std::size_t>(lastLineEnd - block);
+  return left < 64 ? (std::uint64_t{2} << left) - 1 : ~std::uint64_t{0};
+}
+
+// Leaves of `classes` the cuts and line ends of `block`'s bytes up to `lastLineEnd`.
+void keepUpTo(BlockClasses& classes, const unsigned char* block, const unsigned char* lastLineEnd) {
+  classes.cuts &= bytesUpTo(block, lastLineEnd);
+  classes.lineEnds &= classes.cuts;
+}
+
 // The classes of `block` for its bytes up to `lastLineEnd` only.
 template <typename Bytes, RowEnds ends>
 BlockClasses classifyUpTo(const unsigned char* block, const unsigned char* lastLineEnd,
                           bool rowStartsHere, bool& carry) {
   BlockClasses classes = classify<Bytes, ends>(block, rowStartsHere, carry);
-  const auto left = static_cast<std::size_t>(lastLineEnd - block);
-  if (left < 64) classes.cuts &= (std::uint64_t{2} << left) - 1;
-  classes.lineEnds &= classes.cuts;
+  keepUpTo(classes, block, lastLineEnd);
   return classes;
 }
 
@@ -671,8 +681,7 @@ template <RowEnds ends>
                        std::uint64_t{Avx2Bytes::irregular<ends>(block + 32)} << 32;
   // The byte before a line's first byte is no part of it: a first LF is data.
   if (ends == RowEnds::cr && firstBlock) bits |= std::uint64_t{*block == lfByte};
-  const auto left = static_cast<std::size_t>(lastLineEnd - block);
-  if (left < 64) bits &= (std::uint64_t{2} << left) - 1;
+  bits &= bytesUpTo(block, lastLineEnd);
   return bits != 0 ? block + __builtin_ctzll(bits) : nullptr;
 }
 
@@ -724,11 +733,8 @@ template <RowEnds ends>
     const std::uint64_t lineEndMask =
         ends == RowEnds::crOrLf ? lineEndBytes<Avx2Bytes, ends>(block) : scanned.classes.lineEnds;
     rowStartBound = lineEndMask != 0 ? block + 64 - __builtin_clzll(lineEndMask) : rowStartBound;
-    BlockClasses& classes = scanned.classes;
-    const auto left = static_cast<std::size_t>(lastLineEnd - block);
-    if (left < 64) classes.cuts &= (std::uint64_t{2} << left) - 1;
-    classes.lineEnds &= classes.cuts;
-    counter.add(block, classes, lastLineEnd);
+    keepUpTo(scanned.classes, block, lastLineEnd);
+    counter.add(block, scanned.classes, lastLineEnd);
   }
   return counter.finish(nextRowStart(lastLineEnd));
 }
