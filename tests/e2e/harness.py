@@ -111,6 +111,27 @@ class Result:
         return mask(path.read_bytes()) if path.exists() else None
 
 
+def _entries(folder: Path) -> dict:
+    """Each entry of the folder with its size and modification time, links not followed."""
+    entries = {}
+    with os.scandir(folder) as scan:
+        for entry in scan:
+            status = entry.stat(follow_symlinks=False)
+            entries[entry.name] = (status.st_size, status.st_mtime_ns)
+    return entries
+
+
+def _wine_never_started(completed, entries_before: dict, folder: Path) -> bool:
+    """True for a start that Wine gave up before darvelo.exe ran. Wine's loader now and
+    then exits with status 1 a few milliseconds after its start, silently and before it
+    has changed into its prefix or reached the Wine server, so the program was never
+    loaded. darvelo itself never ends with 1, and every run of it writes to standard
+    output; so a run with status 1 that wrote nothing on either stream (standard output
+    unread when it is no pipe) and left its folder as it was is taken for that."""
+    return (bool(WRAPPER) and completed.returncode == 1 and not completed.stdout and
+            completed.stderr == b"" and _entries(folder) == entries_before)
+
+
 class Scratch:
     """A scratch folder with files to run darvelo in."""
 
@@ -146,16 +167,19 @@ class Scratch:
             resource.setrlimit(resource.RLIMIT_NOFILE, (file_limit, file_limit))
 
         for attempt in (1, 2):
+            before = _entries(folder) if WRAPPER else None
             try:
                 completed = subprocess.run(command, cwd=folder, stdin=stdin, stdout=stdout,
                                            stderr=subprocess.PIPE, timeout=timeout, env=env,
                                            preexec_fn=limit_files if file_limit else None)
-                return Result(completed, folder)
             except subprocess.TimeoutExpired:
-                # Wine now and then hangs while it starts a process, about once in a few
-                # hundred; a hang of darvelo itself comes back on the second try.
+                # A hang under Wine is tried once more; a hang of darvelo itself comes
+                # back on the second try.
                 if not WRAPPER or attempt == 2:
                     raise
+                continue
+            if attempt == 2 or not _wine_never_started(completed, before, folder):
+                return Result(completed, folder)
 
     def names(self, folder=None):
         return sorted(p.name for p in (folder or self.folder).iterdir())
