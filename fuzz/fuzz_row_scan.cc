@@ -93,7 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const fuzzing::ScratchFolder folder("rows");
   const std::size_t columns = 1 + data[0] % 70;
   const bool spanBlocks = (data[0] & 0xF0) == 0xF0;
-  const SlicePlan plan{2 + data[1] % 3u, 1 + data[1] * 8u, 1 + data[1] % 5u};
+  // A scan on one thread (a small table, or the slice a failure leaves) reads through
+  // windows of two pages or through the buffer.
+  const SlicePlan plan{2 + data[1] % 3u, 1 + data[1] * 8u, 1 + data[1] % 5u,
+                       (data[1] & 4) != 0 ? 2 * platform::viewAlignment() : 0};
   const std::string bytes =
       tableBytes(columns, {(data[1] & 1) != 0, (data[1] & 2) != 0},
                  {reinterpret_cast<const char*>(data) + 2, size - 2}, spanBlocks);

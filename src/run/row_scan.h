@@ -9,6 +9,7 @@
 #include <span>
 
 #include "rules/input_file.h"
+#include "rules/mapped_windows.h"
 
 namespace darvelo {
 
@@ -28,7 +29,9 @@ struct RowTally {
 // the columns 1 to headerCount and one more entry, zero, that takes values past the
 // last column. Raises what readLine and countDataRow raise, for the first failing row
 // in file order, placed by `tally`. Return false when `beforeBlock` stopped the scan.
+// With `windows` over the input's file, clean rows are read from them where they
+// cover the file, and the rest through the input.
 bool countRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
-               RowTally& tally, const BlockHook& beforeBlock);
+               RowTally& tally, const BlockHook& beforeBlock, MappedWindows* windows = nullptr);
 
 }  // namespace darvelo
