@@ -1,7 +1,8 @@
-// Counts data rows straight from an input file's read buffer: whole clean rows by the
-// block path, every row that holds a byte needing the exact line rules (NUL, byte 26,
-// a lone LF under the CR rules, a row that does not fit the buffer) by readLine and
-// countDataRow. The input's line rules decide which bytes end rows.
+// Counts data rows straight from an input file's read buffer, or from mapped windows
+// of its file: whole clean rows by the block path, every row that holds a byte needing
+// the exact line rules (NUL, byte 26, a lone LF under the CR rules, a row that does not
+// fit the buffer) by readLine and countDataRow. The input's line rules decide which
+// bytes end rows.
 #pragma once
 
 #include <cstdint>
