@@ -15,9 +15,10 @@ namespace darvelo {
 
 // How a scan is cut up: threads, the smallest slice worth a thread, and slices per
 // thread (more than one, so that a slow slice does not hold up the rest). A scan on
-// one thread reads through mapped windows of `windowBytes` (0: through the buffer):
-// it saves the copy into the buffer, while slices read into buffers, since unmapping
-// a window stops every thread of the process for a moment.
+// one thread reads through mapped windows of `windowBytes` (0: through the buffer),
+// which spares it the copy into the buffer. Slices read into buffers: unmapping a
+// window interrupts every other thread of the process to drop its stale address
+// translations, which costs the slices more than the copy.
 struct SlicePlan {
   unsigned threads = platform::usableProcessorCount();
   std::uint64_t minSliceBytes = std::uint64_t{4} << 20;
