@@ -32,7 +32,8 @@ void MappedWindows::unmap() {
 }
 
 bool MappedWindows::covers(std::uint64_t offset) const {
-  return offset >= resumeAt_ && offset + readAhead < dataSize_;
+  // The byte before a view's first must be in its window.
+  return offset > 0 && offset >= resumeAt_ && offset + readAhead < dataSize_;
 }
 
 std::span<const unsigned char> MappedWindows::view(std::uint64_t offset) {

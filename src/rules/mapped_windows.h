@@ -18,12 +18,13 @@ class MappedWindows {
   MappedWindows(const MappedWindows&) = delete;
   MappedWindows& operator=(const MappedWindows&) = delete;
 
-  // Whether view(offset) may give bytes: `offset` is neither near the end of the data
-  // nor left to the buffered reader, and no window has failed to map.
+  // Whether view(offset) may give bytes: `offset` is neither the file's first byte, nor
+  // near the end of the data, nor left to the buffered reader, and no window has failed
+  // to map.
   bool covers(std::uint64_t offset) const;
   // The bytes from `offset` up to 64 before the end of a window that holds them; the
   // byte before the first and the 64 bytes after the last can be read. Empty where
-  // covers(offset) is false or the window cannot be mapped. REQUIRES: offset > 0.
+  // covers(offset) is false or the window cannot be mapped.
   std::span<const unsigned char> view(std::uint64_t offset);
   // Leaves the bytes before `offset` to the buffered reader.
   void leaveTo(std::uint64_t offset) { resumeAt_ = offset; }
