@@ -335,19 +335,32 @@ bool inView(std::uintptr_t address) {
   return false;
 }
 
+// Hands a bus error that is none of the views' to the action there was before.
+void passOnBusError(int signal, siginfo_t* info, void* context) {
+  if ((busActionBefore.sa_flags & SA_SIGINFO) != 0) {
+    busActionBefore.sa_sigaction(signal, info, context);
+  } else if (busActionBefore.sa_handler == SIG_DFL) {
+    // Ends the process when the handler returns, as the signal would have.
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+  } else if (busActionBefore.sa_handler != SIG_IGN) {
+    busActionBefore.sa_handler(signal);
+  }
+}
+
 // A mapped page that the file no longer has raises SIGBUS when it is read. Within a
 // view, a page of zeros takes its place (mmap is a plain system call, safe here) and
-// the read is done again; any other bus error goes to the action there was before.
-extern "C" void onBusError(int, siginfo_t* info, void*) {
+// the read is done again.
+extern "C" void onBusError(int signal, siginfo_t* info, void* context) {
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  if (inView(address)) {
+  if (info->si_code == BUS_ADRERR && inView(address)) {
     void* const page = reinterpret_cast<void*>(address & ~(pageBytes - 1));
     if (::mmap(page, pageBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
         MAP_FAILED) {
       return;
     }
   }
-  ::sigaction(SIGBUS, &busActionBefore, nullptr);
+  passOnBusError(signal, info, context);
 }
 
 void installBusErrorGuard() {

@@ -2,6 +2,7 @@
 // block scanners read its page-cache data without a copy into a buffer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,7 +28,7 @@ class MappedWindows {
   // covers(offset) is false or the window cannot be mapped.
   std::span<const unsigned char> view(std::uint64_t offset);
   // Leaves the bytes before `offset` to the buffered reader.
-  void leaveTo(std::uint64_t offset) { resumeAt_ = offset; }
+  void leaveTo(std::uint64_t offset) { resumeAt_ = std::max(resumeAt_, offset); }
 
  private:
   void unmap();

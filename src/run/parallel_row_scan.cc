@@ -10,6 +10,7 @@
 #include "rules/file_faults.h"
 #include "rules/line_rules.h"
 #include "rules/run_time_error.h"
+#include "run/row_block_scan.h"
 #include "run/row_scan.h"
 
 namespace darvelo {
@@ -154,7 +155,9 @@ std::uint64_t countSequentially(InputFile& input, std::uint64_t dataSize, std::u
   std::vector<std::uint64_t> counts(filledCounts.size() + 1);
   RowTally tally{firstLine};
   std::optional<MappedWindows> windows;
-  if (plan.windowBytes > 0) windows.emplace(input.handle(), dataSize, plan.windowBytes);
+  if (plan.windowBytes > 0 && countsInOnePass()) {
+    windows.emplace(input.handle(), dataSize, plan.windowBytes);
+  }
   countRows(
       input, noSliceEnd, counts, tally,
       [&](std::uint64_t next) { return sequentialHook(next, progress); },
