@@ -352,15 +352,15 @@ void passOnBusError(int signal, siginfo_t* info, void* context) {
 // view, a page of zeros takes its place (mmap is a plain system call, safe here) and
 // the read is done again.
 extern "C" void onBusError(int signal, siginfo_t* info, void* context) {
+  const int interruptedErrno = errno;
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  if (info->si_code == BUS_ADRERR && inView(address)) {
-    void* const page = reinterpret_cast<void*>(address & ~(pageBytes - 1));
-    if (::mmap(page, pageBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
-        MAP_FAILED) {
-      return;
-    }
-  }
-  passOnBusError(signal, info, context);
+  void* const page = reinterpret_cast<void*>(address & ~(pageBytes - 1));
+  const bool replaced =
+      info->si_code == BUS_ADRERR && inView(address) &&
+      ::mmap(page, pageBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+          MAP_FAILED;
+  errno = interruptedErrno;
+  if (!replaced) passOnBusError(signal, info, context);
 }
 
 void installBusErrorGuard() {
