@@ -246,6 +246,9 @@ int fallocate64(int fd, int mode, off_t offset, off_t length) {
 
 void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
   static const auto realMmap = real<void* (*)(void*, size_t, int, int, int, off_t)>("mmap");
+  // Memory that is no file's passes at once: the sanitizer runtime maps some while it
+  // starts, before the faults may be read from the environment.
+  if (fd < 3) return realMmap(address, length, protection, flags, fd, offset);
   for (const Fault* fault : {&readFault(), &slowFault()}) {
     if (descriptorMatches(fd, *fault)) {
       errno = ENODEV;
