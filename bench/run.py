@@ -88,13 +88,26 @@ def counts_match(folder, expect):
     return got == [int(x) for x in expect.read_text().split()]
 
 
+def settle_in_cache(path):
+    """Drops the file's pages from the page cache and reads it once in order, as a table
+    read from disk is: so every timed table sits in the cache in the same form. Parts of
+    a table paged out meanwhile (some machines page out what was not used for a while)
+    come back in small pages, which every reader, and a mapping most, reads more slowly."""
+    with open(path, "rb", buffering=0) as table:
+        os.posix_fadvise(table.fileno(), 0, 0, os.POSIX_FADV_DONTNEED)
+        while table.read(1 << 24):
+            pass
+
+
 def staged(folder, table):
-    """A run folder whose DARVELO.INP is `table` (a hard link: no copy is timed)."""
+    """A run folder whose DARVELO.INP is `table` (a hard link: no copy is timed), with
+    the table settled in the page cache."""
     folder.mkdir(parents=True, exist_ok=True)
     inp = folder / "DARVELO.INP"
     if not (inp.exists() and os.path.samefile(inp, table)):
         inp.unlink(missing_ok=True)
         os.link(table, inp)
+    settle_in_cache(inp)
     return folder
 
 

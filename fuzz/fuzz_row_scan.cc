@@ -1,8 +1,9 @@
 // The fast data-row scan (block path and parallel slices) against the reference byte
 // and field rules: the same fill counts, or the same first failure. The first input
-// byte gives the header count and whether the rows are repeated past the reader's
-// first block; the second gives the slice plan and the header line's shape (its line
-// end, a byte order mark); the rest are the data rows.
+// byte gives the header count, whether the rows are repeated past the reader's first
+// block and whether a scan on one thread reads through windows; the second gives the
+// slice plan and the header line's shape (its line end, a byte order mark); the rest
+// are the data rows.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -93,7 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const fuzzing::ScratchFolder folder("rows");
   const std::size_t columns = 1 + data[0] % 70;
   const bool spanBlocks = (data[0] & 0xF0) == 0xF0;
-  const SlicePlan plan{2 + data[1] % 3u, 1 + data[1] * 8u, 1 + data[1] % 5u};
+  // A scan on one thread (one thread, a small table, or the slice a failure leaves)
+  // reads through windows of two pages or through the buffer.
+  const SlicePlan plan{1 + data[1] % 4u, 1 + data[1] * 8u, 1 + data[1] % 5u,
+                       (data[0] & 8) != 0 ? 2 * platform::viewAlignment() : 0};
   const std::string bytes =
       tableBytes(columns, {(data[1] & 1) != 0, (data[1] & 2) != 0},
                  {reinterpret_cast<const char*>(data) + 2, size - 2}, spanBlocks);

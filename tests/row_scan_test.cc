@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "rules/field_splitter.h"
+#include "rules/mapped_windows.h"
+#include "run/row_scan.h"
 #include "run/parallel_row_scan.h"
 #include "run/row_block_scan.h"
 #include "run/row_count.h"
@@ -104,10 +106,15 @@ ScanOutcome fastScan(const std::string& path, int headerCount, const SlicePlan& 
   });
 }
 
-// Many small slices on several threads, one thread (the block path alone), and the
-// plan of the run itself.
+// Windows of two pages: rows across a window's end, and the buffer taking what the
+// windows cannot, come up in small tables.
+const std::size_t smallWindowBytes = 2 * platform::viewAlignment();
+
+// Many small slices on several threads, one thread reading through the buffer alone
+// and one through small windows, and the plan of the run itself.
 std::vector<SlicePlan> plansFor(std::uint64_t minSliceBytes) {
-  return {SlicePlan{4, minSliceBytes, 8}, SlicePlan{1, minSliceBytes, 1}, SlicePlan{}};
+  return {SlicePlan{4, minSliceBytes, 8}, SlicePlan{1, minSliceBytes, 1, 0},
+          SlicePlan{1, minSliceBytes, 1, smallWindowBytes}, SlicePlan{}};
 }
 
 // The line ends and the start of a generated table: CR LF tables, LF tables (whose
@@ -217,7 +224,7 @@ TEST_F(RowScanTest, GeneratedTablesGiveTheCountsAndFailuresOfTheReference) {
     for (const SlicePlan& plan : plansFor(16 + seed % 200)) {
       ASSERT_EQ(fastScan("t.csv", columns, plan), reference)
           << "seed " << seed << ", " << plan.threads << " threads, slices from "
-          << plan.minSliceBytes << " bytes";
+          << plan.minSliceBytes << " bytes, windows of " << plan.windowBytes;
     }
   }
   // Both outcomes, and both line rules, must be well represented for the comparison
@@ -286,11 +293,37 @@ TEST_F(RowScanTest, FailuresArePlacedAtTheirLineAndColumn) {
   for (const auto& c : cases) {
     test::writeFile("t.csv", c.table);
     EXPECT_EQ(referenceScan("t.csv", 2).failure, c.failure) << c.table.substr(0, 12);
-    for (const SlicePlan& plan : {SlicePlan{4, 256, 8}, SlicePlan{1, 256, 1}}) {
+    for (const SlicePlan& plan :
+         {SlicePlan{4, 256, 8}, SlicePlan{1, 256, 1, 0}, SlicePlan{1, 256, 1, smallWindowBytes}}) {
       EXPECT_EQ(fastScan("t.csv", 2, plan).failure, c.failure)
-          << c.table.substr(0, 12) << ", " << plan.threads << " threads";
+          << c.table.substr(0, 12) << ", " << plan.threads << " threads, windows of "
+          << plan.windowBytes;
     }
   }
+}
+
+// Another process may cut the file short while the scan has it in view: the pages
+// it lost must not end the run, and the rows left are counted as a read would.
+TEST_F(RowScanTest, AFileCutShortInViewGivesTheCountsOfWhatIsLeft) {
+  std::string table = "a;b\r\n";
+  for (int i = 0; i < 100000; ++i) table += "1;2\r\n";
+  test::writeFile("t.csv", table);
+  // Half-way through a page, and half-way through the row "1;2".
+  const std::uintmax_t cut = table.size() / 2 + platform::viewAlignment() / 2 + 2;
+  const ScanOutcome mapped = scanTable("t.csv", 2, [&](InputFile& input, std::uint64_t size,
+                                                       auto& counts) {
+    MappedWindows windows(input.handle(), size, std::size_t{1} << 20);
+    EXPECT_EQ(windows.view(input.nextOffset()).size(), size - input.nextOffset() - 64);
+    std::filesystem::resize_file("t.csv", cut);
+    std::vector<std::uint64_t> rest(counts.size() + 1);
+    RowTally tally{firstRestLine};
+    countRows(input, ~std::uint64_t{0}, rest, tally, [](std::uint64_t) { return true; }, &windows);
+    for (std::size_t k = 1; k < counts.size(); ++k) counts[k] += rest[k];
+    return tally.rows;
+  });
+  const ScanOutcome reference = referenceScan("t.csv", 2);
+  EXPECT_EQ(mapped, reference);
+  EXPECT_EQ(reference.rows, (cut - 5) / 5 + 1);
 }
 
 // The run's own table scan: the rules the first pass decided, every line after the

@@ -78,6 +78,14 @@ struct FileVersion {
 };
 Fault fileVersion(FileHandle handle, FileVersion& version);
 
+// Read-only views of a file, for reading page-cache data without copying it. A view
+// starts at a multiple of viewAlignment(); mapView gives nullptr where the platform
+// maps no files or the call fails. A page the file loses while it is in view (another
+// process cuts the file short) reads as zeros rather than ending the process.
+std::size_t viewAlignment();
+const unsigned char* mapView(FileHandle handle, std::uint64_t offset, std::size_t size);
+void unmapView(const unsigned char* view, std::size_t size);
+
 // Directories and names.
 EntryKind entryKind(const std::string& path);
 // Names in the directory, without "." and ".."; empty when it cannot be read.

@@ -24,6 +24,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -309,6 +310,105 @@ Fault fileVersion(FileHandle handle, FileVersion& version) {
   version = {static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
              nanoseconds(info.st_ctim)};
   return Fault::none;
+}
+
+namespace {
+
+// The views in use, for the bus-error guard: a slot is free while its start is 0, and
+// matches no address while its end is 0.
+struct ViewSlot {
+  std::atomic<std::uintptr_t> start{0};
+  std::atomic<std::uintptr_t> end{0};
+};
+constexpr std::size_t viewSlotCount = 16;
+ViewSlot viewSlots[viewSlotCount];
+struct sigaction busActionBefore {};
+std::uintptr_t pageBytes = 4096;
+
+bool inView(std::uintptr_t address) {
+  for (const ViewSlot& slot : viewSlots) {
+    const std::uintptr_t start = slot.start.load(std::memory_order_acquire);
+    if (start != 0 && address >= start && address < slot.end.load(std::memory_order_acquire)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Hands a bus error that is none of the views' to the action there was before.
+void passOnBusError(int signal, siginfo_t* info, void* context) {
+  if ((busActionBefore.sa_flags & SA_SIGINFO) != 0) {
+    busActionBefore.sa_sigaction(signal, info, context);
+  } else if (busActionBefore.sa_handler == SIG_DFL) {
+    // Ends the process when the handler returns, as the signal would have.
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+  } else if (busActionBefore.sa_handler != SIG_IGN) {
+    busActionBefore.sa_handler(signal);
+  }
+}
+
+// A mapped page that the file no longer has raises SIGBUS when it is read. Within a
+// view, a page of zeros takes its place (mmap is a plain system call, safe here) and
+// the read is done again.
+extern "C" void onBusError(int signal, siginfo_t* info, void* context) {
+  const int interruptedErrno = errno;
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  void* const page = reinterpret_cast<void*>(address & ~(pageBytes - 1));
+  const bool replaced =
+      info->si_code == BUS_ADRERR && inView(address) &&
+      ::mmap(page, pageBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+          MAP_FAILED;
+  errno = interruptedErrno;
+  if (!replaced) passOnBusError(signal, info, context);
+}
+
+void installBusErrorGuard() {
+  pageBytes = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  struct sigaction action {};
+  action.sa_sigaction = onBusError;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGBUS, &action, &busActionBefore);
+}
+
+bool takeViewSlot(std::uintptr_t start, std::uintptr_t end) {
+  for (ViewSlot& slot : viewSlots) {
+    std::uintptr_t free = 0;
+    if (slot.start.compare_exchange_strong(free, start, std::memory_order_acq_rel)) {
+      slot.end.store(end, std::memory_order_release);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::size_t viewAlignment() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+const unsigned char* mapView(FileHandle handle, std::uint64_t offset, std::size_t size) {
+  static std::once_flag guardInstalled;
+  std::call_once(guardInstalled, installBusErrorGuard);
+  void* const view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, static_cast<int>(handle),
+                            static_cast<off_t>(offset));
+  if (view == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(view);
+  if (!takeViewSlot(start, start + size)) {
+    ::munmap(view, size);
+    return nullptr;
+  }
+  return static_cast<const unsigned char*>(view);
+}
+
+void unmapView(const unsigned char* view, std::size_t size) {
+  const auto start = reinterpret_cast<std::uintptr_t>(view);
+  for (ViewSlot& slot : viewSlots) {
+    if (slot.start.load(std::memory_order_relaxed) != start) continue;
+    slot.end.store(0);
+    slot.start.store(0);
+  }
+  ::munmap(const_cast<unsigned char*>(view), size);
 }
 
 EntryKind entryKind(const std::string& path) {

@@ -325,6 +325,13 @@ Fault fileVersion(FileHandle handle, FileVersion& version) {
   return Fault::none;
 }
 
+// Windows keeps reading into the buffer: no views.
+std::size_t viewAlignment() { return 1 << 16; }
+
+const unsigned char* mapView(FileHandle, std::uint64_t, std::size_t) { return nullptr; }
+
+void unmapView(const unsigned char*, std::size_t) {}
+
 EntryKind entryKind(const std::string& path) {
   const std::wstring name = wide(path);
   if (holdsOverlongComponent(name)) return EntryKind::nameTooLong;

@@ -10,6 +10,7 @@
 #include "rules/file_faults.h"
 #include "rules/line_rules.h"
 #include "rules/run_time_error.h"
+#include "run/row_block_scan.h"
 #include "run/row_scan.h"
 
 namespace darvelo {
@@ -148,12 +149,19 @@ bool sequentialHook(std::uint64_t nextOffset, ScanProgress& progress) {
 
 // Counts from `input`'s next byte, line `firstLine`, to the end of the data on this
 // thread; return the number of rows.
-std::uint64_t countSequentially(InputFile& input, std::uint64_t firstLine,
-                                std::span<std::uint64_t> filledCounts, ScanProgress& progress) {
+std::uint64_t countSequentially(InputFile& input, std::uint64_t dataSize, std::uint64_t firstLine,
+                                std::span<std::uint64_t> filledCounts, ScanProgress& progress,
+                                const SlicePlan& plan) {
   std::vector<std::uint64_t> counts(filledCounts.size() + 1);
   RowTally tally{firstLine};
-  countRows(input, noSliceEnd, counts, tally,
-            [&](std::uint64_t next) { return sequentialHook(next, progress); });
+  std::optional<MappedWindows> windows;
+  if (plan.windowBytes > 0 && countsInOnePass()) {
+    windows.emplace(input.handle(), dataSize, plan.windowBytes);
+  }
+  countRows(
+      input, noSliceEnd, counts, tally,
+      [&](std::uint64_t next) { return sequentialHook(next, progress); },
+      windows ? &*windows : nullptr);
   for (std::size_t k = 1; k < filledCounts.size(); ++k) filledCounts[k] += counts[k];
   return tally.rows;
 }
@@ -165,7 +173,9 @@ std::uint64_t countRemainingRows(InputFile& input, std::uint64_t dataSize, std::
                                  const SlicePlan& plan) {
   const std::vector<std::uint64_t> starts =
       input.morePending() ? sliceStarts(input, dataSize, plan) : std::vector<std::uint64_t>{};
-  if (starts.empty()) return countSequentially(input, firstLine, filledCounts, progress);
+  if (starts.empty()) {
+    return countSequentially(input, dataSize, firstLine, filledCounts, progress, plan);
+  }
   std::vector<Slice> slices(starts.size());
   for (std::size_t i = 0; i < slices.size(); ++i) {
     slices[i].begin = starts[i];
@@ -181,7 +191,8 @@ std::uint64_t countRemainingRows(InputFile& input, std::uint64_t dataSize, std::
       // Left by a failure, or by a break request that the run then dropped: the rest
       // goes one by one here, where a failure is raised at its line.
       InputFile rest(input.handle(), slice.begin, HandleUse::shared, input.lineRules());
-      return rows + countSequentially(rest, firstLine + rows, filledCounts, progress);
+      return rows +
+             countSequentially(rest, dataSize, firstLine + rows, filledCounts, progress, plan);
     }
     for (std::size_t k = 1; k < filledCounts.size(); ++k) filledCounts[k] += slice.counts[k];
     rows += slice.tally.rows;

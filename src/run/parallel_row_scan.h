@@ -14,11 +14,16 @@
 namespace darvelo {
 
 // How a scan is cut up: threads, the smallest slice worth a thread, and slices per
-// thread (more than one, so that a slow slice does not hold up the rest).
+// thread (more than one, so that a slow slice does not hold up the rest). A scan on
+// one thread reads through mapped windows of `windowBytes` (0: through the buffer),
+// which spares it the copy into the buffer. Slices read into buffers: unmapping a
+// window interrupts every other thread of the process to drop its stale address
+// translations, which costs the slices more than the copy.
 struct SlicePlan {
   unsigned threads = platform::usableProcessorCount();
   std::uint64_t minSliceBytes = std::uint64_t{4} << 20;
   unsigned slicesPerThread = 4;
+  std::size_t windowBytes = std::size_t{8} << 20;
 };
 
 // Adds to entries 1 to size - 1 of `filledCounts` the counts of the rows from the

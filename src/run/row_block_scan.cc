@@ -785,12 +785,24 @@ const unsigned char* findIrregularBy(const unsigned char* from, const unsigned c
   return findIrregularWith<BaselineBytes, ends>(from, to);
 }
 
+}  // namespace
+
+bool countsInOnePass() {
+#if defined(__x86_64__)
+  return hasAvx2() && gathersBitsFast();
+#else
+  return false;
+#endif
+}
+
+namespace {
+
 template <RowEnds ends>
 CleanRows countCleanRowsBy(const unsigned char* from, const unsigned char* to,
                            std::uint64_t firstLine, std::span<std::uint64_t> counts,
                            ByteClassifier classifier) {
 #if defined(__x86_64__)
-  if (classifier == ByteClassifier::fastest && hasAvx2() && gathersBitsFast()) {
+  if (classifier == ByteClassifier::fastest && countsInOnePass()) {
     return countRowsByRow<ends>(from, to, firstLine, counts);
   }
 #endif

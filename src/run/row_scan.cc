@@ -9,37 +9,66 @@
 namespace darvelo {
 namespace {
 
-// Counts the clean rows at the start of the window whose rows `ends` ends; false when
-// its first row is not clean or not complete in it.
-bool countWindowRows(InputFile& input, RowEnds ends, std::uint64_t sliceEnd,
-                     std::span<std::uint64_t> counts, RowTally& tally) {
-  const std::span<const unsigned char> window = input.window();
-  const unsigned char* const begin = window.data();
-  // The byte after a row's CR must be in view to see whether an LF belongs to it.
-  const std::uint64_t toSliceEnd = sliceEnd - input.nextOffset();
-  const unsigned char* const usableEnd =
-      begin + std::min<std::uint64_t>(toSliceEnd, window.size() - 1);
-  const CleanRows counted = countCleanRows(begin, usableEnd, ends, tally.nextLine(), counts);
-  if (counted.rows == 0) return false;
-  input.consume(static_cast<std::size_t>(counted.next - begin));
-  tally.rows += counted.rows;
-  return true;
-}
-
 // The row ends of the input's line rules, where any CR may stand.
 RowEnds rowEndsOf(const InputFile& input) {
   return input.lineRules().lfEndsLines ? RowEnds::crOrLf : RowEnds::cr;
 }
 
+// Counts the clean rows at the start of `bytes`, file offset `offset`, whose rows
+// `ends` ends; return the bytes they take, 0 when its first row is not clean or not
+// complete in it.
+std::size_t countRowsIn(std::span<const unsigned char> bytes, std::uint64_t offset, RowEnds ends,
+                        std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
+                        RowTally& tally) {
+  if (bytes.empty()) return 0;
+  const unsigned char* const begin = bytes.data();
+  // The byte after a row's CR must be in view to see whether an LF belongs to it.
+  const unsigned char* const usableEnd =
+      begin + std::min<std::uint64_t>(sliceEnd - offset, bytes.size() - 1);
+  const CleanRows counted = countCleanRows(begin, usableEnd, ends, tally.nextLine(), counts);
+  tally.rows += counted.rows;
+  return static_cast<std::size_t>(counted.next - begin);
+}
+
 // Most files of the LF rules hold no CR at all: their rows go the fastest way, and
 // a stretch with a CR in its first row the general one.
+std::size_t countCleanRowsIn(std::span<const unsigned char> bytes, std::uint64_t offset,
+                             RowEnds ends, std::uint64_t sliceEnd,
+                             std::span<std::uint64_t> counts, RowTally& tally) {
+  if (ends == RowEnds::crOrLf) {
+    const std::size_t taken = countRowsIn(bytes, offset, RowEnds::lf, sliceEnd, counts, tally);
+    if (taken > 0) return taken;
+  }
+  return countRowsIn(bytes, offset, ends, sliceEnd, counts, tally);
+}
+
 bool countCleanWindowRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
                           RowTally& tally) {
-  const RowEnds ends = rowEndsOf(input);
-  if (ends == RowEnds::crOrLf && countWindowRows(input, RowEnds::lf, sliceEnd, counts, tally)) {
-    return true;
+  const std::size_t taken = countCleanRowsIn(input.window(), input.nextOffset(), rowEndsOf(input),
+                                             sliceEnd, counts, tally);
+  input.consume(taken);
+  return taken > 0;
+}
+
+// After a row that the windows cannot take, the buffer reads on this far before they
+// are tried again, so that a stretch of such rows costs no window per row.
+constexpr std::uint64_t bufferedStretch = std::uint64_t{1} << 20;
+
+bool countMappedRows(MappedWindows& windows, InputFile& input, std::uint64_t sliceEnd,
+                     std::span<std::uint64_t> counts, RowTally& tally) {
+  const std::uint64_t offset = input.nextOffset();
+  const std::size_t taken = countCleanRowsIn(windows.view(offset), offset, rowEndsOf(input),
+                                             sliceEnd, counts, tally);
+  if (taken == 0) {
+    windows.leaveTo(offset + bufferedStretch);
+    return false;
   }
-  return countWindowRows(input, ends, sliceEnd, counts, tally);
+  input.restartAt(offset + taken);
+  return true;
+}
+
+bool mappedAhead(const MappedWindows* windows, const InputFile& input) {
+  return windows != nullptr && windows->covers(input.nextOffset());
 }
 
 bool firstRowIsIrregular(const InputFile& input) {
@@ -51,11 +80,16 @@ bool firstRowIsIrregular(const InputFile& input) {
 }  // namespace
 
 bool countRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
-               RowTally& tally, const BlockHook& beforeBlock) {
+               RowTally& tally, const BlockHook& beforeBlock, MappedWindows* windows) {
   const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
   std::string row;
-  while (input.nextOffset() < sliceEnd && !input.atEndOfFile()) {
+  while (input.nextOffset() < sliceEnd && (mappedAhead(windows, input) || !input.atEndOfFile())) {
     if (!beforeBlock(input.nextOffset())) return false;
+    if (mappedAhead(windows, input) && countMappedRows(*windows, input, sliceEnd, counts, tally)) {
+      continue;
+    }
+    // Also fills the buffer when the windows gave nothing.
+    if (input.atEndOfFile()) break;
     if (countCleanWindowRows(input, sliceEnd, counts, tally)) continue;
     if (!firstRowIsIrregular(input) && input.extendWindow()) continue;
     input.readLine(row, tally.nextLine());

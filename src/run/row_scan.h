@@ -1,7 +1,8 @@
-// Counts data rows straight from an input file's read buffer: whole clean rows by the
-// block path, every row that holds a byte needing the exact line rules (NUL, byte 26,
-// a lone LF under the CR rules, a row that does not fit the buffer) by readLine and
-// countDataRow. The input's line rules decide which bytes end rows.
+// Counts data rows straight from an input file's read buffer, or from mapped windows
+// of its file: whole clean rows by the block path, every row that holds a byte needing
+// the exact line rules (NUL, byte 26, a lone LF under the CR rules, a row that does not
+// fit the buffer) by readLine and countDataRow. The input's line rules decide which
+// bytes end rows.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <span>
 
 #include "rules/input_file.h"
+#include "rules/mapped_windows.h"
 
 namespace darvelo {
 
@@ -28,7 +30,9 @@ struct RowTally {
 // the columns 1 to headerCount and one more entry, zero, that takes values past the
 // last column. Raises what readLine and countDataRow raise, for the first failing row
 // in file order, placed by `tally`. Return false when `beforeBlock` stopped the scan.
+// With `windows` over the input's file, clean rows are read from them where they
+// cover the file, and the rest through the input.
 bool countRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
-               RowTally& tally, const BlockHook& beforeBlock);
+               RowTally& tally, const BlockHook& beforeBlock, MappedWindows* windows = nullptr);
 
 }  // namespace darvelo

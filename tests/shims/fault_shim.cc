@@ -20,10 +20,12 @@
 // The kernel's copy between two files is refused with ENOSYS for a file that a read
 // or write fault names, so that the copy goes through read() and write(); so is the
 // block reservation (EOPNOTSUPP) that the parallel copy of a large file starts with,
-// for a file that a write fault names.
+// for a file that a write fault names; and a mapping (ENODEV) of a file that a read or
+// slow fault names, so that its bytes are read by read() and pread().
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -240,6 +242,23 @@ int fallocate(int fd, int mode, off_t offset, off_t length) {
 }
 int fallocate64(int fd, int mode, off_t offset, off_t length) {
   return fallocate(fd, mode, offset, length);
+}
+
+void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
+  static const auto realMmap = real<void* (*)(void*, size_t, int, int, int, off_t)>("mmap");
+  // Memory that is no file's passes at once: the sanitizer runtime maps some while it
+  // starts, before the faults may be read from the environment.
+  if (fd < 3) return realMmap(address, length, protection, flags, fd, offset);
+  for (const Fault* fault : {&readFault(), &slowFault()}) {
+    if (descriptorMatches(fd, *fault)) {
+      errno = ENODEV;
+      return MAP_FAILED;
+    }
+  }
+  return realMmap(address, length, protection, flags, fd, offset);
+}
+void* mmap64(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
+  return mmap(address, length, protection, flags, fd, offset);
 }
 
 int close(int fd) {
