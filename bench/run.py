@@ -70,6 +70,23 @@ def timed(cmd, cwd, runs, prepare=None, console="console.txt"):
     return statistics.median(walls), statistics.median(cpus)
 
 
+def timed_in_turns(cmd, cwd, limit, runs):
+    """Median wall seconds of `cmd`, and the limit's MB/s, the two taken in turns: on a
+    shared machine the speed of a core changes from minute to minute, and a ratio of
+    figures taken minutes apart shows that change more than the program's. `limit` is
+    (command, table, MB/s measured earlier); without the command, that MB/s is given."""
+    command, table, earlier = limit
+    if command is None:
+        return timed(cmd, cwd, runs)[0], earlier
+    ours, theirs = [], []
+    for _ in range(runs):
+        ours.append(timed(cmd, cwd, 1)[0])
+        start = time.perf_counter()
+        run_checked(command, cwd)
+        theirs.append(time.perf_counter() - start)
+    return statistics.median(ours), table.stat().st_size / MB / statistics.median(theirs)
+
+
 def generate(gen, path, *options):
     """A seeded table with its expected counts beside it, made again only when the
     options change."""
@@ -276,10 +293,19 @@ def main():
         cp_secs = rows.get("cp (staging copy, new file)", {}).get("secs")
         rm_cp_secs = rows.get("rm old copy + cp (staging over old)", {}).get("secs")
 
+        scan_limit = a.work / "peers" / "scanlimit"
+        def limit(threads, earlier, pin=()):
+            command = ([*pin, str(scan_limit), "avx2", str(main_table), str(threads)]
+                       if scan_limit.exists() else None)
+            return command, main_table, earlier
+        one_core_limit = limit(1, lim1, ("taskset", "-c", "0"))
+        all_core_limit = limit(cores, limn)
+
         scan = staged(a.work / "scan", main_table)
-        one_wall, _ = timed(["taskset", "-c", "0", str(darvelo)], scan, a.runs)
+        one_wall, lim1 = timed_in_turns(["taskset", "-c", "0", str(darvelo)], scan,
+                                        one_core_limit, a.runs)
         ok = counts_match(scan, expect)
-        all_wall, _ = timed([str(darvelo)], scan, a.runs)
+        all_wall, limn = timed_in_turns([str(darvelo)], scan, all_core_limit, a.runs)
         ok = ok and counts_match(scan, expect)
         fresh = a.work / "fresh"
         def empty_fresh():
@@ -298,10 +324,10 @@ def main():
         one, every = size / MB / one_wall, size / MB / all_wall
         table.row("1 one core (taskset -c 0), DARVELO.INP present", "%.0f MB/s" % one,
                   ">= 0.55 lim1", one / lim1 if lim1 else None, lim1 and one / lim1 >= 0.55)
-        table.row("  one-core AVX2 classification limit (lim1)", "%.0f MB/s" % (lim1 or 0))
+        table.row("  one-core AVX2 classification limit (lim1), in turns", "%.0f MB/s" % (lim1 or 0))
         table.row("2 all %d cores, DARVELO.INP present" % cores, "%.0f MB/s" % every,
                   ">= 0.75 limN", every / limn if limn else None, limn and every / limn >= 0.75)
-        table.row("  all-core AVX2 classification limit (limN)", "%.0f MB/s" % (limn or 0))
+        table.row("  all-core AVX2 classification limit (limN), in turns", "%.0f MB/s" % (limn or 0))
         table.row("3 with an argument, fresh folder (staging copy + scan)", "%.3f s" % copy_wall,
                   "<= 1.1 cp", copy_wall / cp_secs if cp_secs else None,
                   cp_secs and copy_wall / cp_secs <= 1.1)
@@ -378,15 +404,16 @@ def main():
             generate(gen, folder / "table.csv", "--size", a.size, "--cols", str(cols))
             run = staged(folder / "run", folder / "table.csv")
             bytes_ = (folder / "table.csv").stat().st_size
-            w1, _ = timed(["taskset", "-c", "0", str(darvelo)], run, a.runs)
-            wn, _ = timed([str(darvelo)], run, a.runs)
+            w1, width_lim1 = timed_in_turns(["taskset", "-c", "0", str(darvelo)], run,
+                                            one_core_limit, a.runs)
+            wn, width_limn = timed_in_turns([str(darvelo)], run, all_core_limit, a.runs)
             ok = counts_match(run, folder / "table.expect")
-            one_ratio = bytes_ / MB / w1 / lim1 if lim1 else None
+            one_ratio = bytes_ / MB / w1 / width_lim1 if width_lim1 else None
             table.row("1 %d columns, one core%s" % (cols, "" if ok else " (COUNTS DIFFER)"),
                       "%.0f MB/s" % (bytes_ / MB / w1), ">= 0.45 lim1", one_ratio,
                       one_ratio and one_ratio >= 0.45)
             table.row("  %d columns, all cores" % cols, "%.0f MB/s" % (bytes_ / MB / wn), "",
-                      bytes_ / MB / wn / limn if limn else None)
+                      bytes_ / MB / wn / width_limn if width_limn else None)
 
     results = micro_benchmarks(a, micro)
     for name, label in (("lineReader/20", "micro: line reader, 20 columns"),
