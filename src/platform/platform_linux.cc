@@ -312,6 +312,8 @@ Fault fileVersion(FileHandle handle, FileVersion& version) {
   return Fault::none;
 }
 
+std::size_t viewAlignment() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
 namespace {
 
 // The views in use, for the bus-error guard: a slot is free while its start is 0, and
@@ -364,7 +366,7 @@ extern "C" void onBusError(int signal, siginfo_t* info, void* context) {
 }
 
 void installBusErrorGuard() {
-  pageBytes = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  pageBytes = viewAlignment();
   struct sigaction action {};
   action.sa_sigaction = onBusError;
   action.sa_flags = SA_SIGINFO;
@@ -384,8 +386,6 @@ bool takeViewSlot(std::uintptr_t start, std::uintptr_t end) {
 }
 
 }  // namespace
-
-std::size_t viewAlignment() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
 
 const unsigned char* mapView(FileHandle handle, std::uint64_t offset, std::size_t size) {
   static std::once_flag guardInstalled;

@@ -21,8 +21,8 @@ MappedWindows::MappedWindows(platform::FileHandle handle, std::uint64_t dataSize
                              std::size_t windowBytes)
     : handle_(handle),
       dataSize_(dataSize),
-      windowBytes_(std::max(windowBytes, 2 * stepFor(windowBytes))),
-      step_(stepFor(windowBytes)) {}
+      step_(stepFor(windowBytes)),
+      windowBytes_(std::max(windowBytes, 2 * step_)) {}
 
 MappedWindows::~MappedWindows() { unmap(); }
 

@@ -35,8 +35,8 @@ class MappedWindows {
 
   platform::FileHandle handle_;
   std::uint64_t dataSize_;
-  std::size_t windowBytes_;
   std::size_t step_;
+  std::size_t windowBytes_;
   const unsigned char* window_ = nullptr;
   std::uint64_t windowStart_ = 0;
   std::size_t windowSize_ = 0;
