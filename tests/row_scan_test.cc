@@ -14,10 +14,10 @@
 
 #include "rules/field_splitter.h"
 #include "rules/mapped_windows.h"
-#include "run/row_scan.h"
 #include "run/parallel_row_scan.h"
 #include "run/row_block_scan.h"
 #include "run/row_count.h"
+#include "run/row_scan.h"
 #include "run/table_scan.h"
 #include "run/work_files.h"
 #include "test_support.h"

@@ -407,6 +407,7 @@ void unmapView(const unsigned char* view, std::size_t size) {
     if (slot.start.load(std::memory_order_relaxed) != start) continue;
     slot.end.store(0);
     slot.start.store(0);
+    break;
   }
   ::munmap(const_cast<unsigned char*>(view), size);
 }

@@ -785,18 +785,6 @@ const unsigned char* findIrregularBy(const unsigned char* from, const unsigned c
   return findIrregularWith<BaselineBytes, ends>(from, to);
 }
 
-}  // namespace
-
-bool countsInOnePass() {
-#if defined(__x86_64__)
-  return hasAvx2() && gathersBitsFast();
-#else
-  return false;
-#endif
-}
-
-namespace {
-
 template <RowEnds ends>
 CleanRows countCleanRowsBy(const unsigned char* from, const unsigned char* to,
                            std::uint64_t firstLine, std::span<std::uint64_t> counts,
@@ -840,6 +828,14 @@ const unsigned char* findLastLineEnd(const unsigned char* from, const unsigned c
     if (*at == lfByte && ends != RowEnds::cr) return at != from && at[-1] == crByte ? at - 1 : at;
   }
   return nullptr;
+}
+
+bool countsInOnePass() {
+#if defined(__x86_64__)
+  return hasAvx2() && gathersBitsFast();
+#else
+  return false;
+#endif
 }
 
 CleanRows countCleanRows(const unsigned char* from, const unsigned char* to, RowEnds ends,
