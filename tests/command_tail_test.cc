@@ -43,34 +43,5 @@ TEST(CommandTail, JoinsSkipsBlanksAndCutsAtACarriageReturn) {
   }
 }
 
-// The option is the whole first word of the prepared tail, in any letter case; it
-// goes with the blanks after it, and the rest stays as it was.
-TEST(CommandTail, JsonOptionIsTakenOffTheFirstWordOnly) {
-  const struct {
-    std::string tail;
-    bool taken;
-    std::string rest;
-  } cases[] = {
-      {"--JSON", true, ""},
-      {"--JSON   ", true, ""},
-      {"--JSON KUNDEN.CSV", true, "KUNDEN.CSV"},
-      {"--JSON   MEINE  TABELLE.CSV ", true, "MEINE  TABELLE.CSV "},
-      {"--JSON --JSON", true, "--JSON"},
-      {"--json Kunden.csv", true, "Kunden.csv"},
-      {"--Json", true, ""},
-      {"--JSONX", false, "--JSONX"},
-      {"--JSON.CSV", false, "--JSON.CSV"},
-      {"--JSO", false, "--JSO"},
-      {"KUNDEN.CSV --JSON", false, "KUNDEN.CSV --JSON"},
-      {"-JSON", false, "-JSON"},
-      {"", false, ""},
-  };
-  for (const auto& c : cases) {
-    std::string tail = c.tail;
-    EXPECT_EQ(takeJsonOption(tail), c.taken) << c.tail;
-    EXPECT_EQ(tail, c.rest) << c.tail;
-  }
-}
-
 }  // namespace
 }  // namespace darvelo

@@ -9,9 +9,5 @@ namespace darvelo {
 
 // Return the prepared text of the arguments, joined by single blanks.
 std::string commandTail(int argc, const char* const* argv);
-// Takes the option word "--json", in any letter case, off the front of a prepared
-// tail, with the blanks after it, when a blank or the end follows it; true when it
-// was there.
-bool takeJsonOption(std::string& tail);
 
 }  // namespace darvelo

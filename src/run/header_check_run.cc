@@ -16,8 +16,9 @@
 
 namespace darvelo {
 
-HeaderCheckRun::HeaderCheckRun(RunOutput output)
-    : jsonDocument_(output == RunOutput::jsonDocument),
+HeaderCheckRun::HeaderCheckRun(const RunOptions& options)
+    : options_(options),
+      jsonDocument_(options.json),
       console_(jsonDocument_ ? ConsoleOutput::hidden : ConsoleOutput::shown),
       writer_(console_, channels_) {}
 

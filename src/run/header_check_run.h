@@ -11,6 +11,7 @@
 #include "rules/channel_table.h"
 #include "rules/console.h"
 #include "rules/line_writer.h"
+#include "rules/option_words.h"
 #include "run/column_tables.h"
 #include "run/failure_hint.h"
 #include "run/folder_lock.h"
@@ -22,11 +23,9 @@ namespace darvelo {
 
 inline constexpr std::string_view versionText = "1.3";
 
-enum class RunOutput { console, jsonDocument };
-
 class HeaderCheckRun {
  public:
-  explicit HeaderCheckRun(RunOutput output = RunOutput::console);
+  explicit HeaderCheckRun(const RunOptions& options = {});
   // Runs the whole check for the prepared command-line text and returns the exit
   // status: 0, the code of the first failure, or 130 after a break. An argument that
   // asks for the usage or the version text gets that text alone, and status 0.
@@ -47,6 +46,7 @@ class HeaderCheckRun {
   void writeDocument(int status, const FailureDescription* failure);
   static void writeStandardOutput(std::string_view bytes);
 
+  RunOptions options_;
   bool jsonDocument_;
   FolderLock folderLock_;
   Console console_;

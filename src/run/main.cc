@@ -1,10 +1,12 @@
 // Entry of the darvelo program.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "rules/break_request.h"
 #include "rules/command_tail.h"
+#include "rules/option_words.h"
 #include "run/header_check_run.h"
 
 int main(int argc, char** argv) {
@@ -14,8 +16,13 @@ int main(int argc, char** argv) {
   std::vector<const char*> words;
   for (const std::string& word : arguments) words.push_back(word.c_str());
   std::string tail = darvelo::commandTail(static_cast<int>(words.size()), words.data());
-  const bool json = darvelo::takeJsonOption(tail);
-  using darvelo::RunOutput;
-  darvelo::HeaderCheckRun run(json ? RunOutput::jsonDocument : RunOutput::console);
+  darvelo::RunOptions options;
+  if (const std::optional<std::string> error = darvelo::takeOptionWords(tail, options)) {
+    // A usage error touches nothing: no screen clear, no file, no prompt.
+    const std::string line = *error + "\r\n";
+    darvelo::platform::writeConsole(darvelo::platform::Stream::error, line.data(), line.size());
+    return darvelo::usageErrorStatus;
+  }
+  darvelo::HeaderCheckRun run(options);
   return run.execute(tail);
 }

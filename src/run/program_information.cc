@@ -19,8 +19,8 @@ std::string usageText() {
   std::string text;
   appendLines(text,
               {
-                  "Usage: darvelo TABLE   copy TABLE to " + work + " here, then check it",
-                  "       darvelo         check the " + work + " already here",
+                  "Usage: darvelo [OPTIONS] TABLE   copy TABLE to " + work + " here, then check it",
+                  "       darvelo [OPTIONS]         check the " + work + " already here",
                   "       darvelo --help | --version",
                   "",
                   "darvelo checks the header line of a semicolon-separated table: it counts the",
@@ -40,8 +40,18 @@ std::string usageText() {
   appendLines(text,
               {
                   "",
+                  "Options, the leading words in any order and letter case, each at most once:",
+                  "  --json            the result as one JSON document on standard output",
+                  "  --quotes          a value in quote marks may hold separators and line ends",
+                  "  --sep=C           fields are separated by the byte C (--sep=tab: a tab)",
+                  "  --skip=N          the first N lines are dropped; line N+1 is the header",
+                  "  --code-page=NAME  the names' code page on the screen and in the JSON:",
+                  "                    437, 850, 1252, latin-1, latin-9, mac or utf-8",
+                  "  --html=FILE       the result as a page in FILE as well",
+                  "  --                the end of the options: a table may be named --x.csv",
+                  "",
                   "Exit status: 0 after a normal end, the run-time error's code (1 to 255) after",
-                  "a failure, 130 after a break (Ctrl+C).",
+                  "a failure, 2 after wrong option words, 130 after a break (Ctrl+C).",
                   "",
                   "The manual: man darvelo",
               });

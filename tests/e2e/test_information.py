@@ -9,8 +9,8 @@ from terminal import TerminalRun
 from test_run_road import KUNDEN, kunden_run
 
 USAGE = crlf_lines(
-    b"Usage: darvelo TABLE   copy TABLE to DARVELO.INP here, then check it",
-    b"       darvelo         check the DARVELO.INP already here",
+    b"Usage: darvelo [OPTIONS] TABLE   copy TABLE to DARVELO.INP here, then check it",
+    b"       darvelo [OPTIONS]         check the DARVELO.INP already here",
     b"       darvelo --help | --version",
     b"",
     b"darvelo checks the header line of a semicolon-separated table: it counts the",
@@ -23,8 +23,18 @@ USAGE = crlf_lines(
     b"  DARVELO.STA  per column, the number of data rows with a value",
     b"  darvelo.lis  the names in alphabetical order",
     b"",
+    b"Options, the leading words in any order and letter case, each at most once:",
+    b"  --json            the result as one JSON document on standard output",
+    b"  --quotes          a value in quote marks may hold separators and line ends",
+    b"  --sep=C           fields are separated by the byte C (--sep=tab: a tab)",
+    b"  --skip=N          the first N lines are dropped; line N+1 is the header",
+    b"  --code-page=NAME  the names' code page on the screen and in the JSON:",
+    b"                    437, 850, 1252, latin-1, latin-9, mac or utf-8",
+    b"  --html=FILE       the result as a page in FILE as well",
+    b"  --                the end of the options: a table may be named --x.csv",
+    b"",
     b"Exit status: 0 after a normal end, the run-time error's code (1 to 255) after",
-    b"a failure, 130 after a break (Ctrl+C).",
+    b"a failure, 2 after wrong option words, 130 after a break (Ctrl+C).",
     b"",
     b"The manual: man darvelo")
 VERSION = crlf_lines(

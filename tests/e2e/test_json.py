@@ -136,7 +136,7 @@ class Road(JsonCase):
 
     def test_no_option_unless_it_is_the_whole_first_word(self):
         # These name a table (none there: 53) and show the console as ever.
-        for words in [("--jsonx",), ("kunden.csv", "--json"), ("-json",)]:
+        for words in [("kunden.csv", "--json"), ("-json",), ("--json.csv",)]:
             with self.subTest(words=words):
                 self.new_scratch()
                 result = self.run_darvelo(*words)

@@ -1,0 +1,78 @@
+"""The option words before the table's name: in any order and letter case, "--" to end
+them; a wrong one is a usage error that touches nothing: status 2, one line on standard
+error, nothing on standard output, no screen clear and no key prompt on a terminal."""
+
+import unittest
+
+from harness import BINARY, CRLF, WORK_INPUT, WRAPPER, E2ETestCase
+from terminal import TerminalRun
+from test_run_road import KUNDEN, kunden_run
+
+USAGE_ERRORS = [
+    (("--qoutes", "kunden.csv"),
+     b"darvelo: unknown option --qoutes (darvelo --help lists the options; a table of that "
+     b"name: darvelo ./--qoutes)"),
+    (("--jsonx",), b"darvelo: unknown option --jsonx (darvelo --help lists the options; a "
+                   b"table of that name: darvelo ./--jsonx)"),
+    (("--json", "--QUOTES", "--Json", "kunden.csv"), b"darvelo: option --json given twice"),
+    (("--sep=,", "--SEP=;"), b"darvelo: option --sep given twice"),
+    (("--sep=\xc3\xa4", "kunden.csv"),
+     b"darvelo: --sep=C takes one byte C other than a blank, the quote mark, CR, LF, NUL "
+     b"and byte 26, or the word tab"),
+    (("--sep",), b"darvelo: --sep=C takes one byte C other than a blank, the quote mark, CR, "
+                 b"LF, NUL and byte 26, or the word tab"),
+    (("--skip=-1", "kunden.csv"),
+     b"darvelo: --skip=N takes a whole number N from 0 to 2147483647"),
+    (("--skip=2147483648",), b"darvelo: --skip=N takes a whole number N from 0 to 2147483647"),
+    (("--help", "kunden.csv"),
+     b"darvelo: --help takes no table name (a table of that name: darvelo ./--help kunden.csv)"),
+]
+
+
+class OptionWords(E2ETestCase):
+    def test_reading_options_that_change_nothing_give_the_plain_bytes(self):
+        # The kunden table holds no quote mark and no line before its header.
+        expected = kunden_run(b"kunden.csv")
+        for words in [("--quotes",), ("--SEP=;", "--Skip=0"), ("--skip=00", "--quotes", "--")]:
+            with self.subTest(words=words):
+                self.new_scratch()
+                self.scratch.write("kunden.csv", KUNDEN)
+                result = self.run_darvelo(*words, "kunden.csv")
+                self.assertRun(result, 0, expected.console,
+                               {WORK_INPUT: KUNDEN, **expected.files})
+
+    def test_two_dashes_end_the_options(self):
+        self.scratch.write("--quotes", KUNDEN)
+        expected = kunden_run(b"--quotes")
+        result = self.run_darvelo("--", "--quotes")
+        self.assertRun(result, 0, expected.console, {WORK_INPUT: KUNDEN, **expected.files})
+
+    def test_usage_errors_touch_nothing(self):
+        for words, line in USAGE_ERRORS:
+            for table in (None, KUNDEN):
+                with self.subTest(words=words, table=table):
+                    self.new_scratch()
+                    if table:
+                        self.scratch.write(WORK_INPUT, table)
+                        self.scratch.write("kunden.csv", table)
+                    before = self.scratch.names()
+                    result = self.run_darvelo(*words)
+                    self.assertEqual((result.status, result.stdout, result.stderr),
+                                     (2, b"", line + CRLF))
+                    self.assertEqual(self.scratch.names(), before)
+                    if table:
+                        self.assertEqual((self.scratch.folder / WORK_INPUT).read_bytes(), table)
+
+    def test_usage_error_on_a_terminal_shows_its_line_alone(self):
+        if WRAPPER:
+            self.skipTest("a POSIX terminal; wine_console.py has the Windows console")
+        words, line = USAGE_ERRORS[0]
+        run = TerminalRun([BINARY, *words], self.scratch.folder, locale="C.UTF-8")
+        self.addCleanup(run.close)
+        status, _, _ = run.finish()
+        self.assertEqual((status, bytes(run.output)), (2, line + CRLF))
+        self.assertEqual(self.scratch.names(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

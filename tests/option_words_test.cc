@@ -1,0 +1,125 @@
+#include "rules/option_words.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace darvelo {
+namespace {
+
+// Options lead the text in any order and letter case; the first word that is none
+// (or "--") starts the table's name, which keeps its blanks and letters as typed.
+TEST(OptionWords, TakesLeadingOptionsInAnyOrder) {
+  const struct {
+    std::string tail;
+    bool json;
+    Dialect dialect;
+    bool reading;
+    std::string rest;
+  } cases[] = {
+      {"", false, {';', false, 0}, false, ""},
+      {"kunden.csv", false, {';', false, 0}, false, "kunden.csv"},
+      {"--json", true, {';', false, 0}, false, ""},
+      {"--JSON   MEINE  TABELLE.CSV ", true, {';', false, 0}, false, "MEINE  TABELLE.CSV "},
+      {"--Json kunden.csv --quotes", true, {';', false, 0}, false, "kunden.csv --quotes"},
+      {"--quotes --json x", true, {';', true, 0}, true, "x"},
+      {"--SEP=, x", false, {',', false, 0}, true, "x"},
+      {"--sep=tab x", false, {'\t', false, 0}, true, "x"},
+      {"--sep=TaB x", false, {'\t', false, 0}, true, "x"},
+      {"--sep== x", false, {'=', false, 0}, true, "x"},
+      {"--sep=\x84", false, {0x84, false, 0}, true, ""},
+      {"--sep=;", false, {';', false, 0}, true, ""},
+      {"--skip=0007 --json", true, {';', false, 7}, true, ""},
+      {"--skip=2147483647", false, {';', false, 2147483647}, true, ""},
+      {"-- --quotes.csv", false, {';', false, 0}, false, "--quotes.csv"},
+      {"--json -- --json", true, {';', false, 0}, false, "--json"},
+      {"--json --", true, {';', false, 0}, false, ""},
+      {"--x.csv", false, {';', false, 0}, false, "--x.csv"},
+      {"--JSON.CSV", false, {';', false, 0}, false, "--JSON.CSV"},
+      {"-json", false, {';', false, 0}, false, "-json"},
+      {"--", false, {';', false, 0}, false, ""},
+      {"---json", false, {';', false, 0}, false, "---json"},
+      {"--9", false, {';', false, 0}, false, "--9"},
+      {"--help", false, {';', false, 0}, false, "--help"},
+      {"--json --help", true, {';', false, 0}, false, "--help"},
+      {"--quotes --VERSION ", false, {';', true, 0}, true, "--VERSION "},
+      {"-h x", false, {';', false, 0}, false, "-h x"},
+      {"-- --help x", false, {';', false, 0}, false, "--help x"},
+  };
+  for (const auto& c : cases) {
+    std::string tail = c.tail;
+    RunOptions options;
+    EXPECT_EQ(takeOptionWords(tail, options), std::nullopt) << c.tail;
+    EXPECT_EQ(options.json, c.json) << c.tail;
+    EXPECT_EQ(options.dialect, c.dialect) << c.tail;
+    EXPECT_EQ(options.readingOptionsGiven, c.reading) << c.tail;
+    EXPECT_EQ(tail, c.rest) << c.tail;
+  }
+}
+
+TEST(OptionWords, TakesCodePageAndPageNamesAsTyped) {
+  std::string tail = "--code-page=Latin-1 --HTML=Bericht.html t.csv";
+  RunOptions options;
+  EXPECT_EQ(takeOptionWords(tail, options), std::nullopt);
+  EXPECT_EQ(options.codePage, "Latin-1");
+  EXPECT_EQ(options.htmlFile, "Bericht.html");
+  EXPECT_FALSE(options.readingOptionsGiven);
+  EXPECT_EQ(tail, "t.csv");
+}
+
+// Each wrong word gives one line that names the fault.
+TEST(OptionWords, RefusesWrongWordsWithOneLine) {
+  const struct {
+    std::string tail;
+    std::string line;
+  } cases[] = {
+      {"--qoutes x.csv",
+       "darvelo: unknown option --qoutes (darvelo --help lists the options; a table of that "
+       "name: darvelo ./--qoutes)"},
+      {"--json --Quotes=yes",
+       "darvelo: unknown option --Quotes=yes (darvelo --help lists the "
+       "options; a table of that name: darvelo ./--Quotes=yes)"},
+      {"--json --JSON", "darvelo: option --json given twice"},
+      {"--skip=1 --quotes --SKIP=2", "darvelo: option --skip given twice"},
+      {"--sep=, --sep=,", "darvelo: option --sep given twice"},
+      {"--help x.csv",
+       "darvelo: --help takes no table name (a table of that name: darvelo "
+       "./--help x.csv)"},
+      {"--json --version x",
+       "darvelo: --version takes no table name (a table of that name: "
+       "darvelo ./--version x)"},
+      {"--code-page", "darvelo: --code-page=NAME takes the name of a code page"},
+      {"--html=", "darvelo: --html=FILE takes the page's file name"},
+      {"--html", "darvelo: --html=FILE takes the page's file name"},
+  };
+  for (const auto& c : cases) {
+    std::string tail = c.tail;
+    RunOptions options;
+    EXPECT_EQ(takeOptionWords(tail, options), c.line) << c.tail;
+  }
+}
+
+TEST(OptionWords, RefusesSeparatorsAndLineCountsItCannotTake) {
+  const std::string separatorError =
+      "darvelo: --sep=C takes one byte C other than a blank, the quote mark, CR, LF, NUL and "
+      "byte 26, or the word tab";
+  const std::string skipError = "darvelo: --skip=N takes a whole number N from 0 to 2147483647";
+  for (const std::string& tail : std::vector<std::string>{
+           "--sep", "--sep=", "--sep=\"", "--sep=\r", "--sep=\n", std::string("--sep=\0", 7),
+           "--sep=\x1a", "--sep=ab", "--sep=\xc3\xa4", "--sep=tabs"}) {
+    std::string words = tail + " x.csv";
+    RunOptions options;
+    EXPECT_EQ(takeOptionWords(words, options), separatorError) << tail;
+  }
+  for (const std::string& tail :
+       std::vector<std::string>{"--skip", "--skip=", "--skip=-1", "--skip=+1", "--skip=1.5",
+                                "--skip=2147483648", "--skip=99999999999999999999", "--skip=x"}) {
+    std::string words = tail;
+    RunOptions options;
+    EXPECT_EQ(takeOptionWords(words, options), skipError) << tail;
+  }
+}
+
+}  // namespace
+}  // namespace darvelo
