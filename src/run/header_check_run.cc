@@ -35,12 +35,15 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
     return 0;
   }
   record_.file = sourceArgument_;
+  record_.dialect = options_.dialect;
+  context_.skippedLines = options_.dialect.skip;
   FailureStop stop(console_, context_);
   stop.guard([&] { runSteps(); });
   enterStep(RunStep::closing);
   while (const int channel = channels_.firstOpenChannel()) {
     stop.guard([&] { channels_.closeChannel(channel); });
   }
+  suggestReadingOption(stop.firstFailure());
   const int status = stop.finish();
   if (jsonDocument_) writeDocument(status, stop.firstFailure());
   return status;
@@ -66,8 +69,8 @@ void HeaderCheckRun::runSteps() {
   openOutput(listChannel, listName);
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
   enterStep(RunStep::scan, workInputName);
-  storeHeaderNames(channels_, lineRules_, tables_);
-  countFilledFields(channels_, tables_, clonedSource_);
+  storeHeaderNames(channels_, lineRules_, tables_, options_.dialect);
+  countFilledFields(channels_, tables_, clonedSource_, options_.dialect);
   if (jsonDocument_) record_.columns = tables_;
   enterStep(RunStep::statistics);
   writeStatistics(writer_, channels_, tables_);
@@ -108,6 +111,24 @@ void HeaderCheckRun::writeDocument(int status, const FailureDescription* failure
   writeJsonDocument(record_, status, failure, writeStandardOutput);
 }
 
+std::optional<DialectHint> HeaderCheckRun::readingOptionHint(
+    const FailureDescription* failure) const {
+  if (options_.readingOptionsGiven) return std::nullopt;
+  if (!failure) {
+    const bool oneName = tables_.headerNames.size() == 2;
+    return oneName ? separatorHint(tables_.headerNames[1]) : std::nullopt;
+  }
+  if (failure->isBreak || failure->code != number(ErrorCode::indexOutOfRange)) return std::nullopt;
+  return skipHint(failure->place.line);
+}
+
+void HeaderCheckRun::suggestReadingOption(const FailureDescription* failure) {
+  record_.hint = readingOptionHint(failure);
+  if (!record_.hint || !platform::isTerminal(platform::Stream::error)) return;
+  const std::string line = dialectHintLine(*record_.hint) + "\r\n";
+  platform::writeConsole(platform::Stream::error, line.data(), line.size());
+}
+
 void HeaderCheckRun::writeStandardOutput(std::string_view bytes) {
   platform::writeConsole(platform::Stream::output, bytes.data(), bytes.size());
 }
@@ -132,8 +153,12 @@ int HeaderCheckRun::countHeaderFields() {
   channels_.openInput(inputChannel, workInputName);
   InputFile& input = channels_.input(inputChannel);
   lineRules_ = input.decideLineRules();
+  if (options_.dialect.skip > 0) {
+    enterStep(RunStep::skippingLines, workInputName);
+    skipLinesBeforeHeader(input, options_.dialect);
+  }
   std::string headerLine;
-  input.readLine(headerLine, headerLineNumber);
+  input.readLine(headerLine, headerLineOf(options_.dialect));
   int headerCount = 0;
   FieldSplitter splitter(headerLine);
   for (std::string_view field; splitter.nextField(field);) ++headerCount;

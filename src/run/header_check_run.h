@@ -44,6 +44,9 @@ class HeaderCheckRun {
   void openOutput(int channel, std::string_view name);
   void compareNames();
   void writeDocument(int status, const FailureDescription* failure);
+  // Tells the reading option that may read a table this run read wrongly.
+  void suggestReadingOption(const FailureDescription* failure);
+  std::optional<DialectHint> readingOptionHint(const FailureDescription* failure) const;
   static void writeStandardOutput(std::string_view bytes);
 
   RunOptions options_;

@@ -121,6 +121,11 @@ void writeJsonDocument(const RunRecord& record, int status, const FailureDescrip
   doc.string(record.file) << ",\n  \"status\": " << static_cast<std::uint64_t>(status);
   doc << ",\n  \"error\": ";
   valueOrNull(doc, failure, [&](const FailureDescription& f) { writeError(doc, f); });
+  doc << ",\n  \"suggestion\": ";
+  valueOrNull(doc, given(record.hint), [&](const DialectHint& hint) {
+    doc << "[";
+    doc.string(hint.option) << "]";
+  });
   doc << ",\n  \"headerCount\": ";
   valueOrNull(doc, given(record.headerCount),
               [&](int count) { doc << static_cast<std::uint64_t>(count); });
@@ -132,6 +137,10 @@ void writeJsonDocument(const RunRecord& record, int status, const FailureDescrip
   valueOrNull(doc, rules, [&](const LineRules& r) { doc << boolean(r.lfEndsLines); });
   doc << ",\n  \"byteOrderMark\": ";
   valueOrNull(doc, rules, [&](const LineRules& r) { doc << boolean(r.byteOrderMark); });
+  doc << ",\n  \"dialect\": {\"separator\": ";
+  doc.string(std::string(1, static_cast<char>(record.dialect.separator)))
+      << ", \"quotes\": " << boolean(record.dialect.quotes)
+      << ", \"skip\": " << std::uint64_t{record.dialect.skip} << "}";
   doc << ",\n  \"columns\": ";
   valueOrNull(doc, columns, [&](const ColumnTables& c) { writeColumns(doc, c); });
   doc << ",\n  \"findings\": ";

@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/dialect.h"
 #include "rules/input_file.h"
 #include "run/column_tables.h"
+#include "run/dialect_hint.h"
 #include "run/failure_hint.h"
 #include "run/name_comparison.h"
 
@@ -19,6 +21,8 @@ namespace darvelo {
 // document) until its step has given it.
 struct RunRecord {
   std::string file;                                      // sourceArgument
+  Dialect dialect;                                       // as the options set it
+  std::optional<DialectHint> hint;                       // the reading option suggested
   std::optional<int> headerCount;                        // after the first pass
   std::optional<LineRules> lineRules;                    // after the first pass
   std::optional<ColumnTables> columns;                   // after the scan, names in column order

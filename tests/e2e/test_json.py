@@ -54,15 +54,18 @@ def finding_records(names):
             for kind in (("case", "similar") if case_only else ("similar",))]
 
 
+PLAIN_DIALECT = {"separator": ";", "quotes": False, "skip": 0}
+
+
 def finished_document(table: bytes, file: bytes = b"") -> dict:
     """The document of a run on `table` that ends normally, by the plain procedures."""
     lines = reference.read_lines(table)
     names = reference.fields(lines[0])
     counts = reference.filled_counts(lines[1:], len(names))
     return {
-        "file": text(file), "status": 0, "error": None,
+        "file": text(file), "status": 0, "error": None, "suggestion": None,
         "headerCount": len(names), "dataRows": len(lines) - 1,
-        "lfEndsLines": False, "byteOrderMark": False,
+        "lfEndsLines": False, "byteOrderMark": False, "dialect": PLAIN_DIALECT,
         "columns": [{"column": k, "name": text(name), "filled": count}
                     for k, (name, count) in enumerate(zip(names, counts), 1)],
         "findings": finding_records(names),
