@@ -128,9 +128,13 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
       }
       return usageError("--skip=N takes a whole number N from 0 to 2147483647");
     case Option::codePage:
-      if (!value) return usageError("--code-page=NAME takes the name of a code page");
-      options_.codePage = *value;
-      return std::nullopt;
+      if (const auto page = value ? codePageNamed(*value) : std::nullopt) {
+        options_.codePage = *page;
+        return std::nullopt;
+      }
+      return usageError(
+          "--code-page=NAME takes 437, 850, 1252, latin-1, latin-9, mac or utf-8 (or cp437, "
+          "cp850, cp1252, windows-1252)");
     case Option::html:
       if (!value || value->empty()) return usageError("--html=FILE takes the page's file name");
       options_.htmlFile = *value;

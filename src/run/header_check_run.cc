@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "rules/break_request.h"
+#include "rules/code_pages.h"
 #include "rules/field_splitter.h"
 #include "rules/run_time_error.h"
 #include "rules/stamps.h"
@@ -159,6 +160,9 @@ int HeaderCheckRun::countHeaderFields() {
   }
   std::string headerLine;
   input.readLine(headerLine, headerLineOf(options_.dialect));
+  const CodePage page = options_.codePage ? *options_.codePage : chooseCodePage(headerLine);
+  record_.codePage = page;
+  console_.readTableTextBy(page);
   int headerCount = 0;
   FieldSplitter splitter(headerLine);
   for (std::string_view field; splitter.nextField(field);) ++headerCount;

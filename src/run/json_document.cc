@@ -27,6 +27,11 @@ class DocumentText {
     appendJsonString(text_, bytes);
     return handOnWhenFull();
   }
+  // A name of the table, read by its code page.
+  DocumentText& name(std::string_view bytes, CodePage page) {
+    appendJsonString(text_, bytes, page);
+    return handOnWhenFull();
+  }
   void flush() {
     out_(text_);
     text_.clear();
@@ -90,20 +95,20 @@ void writeArray(DocumentText& doc, std::size_t count, ItemAt itemAt) {
   doc << "  ]";
 }
 
-void writeColumns(DocumentText& doc, const ColumnTables& columns) {
+void writeColumns(DocumentText& doc, const ColumnTables& columns, CodePage page) {
   const std::vector<std::string>& names = columns.headerNames;
   writeArray(doc, names.empty() ? 0 : names.size() - 1, [&](std::size_t k) {
     const std::size_t column = k + 1;
     doc << "{\"column\": " << column << ", \"name\": ";
-    doc.string(names[column]) << ", \"filled\": " << columns.filledCounts[column] << "}";
+    doc.name(names[column], page) << ", \"filled\": " << columns.filledCounts[column] << "}";
   });
 }
 
 void writeFindings(DocumentText& doc, const std::vector<NameFinding>& findings,
-                   const std::vector<std::string>& names) {
+                   const std::vector<std::string>& names, CodePage page) {
   // Millions of findings name a few thousand columns: each name's string is made once.
   std::vector<std::string> quoted(names.size());
-  for (std::size_t k = 0; k < names.size(); ++k) appendJsonString(quoted[k], names[k]);
+  for (std::size_t k = 0; k < names.size(); ++k) appendJsonString(quoted[k], names[k], page);
   writeArray(doc, findings.size(), [&](std::size_t k) {
     const NameFinding& f = findings[k];
     doc << (f.kind == FindingKind::caseOnly ? "{\"kind\": \"case\"" : "{\"kind\": \"similar\"")
@@ -141,17 +146,21 @@ void writeJsonDocument(const RunRecord& record, int status, const FailureDescrip
   doc.string(std::string(1, static_cast<char>(record.dialect.separator)))
       << ", \"quotes\": " << boolean(record.dialect.quotes)
       << ", \"skip\": " << std::uint64_t{record.dialect.skip} << "}";
+  doc << ",\n  \"codePage\": ";
+  valueOrNull(doc, given(record.codePage), [&](CodePage page) { doc.string(codePageName(page)); });
+  // The first pass gives the code page before any name is read.
+  const CodePage page = record.codePage.value_or(CodePage::cp437);
   doc << ",\n  \"columns\": ";
-  valueOrNull(doc, columns, [&](const ColumnTables& c) { writeColumns(doc, c); });
+  valueOrNull(doc, columns, [&](const ColumnTables& c) { writeColumns(doc, c, page); });
   doc << ",\n  \"findings\": ";
   // The findings name their columns, which the scan gives: both or neither.
   valueOrNull(doc, columns ? given(record.findings) : nullptr,
               [&](const std::vector<NameFinding>& findings) {
-                writeFindings(doc, findings, columns->headerNames);
+                writeFindings(doc, findings, columns->headerNames, page);
               });
   doc << ",\n  \"alphabetical\": ";
   valueOrNull(doc, given(record.alphabetical), [&](const std::vector<std::string>& names) {
-    writeArray(doc, names.size(), [&](std::size_t k) { doc.string(names[k]); });
+    writeArray(doc, names.size(), [&](std::size_t k) { doc.name(names[k], page); });
   });
   doc << "\n}\n";
   doc.flush();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/code_pages.h"
 #include "rules/dialect.h"
 #include "rules/input_file.h"
 #include "run/column_tables.h"
@@ -25,6 +26,7 @@ struct RunRecord {
   std::optional<DialectHint> hint;                       // the reading option suggested
   std::optional<int> headerCount;                        // after the first pass
   std::optional<LineRules> lineRules;                    // after the first pass
+  std::optional<CodePage> codePage;                      // after the first pass
   std::optional<ColumnTables> columns;                   // after the scan, names in column order
   std::optional<std::vector<NameFinding>> findings;      // those written so far
   std::optional<std::vector<std::string>> alphabetical;  // after the sort

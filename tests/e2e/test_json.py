@@ -40,16 +40,19 @@ print(os.waitstatus_to_exitcode(status), usage.ru_maxrss, file=sys.stderr)
 
 
 def text(data: bytes) -> str:
-    """A text of the run as the document gives it: UTF-8 when it is, else code page 437."""
+    """A text of the run's own (the file name) as the document gives it: UTF-8 when it
+    is, else code page 437."""
     try:
         return data.decode("utf-8")
     except UnicodeDecodeError:
         return data.decode("cp437")
 
 
-def finding_records(names):
+def finding_records(names, page: str):
     """The findings of reference.findings as the document lists them."""
-    return [{"kind": kind, "columns": [i + 1, j + 1], "names": [text(names[i]), text(names[j])]}
+    def name(k):
+        return reference.read_by(names[k], page)
+    return [{"kind": kind, "columns": [i + 1, j + 1], "names": [name(i), name(j)]}
             for i, j, case_only in finding_pairs(names)
             for kind in (("case", "similar") if case_only else ("similar",))]
 
@@ -57,19 +60,22 @@ def finding_records(names):
 PLAIN_DIALECT = {"separator": ";", "quotes": False, "skip": 0}
 
 
-def finished_document(table: bytes, file: bytes = b"") -> dict:
-    """The document of a run on `table` that ends normally, by the plain procedures."""
+def finished_document(table: bytes, file: bytes = b"", page: str = None) -> dict:
+    """The document of a run on `table` that ends normally, by the plain procedures;
+    its names read by `page`, or by the code page chosen from the header line."""
     lines = reference.read_lines(table)
     names = reference.fields(lines[0])
     counts = reference.filled_counts(lines[1:], len(names))
+    page = page or reference.code_page(lines[0])
     return {
         "file": text(file), "status": 0, "error": None, "suggestion": None,
         "headerCount": len(names), "dataRows": len(lines) - 1,
         "lfEndsLines": False, "byteOrderMark": False, "dialect": PLAIN_DIALECT,
-        "columns": [{"column": k, "name": text(name), "filled": count}
+        "codePage": page,
+        "columns": [{"column": k, "name": reference.read_by(name, page), "filled": count}
                     for k, (name, count) in enumerate(zip(names, counts), 1)],
-        "findings": finding_records(names),
-        "alphabetical": [text(name) for name in reference.exchange_sort(names)],
+        "findings": finding_records(names, page),
+        "alphabetical": [reference.read_by(name, page) for name in reference.exchange_sort(names)],
     }
 
 
@@ -181,15 +187,29 @@ class Road(JsonCase):
 
 
 class Texts(JsonCase):
-    def test_names_in_code_page_437_and_utf8_and_those_json_escapes(self):
-        names = [b"\x84pfel", "Straße".encode(), b'Say "hi" ', b"back\\slash", b"tab\there",
-                 b"bell\x07", b"", b"\xe1", "€".encode(), b"\xc3(", b"\xed\xa0\x80"]
-        table = b";".join(names) + b"\r\n" + b";".join(b"v" for _ in names) + b"\r\n"
-        _, doc = self.twin_runs({WORK_INPUT: table})
-        self.assertDocument(doc, finished_document(table))
-        shown = [column["name"] for column in doc["columns"]]
-        self.assertEqual(shown, ["äpfel", "Straße", 'Say "hi"', "back\\slash", "tab\there",
-                                 "bell\x07", "", "ß", "€", "├(", "φáÇ"])
+    def test_names_read_by_the_tables_code_page_and_those_json_escapes(self):
+        escapes = [b'Say "hi" ', b"back\\slash", b"tab\there", b"bell\x07", b""]
+        shown_escapes = ['Say "hi"', "back\\slash", "tab\there", "bell\x07", ""]
+        mixed = ["Straße".encode(), "€".encode(), b"\xc3(", b"\xed\xa0\x80", b"\x84pfel"]
+        # (names, option words, code page, names shown)
+        cases = [
+            ([b"\x84pfel", b"\xe1", b"\x8erger"], (), "437", ["äpfel", "ß", "Ärger"]),
+            (["Straße".encode(), "€".encode()], (), "utf-8", ["Straße", "€"]),
+            ([b"Stra\xdfe", b"L\xe4nge", b"\x80"], (), "1252", ["Straße", "Länge", "€"]),
+            # Under utf-8 the well-formed sequences stay, and each stray byte reads as in
+            # 1252: a surrogate's bytes are three stray bytes.
+            (mixed, ("--code-page=utf-8",), "utf-8", ["Straße", "€", "Ã(", "í\u00a0€", "„pfel"]),
+            (mixed, ("--code-page=437",), "437", ["Stra├ƒe", "Γé¼", "├(", "φáÇ", "äpfel"]),
+        ]
+        for names, words, page, shown in cases:
+            with self.subTest(names=names, words=words):
+                names = names + escapes
+                table = b";".join(names) + b"\r\n" + b";".join(b"v" for _ in names) + b"\r\n"
+                _, doc = self.twin_runs({WORK_INPUT: table}, *words)
+                self.assertDocument(doc, finished_document(table, page=page))
+                self.assertEqual(doc["codePage"], page)
+                self.assertEqual([column["name"] for column in doc["columns"]],
+                                 shown + shown_escapes)
 
     def test_file_names_in_utf8_and_code_page_437(self):
         for name, shown in [("märz.csv".encode(), "märz.csv"), (b"\x8erger.csv", "Ärger.csv")]:
