@@ -14,8 +14,8 @@ from pathlib import Path
 import jsonschema
 
 import reference
-from harness import (BINARY, OUTPUT_NAMES, WORK_INPUT, WRAPPER, E2ETestCase, crlf_lines,
-                     mask, skip_under_wrapper)
+from harness import (BINARY, OUTPUT_NAMES, REAL_TABLES, WORK_INPUT, WRAPPER, E2ETestCase,
+                     crlf_lines, mask, skip_under_wrapper)
 from terminal import (WAIT, LongScanCase, TerminalRun, default_break_signals, fault_env,
                       wait_for_reads)
 from test_run_road import KUNDEN
@@ -230,6 +230,39 @@ class Texts(JsonCase):
         self.assertEqual(doc["columns"][1]["filled"], 0)
         statistics = (self.scratch.folder / "DARVELO.STA").read_bytes()
         self.assertIn(b"Zahl %100000\r\n", statistics)
+
+
+class RealTables(JsonCase):
+    """Public tables whose names are neither ASCII nor UTF-8. On Windows the same
+    documents: the same names, pages and counts as here."""
+
+    def setUp(self):
+        if not REAL_TABLES.is_dir():
+            self.skipTest(f"no shared data folder at {REAL_TABLES} (DARVELO_SHARED)")
+        super().setUp()
+
+    def test_names_read_by_the_chosen_or_the_named_code_page(self):
+        # (table, option words, code page, a name it holds)
+        cases = [
+            ("dwd_stationsliste_excel.csv", (), "1252", "Länge"),
+            ("fread_1680_header_encoding.csv", (), "1252", "Straße"),
+            ("swisstopo_plzo_lv95.csv", (), "1252", "Kantonskürzel"),
+            # Mac OS Roman is never guessed: its é (byte 142) is 437's Ä.
+            ("meteofrance_synop_macroman.csv", (), "437", "TempÄrature"),
+            ("meteofrance_synop_macroman.csv", ("--code-page=mac",), "mac", "Température"),
+        ]
+        for table, words, page, name in cases:
+            with self.subTest(table=table, words=words):
+                data = (REAL_TABLES / table).read_bytes()
+                _, doc = self.twin_runs({table: data}, *words, table)
+                self.assertEqual(doc["status"], 0)
+                names = reference.fields(reference.read_lines(data)[0])
+                self.assertEqual(doc["codePage"], page)
+                self.assertEqual([column["name"] for column in doc["columns"]],
+                                 [reference.read_by(n, page) for n in names])
+                self.assertEqual(doc["alphabetical"], [reference.read_by(n, page)
+                                                       for n in reference.exchange_sort(names)])
+                self.assertIn(name, doc["alphabetical"])
 
 
 def stopped(code_or_break, message: str, hint: str, **place) -> dict:
