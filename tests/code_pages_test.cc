@@ -60,8 +60,8 @@ TEST(CodePage437, UpperHalfAsUnicode) {
     EXPECT_EQ(in437(std::string(1, static_cast<char>(c.byte))), c.utf8) << int{c.byte};
   }
   EXPECT_EQ(in437("Index au\xE1"
-                                "erhalb, dr\x81"
-                                "cken"),
+                  "erhalb, dr\x81"
+                  "cken"),
             "Index außerhalb, drücken");
 }
 
@@ -220,10 +220,10 @@ TEST(CodePages, Utf8ReadsStrayBytesAs1252) {
        "e;L\xE4nge",
        "Straße;Länge"},
       {"\x80\x81\x9F", "€\u0081Ÿ"},
-      {"\xC3", "Ã"},                       // cut short at the end
+      {"\xC3", "Ã"},  // cut short at the end
       {"\xC3(", "Ã("},
-      {"\xED\xA0\x80", "í\u00A0€"},        // a surrogate is no sequence
-      {"\xC0\xAF", "À¯"},                  // nor an overlong form
+      {"\xED\xA0\x80", "í\u00A0€"},  // a surrogate is no sequence
+      {"\xC0\xAF", "À¯"},            // nor an overlong form
       {"\xF0\x9F\x98\x80\x9F", "😀Ÿ"},
   };
   for (const auto& c : cases) EXPECT_EQ(utf8FromCodePage(CodePage::utf8, c.bytes), c.shown);
@@ -265,8 +265,8 @@ TEST(CodePages, NamesAndAliasesInAnyLetterCase) {
     CodePage page;
     std::string_view name;
   } names[] = {
-      {CodePage::cp437, "437"},      {CodePage::cp850, "850"},        {CodePage::cp1252, "1252"},
-      {CodePage::latin1, "latin-1"}, {CodePage::latin9, "latin-9"},   {CodePage::mac, "mac"},
+      {CodePage::cp437, "437"},      {CodePage::cp850, "850"},      {CodePage::cp1252, "1252"},
+      {CodePage::latin1, "latin-1"}, {CodePage::latin9, "latin-9"}, {CodePage::mac, "mac"},
       {CodePage::utf8, "utf-8"},
   };
   for (const auto& n : names) {
@@ -295,7 +295,7 @@ TEST(CodePages, ChoiceFromTheHeaderLine) {
        CodePage::cp1252},  // 1252 German: ß ä ü, in 437 ▀ Σ ⁿ
       {"Temp\xE9rature;Pr\xE9vision;Ann\xE9"
        "e",
-       CodePage::cp1252},  // 1252 French: é, in 437 Θ
+       CodePage::cp1252},                         // 1252 French: é, in 437 Θ
       {"Gar\xE7on;\xC9t\xE9", CodePage::cp1252},  // ç É é, in 437 τ ╔ Θ
       {"M\x81ller;Stra\xE1"
        "e",
@@ -306,7 +306,7 @@ TEST(CodePages, ChoiceFromTheHeaderLine) {
       {"Gr\x94\xE1"
        "e;\x8E"
        "nderung",
-       CodePage::cp437},  // ö ß Ä, in 1252 a quote mark, á and Ž: 3 to 2
+       CodePage::cp437},                    // ö ß Ä, in 1252 a quote mark, á and Ž: 3 to 2
       {"\xD7;\xF7;\xB0", CodePage::cp437},  // × ÷ ° are no letters: 0 to 0
       {"Stra\xC3\x9F"
        "e;L\xE4nge",

@@ -220,11 +220,11 @@ struct PageName {
 
 // Each page's own name first: the result names the page by it.
 constexpr std::array pageNames{
-    PageName{"437", CodePage::cp437},       PageName{"850", CodePage::cp850},
-    PageName{"1252", CodePage::cp1252},     PageName{"latin-1", CodePage::latin1},
-    PageName{"latin-9", CodePage::latin9},  PageName{"mac", CodePage::mac},
-    PageName{"utf-8", CodePage::utf8},      PageName{"cp437", CodePage::cp437},
-    PageName{"cp850", CodePage::cp850},     PageName{"cp1252", CodePage::cp1252},
+    PageName{"437", CodePage::cp437},           PageName{"850", CodePage::cp850},
+    PageName{"1252", CodePage::cp1252},         PageName{"latin-1", CodePage::latin1},
+    PageName{"latin-9", CodePage::latin9},      PageName{"mac", CodePage::mac},
+    PageName{"utf-8", CodePage::utf8},          PageName{"cp437", CodePage::cp437},
+    PageName{"cp850", CodePage::cp850},         PageName{"cp1252", CodePage::cp1252},
     PageName{"windows-1252", CodePage::cp1252},
 };
 
@@ -246,8 +246,8 @@ std::string_view codePageName(CodePage page) {
 
 CodePage chooseCodePage(std::string_view headerLine) {
   if (isValidUtf8(headerLine)) return CodePage::utf8;
-  const bool latin = latinLetterCount(cp1252Table, headerLine) >
-                     latinLetterCount(cp437Table, headerLine);
+  const bool latin =
+      latinLetterCount(cp1252Table, headerLine) > latinLetterCount(cp437Table, headerLine);
   return latin ? CodePage::cp1252 : CodePage::cp437;
 }
 

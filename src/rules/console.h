@@ -2,8 +2,9 @@
 // a console that cannot be written to (a closed pipe, a full disk) is ignored. A
 // status line on standard error is erased before the console writes. A terminal that
 // shows UTF-8 gets each line as console_display.h gives it, and the table's own bytes
-// read by the table's code page; everything else gets the bytes as they are. A hidden console keeps standard output for another use: it drops
-// every byte, never clears and is never interactive.
+// read by the table's code page; everything else gets the bytes as they are. A hidden
+// console keeps standard output for another use: it drops every byte, never clears and
+// is never interactive.
 #pragma once
 
 #include <optional>

@@ -18,7 +18,7 @@ struct RunOptions {
   bool json = false;
   Dialect dialect;
   bool readingOptionsGiven = false;     // --quotes, --sep or --skip, whatever their values
-  std::optional<CodePage> codePage;     // the table's, chosen from its header without
+  std::optional<CodePage> codePage;     // else the run chooses it from the header line
   std::optional<std::string> htmlFile;  // the value as typed
 };
 

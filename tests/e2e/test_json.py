@@ -211,6 +211,22 @@ class Texts(JsonCase):
                 self.assertEqual([column["name"] for column in doc["columns"]],
                                  shown + shown_escapes)
 
+    def test_code_page_of_the_header_line_the_reading_takes(self):
+        street = b"Stra\xe1e;x\r\n1;2\r\n"  # á in 1252, ß in 437: a tie, which 437 wins
+        # (table, option words, code page)
+        cases = [
+            (street, (), "437"),
+            # The mark is no part of the header line; read as 1252, its ï would win.
+            (reference.BYTE_ORDER_MARK + street, (), "437"),
+            (b"L\xe4nge;\xfc\r\n" + street, (), "1252"),
+            (b"L\xe4nge;\xfc\r\n" + street, ("--skip=1",), "437"),
+            ("Übersicht\r\n".encode() + street, ("--skip=1",), "437"),
+        ]
+        for table, words, page in cases:
+            with self.subTest(table=table[:12], words=words):
+                _, doc = self.twin_runs({WORK_INPUT: table}, *words)
+                self.assertEqual(doc["codePage"], page)
+
     def test_file_names_in_utf8_and_code_page_437(self):
         for name, shown in [("märz.csv".encode(), "märz.csv"), (b"\x8erger.csv", "Ärger.csv")]:
             with self.subTest(name=name):
