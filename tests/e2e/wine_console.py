@@ -55,7 +55,7 @@ class WindowsConsoleTest(E2ETestCase):
 
 
     def test_help_and_version_without_clear_or_prompt(self):
-        for word, first_line in (("--help", b"Usage: darvelo TABLE"), ("--version",
+        for word, first_line in (("--help", b"Usage: darvelo [OPTIONS] TABLE"), ("--version",
                                                                       b"darvelo 1.3")):
             with self.subTest(word=word):
                 run = self.start(word)
