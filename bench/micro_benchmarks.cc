@@ -118,7 +118,7 @@ void fieldSplitter(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t filled = 0;
     for (const std::string& row : rows) {
-      FieldSplitter splitter(row);
+      FieldSplitter splitter(row, Dialect{});
       for (std::string_view field; splitter.nextField(field);) filled += !field.empty();
     }
     benchmark::DoNotOptimize(filled);

@@ -16,10 +16,11 @@
 
 namespace darvelo {
 
-HeaderCheckRun::HeaderCheckRun(RunOutput output)
+HeaderCheckRun::HeaderCheckRun(RunOutput output, const Dialect& dialect)
     : jsonDocument_(output == RunOutput::jsonDocument),
       console_(jsonDocument_ ? ConsoleOutput::hidden : ConsoleOutput::shown),
-      writer_(console_, channels_) {}
+      writer_(console_, channels_),
+      dialect_(dialect) {}
 
 int HeaderCheckRun::execute(const std::string& commandTail) {
   commandTail_ = commandTail;
@@ -65,8 +66,8 @@ void HeaderCheckRun::runSteps() {
   openOutput(listChannel, listName);
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
   enterStep(RunStep::scan, workInputName);
-  storeHeaderNames(channels_, lineRules_, tables_);
-  countFilledFields(channels_, tables_, clonedSource_);
+  storeHeaderNames(channels_, lineRules_, dialect_, tables_);
+  countFilledFields(channels_, dialect_, tables_, clonedSource_);
   if (jsonDocument_) record_.columns = tables_;
   enterStep(RunStep::statistics);
   writeStatistics(writer_, channels_, tables_);
@@ -134,7 +135,7 @@ int HeaderCheckRun::countHeaderFields() {
   std::string headerLine;
   input.readLine(headerLine, headerLineNumber);
   int headerCount = 0;
-  FieldSplitter splitter(headerLine);
+  FieldSplitter splitter(headerLine, dialect_);
   for (std::string_view field; splitter.nextField(field);) ++headerCount;
   channels_.closeChannel(inputChannel);
   return headerCount;

@@ -10,6 +10,7 @@
 
 #include "rules/channel_table.h"
 #include "rules/console.h"
+#include "rules/dialect.h"
 #include "rules/line_writer.h"
 #include "run/column_tables.h"
 #include "run/failure_hint.h"
@@ -26,7 +27,8 @@ enum class RunOutput { console, jsonDocument };
 
 class HeaderCheckRun {
  public:
-  explicit HeaderCheckRun(RunOutput output = RunOutput::console);
+  // `dialect`: how the header line and the data rows are split into fields.
+  explicit HeaderCheckRun(RunOutput output = RunOutput::console, const Dialect& dialect = {});
   // Runs the whole check for the prepared command-line text and returns the exit
   // status: 0, the code of the first failure, or 130 after a break. An argument that
   // asks for the usage or the version text gets that text alone, and status 0.
@@ -54,6 +56,7 @@ class HeaderCheckRun {
   LineWriter writer_;
   std::string commandTail_;  // as typed
   std::string sourceArgument_;
+  Dialect dialect_;
   LineRules lineRules_;
   ClonedSource clonedSource_;
   ColumnTables tables_;

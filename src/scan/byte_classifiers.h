@@ -27,10 +27,15 @@ enum class ByteClassifier { fastest, baseline, plain };
 // the fastest way).
 enum class RowEnds { cr, crOrLf, lf };
 
-// Each byte classifier gives bit masks, bit i for byte i: `equalTo` over 64 bytes;
-// `irregular` over 32: NUL, byte 26, and by the row ends an LF whose byte before is no
-// CR (RowEnds::cr) or a CR (RowEnds::lf).
-struct PlainBytes {
+// Each byte classifier gives bit masks, bit i for byte i: `equalTo` and `separators`
+// (the separator given, set once for a scan) over 64 bytes; `irregular` over 32: NUL,
+// byte 26, and by the row ends an LF whose byte before is no CR (RowEnds::cr) or a CR
+// (RowEnds::lf).
+class PlainBytes {
+ public:
+  explicit PlainBytes(unsigned char separator) : separator_(separator) {}
+  unsigned char separator() const { return separator_; }
+  std::uint64_t separators(const unsigned char* bytes) const { return equalTo(bytes, separator_); }
   static std::uint64_t equalTo(const unsigned char* bytes, unsigned char wanted) {
     std::uint64_t bits = 0;
     for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{bytes[i] == wanted} << i;
@@ -48,20 +53,20 @@ struct PlainBytes {
     }
     return bits;
   }
+
+ private:
+  unsigned char separator_;
 };
 
 #if defined(__x86_64__)
-struct Sse2Bytes {
-  static std::uint32_t equal16(const unsigned char* bytes, unsigned char wanted) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    return static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(wanted)))));
-  }
+class Sse2Bytes {
+ public:
+  explicit Sse2Bytes(unsigned char separator)
+      : separator_(separator), separators_(_mm_set1_epi8(static_cast<char>(separator))) {}
+  unsigned char separator() const { return separator_; }
+  std::uint64_t separators(const unsigned char* bytes) const { return equalTo(bytes, separators_); }
   static std::uint64_t equalTo(const unsigned char* bytes, unsigned char wanted) {
-    return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
-  }
-  static std::uint32_t equal32(const unsigned char* bytes, unsigned char wanted) {
-    return equal16(bytes, wanted) | equal16(bytes + 16, wanted) << 16;
+    return equalTo(bytes, _mm_set1_epi8(static_cast<char>(wanted)));
   }
   template <RowEnds ends>
   static std::uint32_t irregular16(const unsigned char* bytes) {
@@ -84,18 +89,34 @@ struct Sse2Bytes {
   static std::uint32_t irregular(const unsigned char* bytes) {
     return irregular16<ends>(bytes) | irregular16<ends>(bytes + 16) << 16;
   }
+
+ private:
+  static std::uint32_t equal16(const unsigned char* bytes, __m128i wanted) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
+  }
+  static std::uint32_t equal32(const unsigned char* bytes, __m128i wanted) {
+    return equal16(bytes, wanted) | equal16(bytes + 16, wanted) << 16;
+  }
+  static std::uint64_t equalTo(const unsigned char* bytes, __m128i wanted) {
+    return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
+  }
+
+  unsigned char separator_;
+  __m128i separators_;
 };
 
-struct Avx2Bytes {
-  [[gnu::target("avx2")]] static std::uint32_t equal32(const unsigned char* bytes,
-                                                       unsigned char wanted) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-    return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(wanted)))));
+class Avx2Bytes {
+ public:
+  [[gnu::target("avx2")]] explicit Avx2Bytes(unsigned char separator)
+      : separator_(separator), separators_(_mm256_set1_epi8(static_cast<char>(separator))) {}
+  unsigned char separator() const { return separator_; }
+  [[gnu::target("avx2")]] std::uint64_t separators(const unsigned char* bytes) const {
+    return equalTo(bytes, separators_);
   }
   [[gnu::target("avx2")]] static std::uint64_t equalTo(const unsigned char* bytes,
                                                        unsigned char wanted) {
-    return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
+    return equalTo(bytes, _mm256_set1_epi8(static_cast<char>(wanted)));
   }
   template <RowEnds ends>
   [[gnu::target("avx2")]] static std::uint32_t irregular(const unsigned char* bytes) {
@@ -114,6 +135,18 @@ struct Avx2Bytes {
                                                _mm256_cmpeq_epi8(v, _mm256_set1_epi8(lfByte)));
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(stop, loneLf)));
   }
+
+ private:
+  [[gnu::target("avx2")]] static std::uint32_t equal32(const unsigned char* bytes, __m256i wanted) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, wanted)));
+  }
+  [[gnu::target("avx2")]] static std::uint64_t equalTo(const unsigned char* bytes, __m256i wanted) {
+    return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
+  }
+
+  unsigned char separator_;
+  __m256i separators_;
 };
 
 // One pass of compares over the 32 bytes at `at`, of rows whose ends are CRs or LFs
@@ -149,12 +182,18 @@ struct Avx2Half {
   return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(set, bytes), bytes);
 }
 
+// Whether the separator fits the byte sets below beside CR and LF: below 0x80, and
+// with low four bits of its own.
+constexpr bool fitsByteSets(unsigned char separator) {
+  return separator < 0x80 && (separator & 15) != (crByte & 15) && (separator & 15) != (lfByte & 15);
+}
+
 // The byte sets of rows whose ends are CRs or LFs alone, made once for a scan.
+// REQUIRES: fitsByteSets(separator).
 template <RowEnds ends>
 struct Avx2Sets {
   static constexpr unsigned char lineEnd = ends == RowEnds::cr ? crByte : lfByte;
-  static constexpr auto separator = static_cast<unsigned char>(fieldSeparator);
-  [[gnu::target("avx2")]] Avx2Sets()
+  [[gnu::target("avx2")]] explicit Avx2Sets(unsigned char separator)
       : cuts(byteSet({lineEnd, separator})),
         // By the CR rules the LF of a line end too: it never stands next to a quote
         // mark but after a line end's CR.

@@ -54,10 +54,10 @@ const unsigned char* findIrregularWith(const unsigned char* from, const unsigned
 // Whether the byte at `at` ends a field; with RowEnds::crOrLf an LF that directly
 // follows a CR belongs to that CR's line end. The byte before `at` may be looked at.
 template <RowEnds ends>
-bool isCut(const unsigned char* at) {
-  if constexpr (ends == RowEnds::cr) return *at == fieldSeparator || *at == crByte;
-  if constexpr (ends == RowEnds::lf) return *at == fieldSeparator || *at == lfByte;
-  return *at == fieldSeparator || *at == crByte || (*at == lfByte && at[-1] != crByte);
+bool isCut(const unsigned char* at, unsigned char separator) {
+  if constexpr (ends == RowEnds::cr) return *at == separator || *at == crByte;
+  if constexpr (ends == RowEnds::lf) return *at == separator || *at == lfByte;
+  return *at == separator || *at == crByte || (*at == lfByte && at[-1] != crByte);
 }
 
 // The classes of a 64-byte block of clean rows, bit i for byte i: the cuts (separators
@@ -77,7 +77,8 @@ struct BlockClasses {
 // block. `rowStartsHere`: the block's first byte starts a row, whatever byte is before
 // it. The two bytes before the block and the byte after it are looked at.
 template <typename Bytes, RowEnds ends>
-BlockClasses classify(const unsigned char* block, bool rowStartsHere, bool& carry) {
+BlockClasses classify(const Bytes& bytes, const unsigned char* block, bool rowStartsHere,
+                      bool& carry) {
   // The LFs that belong to a CR's line end, and the line ends.
   std::uint64_t lineEndLfs = 0, lineEnds = 0;
   if constexpr (ends == RowEnds::lf) {
@@ -89,13 +90,13 @@ BlockClasses classify(const unsigned char* block, bool rowStartsHere, bool& carr
     lineEndLfs = ends == RowEnds::cr ? lfs : lfs & crBefore;
     lineEnds = crs | (lfs & ~lineEndLfs);
   }
-  const std::uint64_t cuts =
-      Bytes::equalTo(block, static_cast<unsigned char>(fieldSeparator)) | lineEnds;
+  const std::uint64_t cuts = bytes.separators(block) | lineEnds;
   const std::uint64_t cutStarts =
-      cuts << 1 | std::uint64_t{rowStartsHere || isCut<ends>(block - 1)};
+      cuts << 1 | std::uint64_t{rowStartsHere || isCut<ends>(block - 1, bytes.separator())};
   const std::uint64_t fieldStarts =
       cutStarts | lineEndLfs << 1 | std::uint64_t{ends != RowEnds::lf && block[-1] == lfByte};
-  const std::uint64_t fieldEnds = cuts >> 1 | std::uint64_t{isCut<ends>(block + 64)} << 63;
+  const std::uint64_t fieldEnds =
+      cuts >> 1 | std::uint64_t{isCut<ends>(block + 64, bytes.separator())} << 63;
   const std::uint64_t endQuotes =
       Bytes::equalTo(block, static_cast<unsigned char>(quoteMark)) & (fieldStarts | fieldEnds);
   const std::uint64_t blanks = Bytes::equalTo(block, static_cast<unsigned char>(blank));
@@ -126,9 +127,9 @@ void keepUpTo(BlockClasses& classes, const unsigned char* block, const unsigned 
 
 // The classes of `block` for its bytes up to `lastLineEnd` only.
 template <typename Bytes, RowEnds ends>
-BlockClasses classifyUpTo(const unsigned char* block, const unsigned char* lastLineEnd,
-                          bool rowStartsHere, bool& carry) {
-  BlockClasses classes = classify<Bytes, ends>(block, rowStartsHere, carry);
+BlockClasses classifyUpTo(const Bytes& bytes, const unsigned char* block,
+                          const unsigned char* lastLineEnd, bool rowStartsHere, bool& carry) {
+  BlockClasses classes = classify<Bytes, ends>(bytes, block, rowStartsHere, carry);
   keepUpTo(classes, block, lastLineEnd);
   return classes;
 }
@@ -145,7 +146,7 @@ const unsigned char* rowAfter(const unsigned char* block, std::uint64_t lineEnds
 // when one of them fails, so the counts are never used.
 [[gnu::cold, gnu::noinline]] void raiseFirstFailure(const unsigned char* rowStart,
                                                     const unsigned char* lastLineEnd, RowEnds ends,
-                                                    std::uint64_t line,
+                                                    const Dialect& dialect, std::uint64_t line,
                                                     std::span<std::uint64_t> counts) {
   const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
   while (rowStart <= lastLineEnd) {
@@ -153,7 +154,7 @@ const unsigned char* rowAfter(const unsigned char* block, std::uint64_t lineEnds
     while (*lineEnd != crByte && !(ends != RowEnds::cr && *lineEnd == lfByte)) ++lineEnd;
     countDataRow(
         {reinterpret_cast<const char*>(rowStart), static_cast<std::size_t>(lineEnd - rowStart)},
-        columns, line++);
+        dialect, columns, line++);
     rowStart = nextRowStart(lineEnd);
   }
 }
@@ -166,7 +167,9 @@ std::uint64_t rowEndsIn(std::uint64_t lineEnds) {
 // looked at once a block.
 template <typename Bytes, RowEnds ends>
 CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* lastLineEnd,
-                        std::uint64_t firstLine, std::span<std::uint64_t> counts) {
+                        const Dialect& dialect, std::uint64_t firstLine,
+                        std::span<std::uint64_t> counts) {
+  const Bytes bytes(dialect.separator);
   std::uint64_t* const count = counts.data();
   const std::size_t pastLastColumn = counts.size() - 1;
   std::size_t k = 1;
@@ -175,7 +178,7 @@ CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* las
   const unsigned char* rowAtBlockStart = lineStart;
   for (const unsigned char* block = lineStart; block <= lastLineEnd; block += 64) {
     const BlockClasses classes =
-        classifyUpTo<Bytes, ends>(block, lastLineEnd, block == lineStart, carry);
+        classifyUpTo<Bytes, ends>(bytes, block, lastLineEnd, block == lineStart, carry);
     for (std::uint64_t cuts = classes.cuts; cuts != 0;) {
       const unsigned at = static_cast<unsigned>(__builtin_ctzll(cuts));
       cuts &= cuts - 1;
@@ -184,7 +187,7 @@ CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* las
       if ((classes.lineEnds >> at & 1) != 0) k = 1;
     }
     if (count[pastLastColumn] != 0) [[unlikely]] {
-      raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends, firstLine + rows, counts);
+      raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends, dialect, firstLine + rows, counts);
     }
     rowAtBlockStart = rowAfter(block, classes.lineEnds, rowAtBlockStart);
     rows += rowEndsIn(classes.lineEnds);
@@ -212,11 +215,12 @@ constexpr std::uint64_t fullRowEnds(std::size_t columns) {
 template <RowEnds ends>
 class RowByRowCounter {
  public:
-  [[gnu::target("avx2")]] RowByRowCounter(const unsigned char* lineStart, std::uint64_t firstLine,
-                                          std::span<std::uint64_t> counts,
+  [[gnu::target("avx2")]] RowByRowCounter(const unsigned char* lineStart, const Dialect& dialect,
+                                          std::uint64_t firstLine, std::span<std::uint64_t> counts,
                                           std::span<unsigned char> wideTallies,
                                           std::span<std::uint64_t> wideRowWords)
-      : counts_(counts),
+      : dialect_(dialect),
+        counts_(counts),
         columns_(counts.size() - 2),
         firstLine_(firstLine),
         lineStart_(lineStart),
@@ -239,7 +243,8 @@ class RowByRowCounter {
     const bool failed = rowFields_ + fields < 64 ? addNarrow(filled, rowEnds, fields)
                                                  : addAnyWidth(filled, rowEnds, fields);
     if (failed) [[unlikely]] {
-      raiseFirstFailure(rowAtStartOf(block), lastLineEnd, ends, firstLine_ + rows_, counts_);
+      raiseFirstFailure(rowAtStartOf(block), lastLineEnd, ends, dialect_, firstLine_ + rows_,
+                        counts_);
     }
     rows_ += rowEndsIn(classes.lineEnds);
   }
@@ -374,6 +379,7 @@ class RowByRowCounter {
     return pastLastColumn;
   }
 
+  const Dialect& dialect_;
   std::span<std::uint64_t> counts_;
   std::size_t columns_;
   std::uint64_t firstLine_;
@@ -435,11 +441,12 @@ template <RowEnds ends>
 // The classes of a block; under the CR or the LF rules alone the irregular bytes
 // are looked for only where the one pass of compares saw one may be.
 template <RowEnds ends>
-[[gnu::target("avx2,bmi")]] Avx2Block classifyOnce(const unsigned char* block, bool rowStartsHere,
+[[gnu::target("avx2,bmi")]] Avx2Block classifyOnce(const Avx2Bytes& bytes,
+                                                   const unsigned char* block, bool rowStartsHere,
                                                    const Avx2Sets<ends>& sets, bool& cutBefore,
                                                    bool& carry) {
   if constexpr (ends == RowEnds::crOrLf) {
-    return {classify<Avx2Bytes, ends>(block, rowStartsHere, carry), true};
+    return {classify<Avx2Bytes, ends>(bytes, block, rowStartsHere, carry), true};
   } else {
     return classifyAvx2<ends>(block, rowStartsHere, sets, cutBefore, carry);
   }
@@ -447,23 +454,26 @@ template <RowEnds ends>
 
 // Counts the rows from `from` up to the last line end before `to` and before the
 // first byte that findIrregularWith stops at, in one pass: each block is looked at
-// for such bytes just before its rows are counted.
+// for such bytes just before its rows are counted. REQUIRES: the dialect's separator
+// fitsByteSets.
 template <RowEnds ends>
 [[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] CleanRows countRowsByRow(
-    const unsigned char* from, const unsigned char* to, std::uint64_t firstLine,
-    std::span<std::uint64_t> counts) {
+    const unsigned char* from, const unsigned char* to, const Dialect& dialect,
+    std::uint64_t firstLine, std::span<std::uint64_t> counts) {
   const unsigned char* lastLineEnd = findLastLineEnd(from, to, ends);
   if (lastLineEnd == nullptr) return {from, 0};
   // Made for every table: a row of more than 64 fields fits a narrower one when its
   // values past the last column are empty.
   std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
   std::vector<std::uint64_t> wideRowWords(surelyShortRow / 64 + 2);
-  RowByRowCounter<ends> counter(from, firstLine, counts, wideTallies, wideRowWords);
-  const Avx2Sets<ends> sets;  // unused where CR and LF both end rows
+  RowByRowCounter<ends> counter(from, dialect, firstLine, counts, wideTallies, wideRowWords);
+  // Where CR and LF both end rows the classifier's compares serve, elsewhere the sets.
+  const Avx2Bytes bytes(dialect.separator);
+  const Avx2Sets<ends> sets(dialect.separator);
   bool carry = false, cutBefore = false;
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block <= lastLineEnd; block += 64) {
-    Avx2Block scanned = classifyOnce<ends>(block, block == from, sets, cutBefore, carry);
+    Avx2Block scanned = classifyOnce<ends>(bytes, block, block == from, sets, cutBefore, carry);
     const unsigned char* const irregular =
         scanned.mayBeIrregular || rowMayBeTooLong(block, rowStartBound)
             ? irregularIn<ends>(block, lastLineEnd, rowStartBound, block == from)
@@ -495,9 +505,10 @@ template <RowEnds ends>
 template <RowEnds ends>
 [[gnu::target("avx2,bmi"), gnu::flatten]] CleanRows countRowsAvx2(const unsigned char* lineStart,
                                                                   const unsigned char* lastLineEnd,
+                                                                  const Dialect& dialect,
                                                                   std::uint64_t firstLine,
                                                                   std::span<std::uint64_t> counts) {
-  return countRowsWith<Avx2Bytes, ends>(lineStart, lastLineEnd, firstLine, counts);
+  return countRowsWith<Avx2Bytes, ends>(lineStart, lastLineEnd, dialect, firstLine, counts);
 }
 
 #endif
@@ -518,11 +529,11 @@ const unsigned char* findIrregularBy(const unsigned char* from, const unsigned c
 
 template <RowEnds ends>
 CleanRows countCleanRowsBy(const unsigned char* from, const unsigned char* to,
-                           std::uint64_t firstLine, std::span<std::uint64_t> counts,
-                           ByteClassifier classifier) {
+                           const Dialect& dialect, std::uint64_t firstLine,
+                           std::span<std::uint64_t> counts, ByteClassifier classifier) {
 #if defined(__x86_64__)
-  if (classifier == ByteClassifier::fastest && countsInOnePass()) {
-    return countRowsByRow<ends>(from, to, firstLine, counts);
+  if (classifier == ByteClassifier::fastest && countsInOnePass(dialect)) {
+    return countRowsByRow<ends>(from, to, dialect, firstLine, counts);
   }
 #endif
   const unsigned char* const lastLineEnd =
@@ -530,13 +541,13 @@ CleanRows countCleanRowsBy(const unsigned char* from, const unsigned char* to,
   if (lastLineEnd == nullptr) return {from, 0};
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && hasAvx2()) {
-    return countRowsAvx2<ends>(from, lastLineEnd, firstLine, counts);
+    return countRowsAvx2<ends>(from, lastLineEnd, dialect, firstLine, counts);
   }
 #endif
   if (classifier == ByteClassifier::plain) {
-    return countRowsWith<PlainBytes, ends>(from, lastLineEnd, firstLine, counts);
+    return countRowsWith<PlainBytes, ends>(from, lastLineEnd, dialect, firstLine, counts);
   }
-  return countRowsWith<BaselineBytes, ends>(from, lastLineEnd, firstLine, counts);
+  return countRowsWith<BaselineBytes, ends>(from, lastLineEnd, dialect, firstLine, counts);
 }
 
 }  // namespace
@@ -561,24 +572,25 @@ const unsigned char* findLastLineEnd(const unsigned char* from, const unsigned c
   return nullptr;
 }
 
-bool countsInOnePass() {
+bool countsInOnePass(const Dialect& dialect) {
 #if defined(__x86_64__)
-  return hasAvx2() && gathersBitsFast();
+  return hasAvx2() && gathersBitsFast() && fitsByteSets(dialect.separator);
 #else
   return false;
 #endif
 }
 
 CleanRows countCleanRows(const unsigned char* from, const unsigned char* to, RowEnds ends,
-                         std::uint64_t firstLine, std::span<std::uint64_t> counts,
-                         ByteClassifier classifier) {
+                         const Dialect& dialect, std::uint64_t firstLine,
+                         std::span<std::uint64_t> counts, ByteClassifier classifier) {
   switch (ends) {
-    case RowEnds::cr: return countCleanRowsBy<RowEnds::cr>(from, to, firstLine, counts, classifier);
+    case RowEnds::cr:
+      return countCleanRowsBy<RowEnds::cr>(from, to, dialect, firstLine, counts, classifier);
     case RowEnds::crOrLf:
-      return countCleanRowsBy<RowEnds::crOrLf>(from, to, firstLine, counts, classifier);
+      return countCleanRowsBy<RowEnds::crOrLf>(from, to, dialect, firstLine, counts, classifier);
     case RowEnds::lf: break;
   }
-  return countCleanRowsBy<RowEnds::lf>(from, to, firstLine, counts, classifier);
+  return countCleanRowsBy<RowEnds::lf>(from, to, dialect, firstLine, counts, classifier);
 }
 
 }  // namespace darvelo
