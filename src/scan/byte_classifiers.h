@@ -1,6 +1,6 @@
 // The byte classifiers of the block path: bit masks of a block's bytes, bit i for
 // byte i, by plain code, by SSE2 or by AVX2, and which of them this processor has. With
-// the column tallies, the tool's only processor-specific code.
+// the block path's counters, the tool's only processor-specific code.
 #pragma once
 
 #include <algorithm>
@@ -188,42 +188,73 @@ constexpr bool fitsByteSets(unsigned char separator) {
   return separator < 0x80 && (separator & 15) != (crByte & 15) && (separator & 15) != (lfByte & 15);
 }
 
-// The byte sets of rows whose ends are CRs or LFs alone, made once for a scan.
-// REQUIRES: fitsByteSets(separator).
-template <RowEnds ends>
-struct Avx2Sets {
+// The byte sets of rows whose ends are CRs or LFs alone, made once for a scan, each
+// looked up for 32 bytes at once. With `separatorInSets` (the separator fitsByteSets)
+// the separator is one of their members, else it is compared apart: one compare more
+// for the cuts and for each neighbour of a quote mark.
+template <RowEnds ends, bool separatorInSets>
+class Avx2Sets {
+ public:
   static constexpr unsigned char lineEnd = ends == RowEnds::cr ? crByte : lfByte;
   [[gnu::target("avx2")]] explicit Avx2Sets(unsigned char separator)
-      : cuts(byteSet({lineEnd, separator})),
+      : separator_(_mm256_set1_epi8(static_cast<char>(separator))),
+        cuts_(separatorInSets ? byteSet({lineEnd, separator}) : byteSet({lineEnd})),
         // By the CR rules the LF of a line end too: it never stands next to a quote
         // mark but after a line end's CR.
-        nextToQuotes(ends == RowEnds::cr ? byteSet({crByte, lfByte, separator}) : cuts),
-        unquotedNoStops(ends == RowEnds::cr ? byteSet({static_cast<unsigned char>(blank), lfByte})
-                                            : byteSet({static_cast<unsigned char>(blank)})),
-        irregular(ends == RowEnds::cr ? byteSet({nulByte, endOfDataByte})
-                                      : byteSet({nulByte, endOfDataByte, crByte})) {}
-  __m256i cuts;
-  __m256i nextToQuotes;     // the bytes that put a quote mark first or last in its field
-  __m256i unquotedNoStops;  // the bytes that are no stop wherever they stand
-  __m256i irregular;        // but for a lone LF by the CR rules
+        nextToQuotes_(ends != RowEnds::cr ? cuts_
+                      : separatorInSets   ? byteSet({crByte, lfByte, separator})
+                                          : byteSet({crByte, lfByte})),
+        unquotedNoStops_(ends == RowEnds::cr ? byteSet({static_cast<unsigned char>(blank), lfByte})
+                                             : byteSet({static_cast<unsigned char>(blank)})),
+        irregular_(ends == RowEnds::cr ? byteSet({nulByte, endOfDataByte})
+                                       : byteSet({nulByte, endOfDataByte, crByte})) {}
+
+  // The separators and line ends.
+  [[gnu::target("avx2")]] __m256i cuts(__m256i bytes) const {
+    return withSeparators(bytes, inSet(bytes, cuts_));
+  }
+  // The bytes that put a quote mark next to them first or last in its field.
+  [[gnu::target("avx2")]] __m256i nextToQuotes(__m256i bytes) const {
+    return withSeparators(bytes, inSet(bytes, nextToQuotes_));
+  }
+  // The bytes that are no stop wherever they stand.
+  [[gnu::target("avx2")]] __m256i unquotedNoStops(__m256i bytes) const {
+    return inSet(bytes, unquotedNoStops_);
+  }
+  // The bytes only the exact line reader may take, but for a lone LF by the CR rules.
+  [[gnu::target("avx2")]] __m256i irregular(__m256i bytes) const {
+    return inSet(bytes, irregular_);
+  }
+
+ private:
+  [[gnu::target("avx2")]] __m256i withSeparators(__m256i bytes, __m256i found) const {
+    if constexpr (separatorInSets) return found;
+    return _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, separator_));
+  }
+
+  __m256i separator_;
+  __m256i cuts_;
+  __m256i nextToQuotes_;
+  __m256i unquotedNoStops_;
+  __m256i irregular_;
 };
 
-template <RowEnds ends>
-[[gnu::target("avx2")]] Avx2Half classifyHalf(const unsigned char* at, const Avx2Sets<ends>& sets) {
+template <RowEnds ends, bool separatorInSets>
+[[gnu::target("avx2")]] Avx2Half classifyHalf(const unsigned char* at,
+                                              const Avx2Sets<ends, separatorInSets>& sets) {
   const __m256i bytes = load32(at), before = load32(at - 1), after = load32(at + 1);
   // A quote mark next to a cut (or, by the CR rules, after the LF of a line end)
   // stands first or last in its field.
-  const __m256i fieldEdges =
-      _mm256_or_si256(inSet(before, sets.nextToQuotes), inSet(after, sets.nextToQuotes));
+  const __m256i fieldEdges = _mm256_or_si256(sets.nextToQuotes(before), sets.nextToQuotes(after));
   const __m256i noStops = _mm256_or_si256(
-      inSet(bytes, sets.unquotedNoStops),
+      sets.unquotedNoStops(bytes),
       _mm256_and_si256(equalBytes(bytes, static_cast<unsigned char>(quoteMark)), fieldEdges));
-  __m256i irregular = inSet(bytes, sets.irregular);
+  __m256i irregular = sets.irregular(bytes);
   if constexpr (ends == RowEnds::cr) {
     irregular = _mm256_or_si256(
         irregular, _mm256_andnot_si256(equalBytes(before, crByte), equalBytes(bytes, lfByte)));
   }
-  return {inSet(bytes, sets.cuts), equalBytes(bytes, sets.lineEnd), noStops, irregular};
+  return {sets.cuts(bytes), equalBytes(bytes, sets.lineEnd), noStops, irregular};
 }
 
 [[gnu::target("avx2")]] inline std::uint64_t bitsOf(__m256i low, __m256i high) {

@@ -156,7 +156,7 @@ std::uint64_t countSequentially(InputFile& input, const Dialect& dialect, std::u
   std::vector<std::uint64_t> counts(filledCounts.size() + 1);
   RowTally tally{firstLine};
   std::optional<MappedWindows> windows;
-  if (plan.windowBytes > 0 && countsInOnePass(dialect)) {
+  if (plan.windowBytes > 0 && countsInOnePass()) {
     windows.emplace(input.handle(), dataSize, plan.windowBytes);
   }
   countRows(

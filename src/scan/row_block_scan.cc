@@ -7,7 +7,6 @@
 #include "rules/field_splitter.h"
 #include "rules/line_rules.h"
 #include "scan/byte_classifiers.h"
-#include "scan/column_tallies.h"
 #include "scan/row_count.h"
 
 namespace darvelo {
@@ -196,6 +195,96 @@ CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* las
 }
 
 #if defined(__x86_64__)
+// The tallies stay beside the counter that raises them: emptying them is a call in the
+// hot loop, and only to a function of this file does the compiler keep the loop's
+// values in the registers the callee leaves alone (2 % fewer instructions than with the
+// tallies in a header of their own).
+
+// Byte i is 0xFF when bit i of `bits` is set: each byte takes the byte of `bits` that
+// holds its bit, then tests that bit.
+[[gnu::target("avx2")]] __m256i spreadBits(std::uint32_t bits) {
+  const __m256i byteOfBit = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                             2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+  const __m256i bitInByte = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
+  const __m256i spread = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), byteOfBit);
+  return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bitInByte), bitInByte);
+}
+
+// A tally of one byte per column is raised once a row at most: emptied into the
+// counts every 255 rows, it cannot overflow.
+constexpr unsigned rowsPerTally = 255;
+
+// Per-column counters of one byte for the columns 1 to 64, raised by a bit mask at
+// once: bit j counts for column j % `period` + 1, `period` being the table's width, or
+// 64 for wider tables. The mask is a row's (bit j for column j + 1), or a stretch of
+// whole rows of `period` fields each, laid one after another.
+class ColumnTallies {
+ public:
+  // `highHalf`: masks may have bits from 32 up.
+  [[gnu::target("avx2")]] ColumnTallies(std::size_t period, bool highHalf)
+      : low_(_mm256_setzero_si256()),
+        high_(_mm256_setzero_si256()),
+        period_(period),
+        highHalf_(highHalf) {}
+  [[gnu::target("avx2")]] void add(std::uint64_t columnBits, std::span<std::uint64_t> counts) {
+    low_ = _mm256_sub_epi8(low_, spreadBits(static_cast<std::uint32_t>(columnBits)));
+    if (highHalf_) {
+      high_ = _mm256_sub_epi8(high_, spreadBits(static_cast<std::uint32_t>(columnBits >> 32)));
+    }
+    if (++rows_ == rowsPerTally) emptyInto(counts);
+  }
+  [[gnu::target("avx2"), gnu::noinline]] void emptyInto(std::span<std::uint64_t> counts) {
+    alignas(32) unsigned char tallies[64];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(tallies), low_);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(tallies + 32), high_);
+    const std::size_t columns = std::min<std::size_t>(64, counts.size() - 2);
+    for (std::size_t j = 0, column = 0; j < 64; ++j) {
+      if (column < columns) counts[column + 1] += tallies[j];
+      column = column + 1 == period_ ? 0 : column + 1;
+    }
+    low_ = high_ = _mm256_setzero_si256();
+    rows_ = 0;
+  }
+
+ private:
+  __m256i low_;
+  __m256i high_;
+  std::size_t period_;
+  bool highHalf_;
+  unsigned rows_ = 0;
+};
+
+// Per-column counters of one byte for every column of the rows wider than 64 fields,
+// raised 64 columns at a time: group g holds the columns 64 g + 1 to 64 g + 64.
+class WideTallies {
+ public:
+  // `tallies`: zeros, 64 for each group of the table's columns.
+  WideTallies(std::span<unsigned char> tallies, std::size_t columns)
+      : tallies_(tallies), columns_(columns) {}
+  // REQUIRES: the bits of `columnBits` past the last column are clear.
+  [[gnu::target("avx2")]] void add(std::size_t group, std::uint64_t columnBits) {
+    auto* const at = reinterpret_cast<__m256i*>(tallies_.data() + 64 * group);
+    const auto low = static_cast<std::uint32_t>(columnBits);
+    const auto high = static_cast<std::uint32_t>(columnBits >> 32);
+    _mm256_storeu_si256(at, _mm256_sub_epi8(_mm256_loadu_si256(at), spreadBits(low)));
+    _mm256_storeu_si256(at + 1, _mm256_sub_epi8(_mm256_loadu_si256(at + 1), spreadBits(high)));
+  }
+  void endRow(std::span<std::uint64_t> counts) {
+    if (++rows_ == rowsPerTally) emptyInto(counts);
+  }
+  void emptyInto(std::span<std::uint64_t> counts) {
+    if (rows_ == 0) return;
+    for (std::size_t j = 0; j < columns_; ++j) counts[j + 1] += tallies_[j];
+    std::fill(tallies_.begin(), tallies_.end(), 0);
+    rows_ = 0;
+  }
+
+ private:
+  std::span<unsigned char> tallies_;
+  std::size_t columns_;
+  unsigned rows_ = 0;
+};
+
 // The rows of tables this narrow are short enough that most blocks end one or more:
 // raising a stretch of whole rows at once saves more than the test costs (a table of
 // 5 columns took 23 % less time, one of 10 the same, one of 20 columns 7 % more).
@@ -404,11 +493,11 @@ struct Avx2Block {
 // classify for the CR rules or the LF rules alone, by one load of each byte and its
 // neighbours. `cutBefore`: the byte before the block is a cut; set to whether the
 // block's last byte is one.
-template <RowEnds ends>
+template <RowEnds ends, bool separatorInSets>
 [[gnu::target("avx2,bmi")]] Avx2Block classifyAvx2(const unsigned char* block, bool rowStartsHere,
-                                                   const Avx2Sets<ends>& sets, bool& cutBefore,
-                                                   bool& carry) {
-  const Avx2Half low = classifyHalf<ends>(block, sets), high = classifyHalf<ends>(block + 32, sets);
+                                                   const Avx2Sets<ends, separatorInSets>& sets,
+                                                   bool& cutBefore, bool& carry) {
+  const Avx2Half low = classifyHalf(block, sets), high = classifyHalf(block + 32, sets);
   const std::uint64_t cuts = bitsOf(low.cuts, high.cuts);
   // The bytes before the first are no part of it: the first byte starts a field.
   std::uint64_t noStops = bitsOf(low.noStops, high.noStops);
@@ -440,23 +529,22 @@ template <RowEnds ends>
 
 // The classes of a block; under the CR or the LF rules alone the irregular bytes
 // are looked for only where the one pass of compares saw one may be.
-template <RowEnds ends>
+template <RowEnds ends, bool separatorInSets>
 [[gnu::target("avx2,bmi")]] Avx2Block classifyOnce(const Avx2Bytes& bytes,
                                                    const unsigned char* block, bool rowStartsHere,
-                                                   const Avx2Sets<ends>& sets, bool& cutBefore,
-                                                   bool& carry) {
+                                                   const Avx2Sets<ends, separatorInSets>& sets,
+                                                   bool& cutBefore, bool& carry) {
   if constexpr (ends == RowEnds::crOrLf) {
     return {classify<Avx2Bytes, ends>(bytes, block, rowStartsHere, carry), true};
   } else {
-    return classifyAvx2<ends>(block, rowStartsHere, sets, cutBefore, carry);
+    return classifyAvx2(block, rowStartsHere, sets, cutBefore, carry);
   }
 }
 
 // Counts the rows from `from` up to the last line end before `to` and before the
 // first byte that findIrregularWith stops at, in one pass: each block is looked at
-// for such bytes just before its rows are counted. REQUIRES: the dialect's separator
-// fitsByteSets.
-template <RowEnds ends>
+// for such bytes just before its rows are counted.
+template <RowEnds ends, bool separatorInSets>
 [[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] CleanRows countRowsByRow(
     const unsigned char* from, const unsigned char* to, const Dialect& dialect,
     std::uint64_t firstLine, std::span<std::uint64_t> counts) {
@@ -469,11 +557,11 @@ template <RowEnds ends>
   RowByRowCounter<ends> counter(from, dialect, firstLine, counts, wideTallies, wideRowWords);
   // Where CR and LF both end rows the classifier's compares serve, elsewhere the sets.
   const Avx2Bytes bytes(dialect.separator);
-  const Avx2Sets<ends> sets(dialect.separator);
+  const Avx2Sets<ends, separatorInSets> sets(dialect.separator);
   bool carry = false, cutBefore = false;
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block <= lastLineEnd; block += 64) {
-    Avx2Block scanned = classifyOnce<ends>(bytes, block, block == from, sets, cutBefore, carry);
+    Avx2Block scanned = classifyOnce(bytes, block, block == from, sets, cutBefore, carry);
     const unsigned char* const irregular =
         scanned.mayBeIrregular || rowMayBeTooLong(block, rowStartBound)
             ? irregularIn<ends>(block, lastLineEnd, rowStartBound, block == from)
@@ -532,8 +620,15 @@ CleanRows countCleanRowsBy(const unsigned char* from, const unsigned char* to,
                            const Dialect& dialect, std::uint64_t firstLine,
                            std::span<std::uint64_t> counts, ByteClassifier classifier) {
 #if defined(__x86_64__)
-  if (classifier == ByteClassifier::fastest && countsInOnePass(dialect)) {
-    return countRowsByRow<ends>(from, to, dialect, firstLine, counts);
+  if (classifier == ByteClassifier::fastest && countsInOnePass()) {
+    // No byte sets serve where CR and LF both end rows.
+    if constexpr (ends == RowEnds::crOrLf) {
+      return countRowsByRow<ends, true>(from, to, dialect, firstLine, counts);
+    } else {
+      return fitsByteSets(dialect.separator)
+                 ? countRowsByRow<ends, true>(from, to, dialect, firstLine, counts)
+                 : countRowsByRow<ends, false>(from, to, dialect, firstLine, counts);
+    }
   }
 #endif
   const unsigned char* const lastLineEnd =
@@ -572,9 +667,9 @@ const unsigned char* findLastLineEnd(const unsigned char* from, const unsigned c
   return nullptr;
 }
 
-bool countsInOnePass(const Dialect& dialect) {
+bool countsInOnePass() {
 #if defined(__x86_64__)
-  return hasAvx2() && gathersBitsFast() && fitsByteSets(dialect.separator);
+  return hasAvx2() && gathersBitsFast();
 #else
   return false;
 #endif

@@ -27,10 +27,10 @@ const unsigned char* findLastLineEnd(const unsigned char* from, const unsigned c
                                      RowEnds ends);
 
 // True where countCleanRows reads each byte once, for the bytes only the exact line
-// reader may take and for the counts alike (AVX2 with fast bit gathers, and a separator
-// that fits its byte sets). Elsewhere it reads a stretch twice, and bytes that change
-// in between (a mapped file cut short meanwhile) would be counted unchecked.
-bool countsInOnePass(const Dialect& dialect);
+// reader may take and for the counts alike (AVX2 with fast bit gathers). Elsewhere it
+// reads a stretch twice, and bytes that change in between (a mapped file cut short
+// meanwhile) would be counted unchecked.
+bool countsInOnePass();
 
 struct CleanRows {
   const unsigned char* next;  // the start of the row after the last one counted
