@@ -80,7 +80,7 @@ Outcome fastScan(const std::string& path, std::uint64_t size, std::size_t column
     input.readLine(row);
     countDataRow(row, outcome.counts);
     ScanProgress progress(size);
-    outcome.rows = 1 + countRemainingRows(input, size, 3, outcome.counts, progress, plan);
+    outcome.rows = 1 + countRemainingRows(input, size, 3, outcome.counts, progress, {}, plan);
   });
   return outcome;
 }

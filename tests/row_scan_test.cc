@@ -102,7 +102,7 @@ ScanOutcome referenceScan(const std::string& path, int headerCount) {
 ScanOutcome fastScan(const std::string& path, int headerCount, const SlicePlan& plan) {
   return scanTable(path, headerCount, [&](InputFile& input, std::uint64_t size, auto& counts) {
     ScanProgress progress(size);
-    return countRemainingRows(input, size, firstRestLine, counts, progress, plan);
+    return countRemainingRows(input, size, firstRestLine, counts, progress, {}, plan);
   });
 }
 
@@ -365,9 +365,9 @@ TEST_F(RowScanTest, TheTableScanCountsEveryLineAfterTheHeaderLine) {
     const LineRules rules = channels.input(inputChannel).decideLineRules();
     channels.closeChannel(inputChannel);
     ColumnTables tables = createTables(headerCountOf(std::string(workInputName)));
-    storeHeaderNames(channels, rules, tables);
-    const test::Raised failure =
-        test::failureRaisedBy([&] { countFilledFields(channels, tables, ClonedSource{}); });
+    const std::uint64_t firstDataLine = storeHeaderNames(channels, rules, tables);
+    const test::Raised failure = test::failureRaisedBy(
+        [&] { countFilledFields(channels, tables, ClonedSource{}, firstDataLine); });
     EXPECT_EQ(failure, c.failure) << c.table.substr(0, 12);
     if (c.failure.code == nothingRaised) {
       EXPECT_EQ(tables.dataRowCount, c.rows) << c.table.substr(0, 12);

@@ -69,8 +69,9 @@ void HeaderCheckRun::runSteps() {
   openOutput(listChannel, listName);
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
   enterStep(RunStep::scan, workInputName);
-  storeHeaderNames(channels_, lineRules_, tables_, options_.dialect);
-  countFilledFields(channels_, tables_, clonedSource_, options_.dialect);
+  const std::uint64_t firstDataLine =
+      storeHeaderNames(channels_, lineRules_, tables_, options_.dialect);
+  countFilledFields(channels_, tables_, clonedSource_, firstDataLine, options_.dialect);
   if (jsonDocument_) record_.columns = tables_;
   enterStep(RunStep::statistics);
   writeStatistics(writer_, channels_, tables_);
@@ -152,16 +153,13 @@ int HeaderCheckRun::countHeaderFields() {
   enterStep(RunStep::firstPass, workInputName);
   channels_.openInput(inputChannel, workInputName);
   InputFile& input = channels_.input(inputChannel);
-  lineRules_ = input.decideLineRules();
+  lineRules_ = decideLineRules(input, options_.dialect);
   if (options_.dialect.skip > 0) {
     enterStep(RunStep::skippingLines, workInputName);
     skipLinesBeforeHeader(input, options_.dialect);
   }
-  std::string headerLine;
-  input.readLine(headerLine, headerLineOf(options_.dialect));
   int headerCount = 0;
-  FieldSplitter splitter(headerLine);
-  for (std::string_view field; splitter.nextField(field);) ++headerCount;
+  readHeaderFields(input, options_.dialect, [&](std::string_view) { ++headerCount; });
   channels_.closeChannel(inputChannel);
   return headerCount;
 }

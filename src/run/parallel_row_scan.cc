@@ -151,17 +151,19 @@ bool sequentialHook(std::uint64_t nextOffset, ScanProgress& progress) {
 // thread; return the number of rows.
 std::uint64_t countSequentially(InputFile& input, std::uint64_t dataSize, std::uint64_t firstLine,
                                 std::span<std::uint64_t> filledCounts, ScanProgress& progress,
-                                const SlicePlan& plan) {
+                                const Dialect& dialect, const SlicePlan& plan) {
   std::vector<std::uint64_t> counts(filledCounts.size() + 1);
   RowTally tally{firstLine};
-  std::optional<MappedWindows> windows;
-  if (plan.windowBytes > 0 && countsInOnePass()) {
-    windows.emplace(input.handle(), dataSize, plan.windowBytes);
+  const BlockHook hook = [&](std::uint64_t next) { return sequentialHook(next, progress); };
+  if (dialect.quotes) {
+    countQuotedRows(input, noSliceEnd, counts, tally, hook, dialect.separator);
+  } else {
+    std::optional<MappedWindows> windows;
+    if (plan.windowBytes > 0 && countsInOnePass()) {
+      windows.emplace(input.handle(), dataSize, plan.windowBytes);
+    }
+    countRows(input, noSliceEnd, counts, tally, hook, windows ? &*windows : nullptr);
   }
-  countRows(
-      input, noSliceEnd, counts, tally,
-      [&](std::uint64_t next) { return sequentialHook(next, progress); },
-      windows ? &*windows : nullptr);
   for (std::size_t k = 1; k < filledCounts.size(); ++k) filledCounts[k] += counts[k];
   return tally.rows;
 }
@@ -170,11 +172,12 @@ std::uint64_t countSequentially(InputFile& input, std::uint64_t dataSize, std::u
 
 std::uint64_t countRemainingRows(InputFile& input, std::uint64_t dataSize, std::uint64_t firstLine,
                                  std::span<std::uint64_t> filledCounts, ScanProgress& progress,
-                                 const SlicePlan& plan) {
-  const std::vector<std::uint64_t> starts =
-      input.morePending() ? sliceStarts(input, dataSize, plan) : std::vector<std::uint64_t>{};
+                                 const Dialect& dialect, const SlicePlan& plan) {
+  const std::vector<std::uint64_t> starts = input.morePending() && !dialect.quotes
+                                                ? sliceStarts(input, dataSize, plan)
+                                                : std::vector<std::uint64_t>{};
   if (starts.empty()) {
-    return countSequentially(input, dataSize, firstLine, filledCounts, progress, plan);
+    return countSequentially(input, dataSize, firstLine, filledCounts, progress, dialect, plan);
   }
   std::vector<Slice> slices(starts.size());
   for (std::size_t i = 0; i < slices.size(); ++i) {
@@ -192,7 +195,8 @@ std::uint64_t countRemainingRows(InputFile& input, std::uint64_t dataSize, std::
       // goes one by one here, where a failure is raised at its line.
       InputFile rest(input.handle(), slice.begin, HandleUse::shared, input.lineRules());
       return rows +
-             countSequentially(rest, dataSize, firstLine + rows, filledCounts, progress, plan);
+             countSequentially(rest, dataSize, firstLine + rows, filledCounts, progress, dialect,
+                               plan);
     }
     for (std::size_t k = 1; k < filledCounts.size(); ++k) filledCounts[k] += slice.counts[k];
     rows += slice.tally.rows;

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/platform.h"
+#include "rules/dialect.h"
 #include "rules/input_file.h"
 #include "run/scan_progress.h"
 
@@ -32,9 +33,10 @@ struct SlicePlan {
 // unknown. Return the number of rows. Takes the sequential path for small files and
 // files without a safe split point. Raises the failure of the first failing row in
 // file order as readLine and countDataRow raise it, placed at its line, and a break
-// request within a few milliseconds.
+// request within a few milliseconds. Under `dialect`'s quotes the rows are its
+// records, counted on this thread.
 std::uint64_t countRemainingRows(InputFile& input, std::uint64_t dataSize, std::uint64_t firstLine,
                                  std::span<std::uint64_t> filledCounts, ScanProgress& progress,
-                                 const SlicePlan& plan = {});
+                                 const Dialect& dialect = {}, const SlicePlan& plan = {});
 
 }  // namespace darvelo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "rules/quoted_record.h"
 #include "run/row_block_scan.h"
 #include "run/row_count.h"
 
@@ -94,6 +95,27 @@ bool countRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t
     if (!firstRowIsIrregular(input) && input.extendWindow()) continue;
     input.readLine(row, tally.nextLine());
     countDataRow(row, columns, tally.nextLine());
+    ++tally.rows;
+  }
+  return true;
+}
+
+bool countQuotedRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
+                     RowTally& tally, const BlockHook& beforeBlock, unsigned char separator) {
+  const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
+  QuotedRecordReader reader(separator);
+  // The hook is asked about as often as the block path asks it.
+  constexpr std::uint64_t bytesPerHook = std::uint64_t{1} << 18;
+  std::uint64_t hookedAt = input.nextOffset();
+  if (!beforeBlock(hookedAt)) return false;
+  while (input.nextOffset() < sliceEnd && !input.atEndOfFile()) {
+    if (input.nextOffset() - hookedAt >= bytesPerHook) {
+      hookedAt = input.nextOffset();
+      if (!beforeBlock(hookedAt)) return false;
+    }
+    const std::uint64_t line = tally.nextLine();
+    tally.linesInValues += reader.readRecord(input, line) - 1;
+    countDataValues(reader.fields(), columns, line);
     ++tally.rows;
   }
   return true;

@@ -18,11 +18,13 @@ namespace darvelo {
 // stop the scan there.
 using BlockHook = std::function<bool(std::uint64_t nextOffset)>;
 
-// The rows a scan has counted, the first of them line `firstLine` of the file.
+// The rows a scan has counted, the first of them line `firstLine` of the file, and
+// the line ends inside their quoted values, each of which adds a line to its row.
 struct RowTally {
   std::uint64_t firstLine = 0;
   std::uint64_t rows = 0;
-  std::uint64_t nextLine() const { return firstLine + rows; }
+  std::uint64_t linesInValues = 0;
+  std::uint64_t nextLine() const { return firstLine + rows + linesInValues; }
 };
 
 // Counts the rows that start before `sliceEnd`, from the input's next byte (the
@@ -34,5 +36,10 @@ struct RowTally {
 // cover the file, and the rest through the input.
 bool countRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
                RowTally& tally, const BlockHook& beforeBlock, MappedWindows* windows = nullptr);
+// The same for the records of the quoted reading with `separator`, each read whole
+// before it is counted: its 5 or 62 comes before its 9, and a 9 is placed at the line
+// where the record starts.
+bool countQuotedRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
+                     RowTally& tally, const BlockHook& beforeBlock, unsigned char separator);
 
 }  // namespace darvelo
