@@ -376,6 +376,62 @@ TEST_F(RowScanTest, TheTableScanCountsEveryLineAfterTheHeaderLine) {
   }
 }
 
+// Under --quotes both passes read the header as a record, and the data rows are
+// records: one row each whatever number of lines it spans, its 5 or 62 before its 9,
+// a 9 at the line where it starts, the lines after it numbered as the file's.
+TEST_F(RowScanTest, TheQuotedTableScanCountsRecords) {
+  const std::string half(20000, 'x');
+  const Dialect quotes{.quotes = true};
+  const struct {
+    std::string table;
+    Dialect dialect;
+    std::vector<std::string> names;  // from column 1
+    ScanOutcome outcome;             // its counts from column 1
+  } cases[] = {
+      {"\"Name\r\nVorname\";Ort\r\n\"a;b\";\r\n;\"c\r\nd\"\r\nx;y\r\n",
+       quotes, {"Name\nVorname", "Ort"}, {{}, {2, 2}, 3}},
+      {"\"a\r\nb\";c\nx;\"y\r\n\"\n\"\";\" \"\n", quotes, {"a\nb", "c"}, {{}, {1, 1}, 2}},
+      {"a;b\r\n1;\"2\r\n3\";4\r\n", quotes, {"a", "b"}, {{9, {2, 3}}, {}, 0}},
+      {"a\r\n\"1\r\n2\"\r\n3;4\r\n", quotes, {"a"}, {{9, {4, 2}}, {}, 0}},
+      {"a\r\n1;2;\"3\r\n", quotes, {"a"}, {{62, {2, 3}}, {}, 0}},
+      {"a\r\n1;2;\"" + half + "\r\n" + half + "\"\r\n", quotes, {"a"}, {{5, {2, 3}}, {}, 0}},
+      {"\"a\r\nb\"\r\n", quotes, {"a\nb"}, {{62, {}}, {}, 0}},
+      {"\"a\r\n", quotes, {}, {{62, {1, 1}}, {}, 0}},
+      {"Titel \"1\r\n\"h;1\";h2\r\n\"v\r\n\";\r\nx;y;z\r\n", {.quotes = true, .skip = 1},
+       {"h;1", "h2"}, {{9, {5, 3}}, {}, 0}},
+  };
+  for (const auto& c : cases) {
+    test::writeFile(std::string(workInputName), c.table);
+    ChannelTable channels;
+    channels.openInput(inputChannel, workInputName);
+    InputFile& input = channels.input(inputChannel);
+    const LineRules rules = decideLineRules(input, c.dialect);
+    skipLinesBeforeHeader(input, c.dialect);
+    std::vector<std::string> names;
+    const test::Raised headerFailure = test::failureRaisedBy([&] {
+      readHeaderFields(input, c.dialect, [&](std::string_view name) { names.emplace_back(name); });
+    });
+    channels.closeChannel(inputChannel);
+    EXPECT_EQ(names, c.names) << c.table.substr(0, 12);
+    if (headerFailure.code != nothingRaised) {
+      EXPECT_EQ(headerFailure, c.outcome.failure) << c.table.substr(0, 12);
+      continue;
+    }
+    ColumnTables tables = createTables(static_cast<int>(names.size()));
+    ScanOutcome outcome;
+    outcome.failure = test::failureRaisedBy([&] {
+      const std::uint64_t firstDataLine = storeHeaderNames(channels, rules, tables, c.dialect);
+      countFilledFields(channels, tables, ClonedSource{}, firstDataLine, c.dialect);
+    });
+    outcome.counts.assign(tables.filledCounts.begin() + 1, tables.filledCounts.end());
+    outcome.rows = tables.dataRowCount;
+    EXPECT_EQ(outcome, c.outcome) << c.table.substr(0, 12);
+    EXPECT_EQ(std::vector<std::string>(tables.headerNames.begin() + 1, tables.headerNames.end()),
+              c.names);
+    channels.closeChannel(inputChannel);
+  }
+}
+
 TEST_F(RowScanTest, TheFirstFailureInFileOrderDecides) {
   // An over-long row in a late slice must not hide a value past the last column in
   // an early one, nor the reverse; a byte 26 before both hides them.
