@@ -92,6 +92,9 @@ TEST(OptionWords, RefusesWrongWordsWithOneLine) {
       {"--code-page", "darvelo: --code-page=NAME takes the name of a code page"},
       {"--html=", "darvelo: --html=FILE takes the page's file name"},
       {"--html", "darvelo: --html=FILE takes the page's file name"},
+      // A control byte would break the line: the word shows by its name alone.
+      {"--b=so\n--x", "darvelo: unknown option --b (darvelo --help lists the options)"},
+      {"--help a\nb", "darvelo: --help takes no table name"},
   };
   for (const auto& c : cases) {
     std::string tail = c.tail;

@@ -23,6 +23,10 @@ std::optional<DialectHint> skipHint(std::uint64_t line);
 // A header of one name that holds ",", tab or "|": the most frequent of them, a tie
 // going to "," before tab before "|"; no hint when it holds none of them.
 std::optional<DialectHint> separatorHint(std::string_view onlyName);
+// Return true when the record that starts at line `line` of the work input file, read
+// by the quoting rules, has no value past the last column of the header read so, both
+// as a run with --quotes would read them. Raises what reading them raises.
+bool fitsHeaderWithQuotes(std::uint64_t line);
 // The hint that the rows from line `line` fit the header when quote marks protect.
 DialectHint quotesHint(std::uint64_t line);
 // Return the line for a terminal's standard error, without its line end.

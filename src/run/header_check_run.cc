@@ -43,7 +43,7 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
   while (const int channel = channels_.firstOpenChannel()) {
     stop.guard([&] { channels_.closeChannel(channel); });
   }
-  suggestReadingOption(stop.firstFailure());
+  suggestReadingOption(stop);
   const int status = stop.finish();
   if (jsonDocument_) writeDocument(status, stop.firstFailure());
   return status;
@@ -112,19 +112,24 @@ void HeaderCheckRun::writeDocument(int status, const FailureDescription* failure
   writeJsonDocument(record_, status, failure, writeStandardOutput);
 }
 
-std::optional<DialectHint> HeaderCheckRun::readingOptionHint(
-    const FailureDescription* failure) const {
+std::optional<DialectHint> HeaderCheckRun::readingOptionHint(FailureStop& stop) const {
   if (options_.readingOptionsGiven) return std::nullopt;
+  const FailureDescription* failure = stop.firstFailure();
   if (!failure) {
     const bool oneName = tables_.headerNames.size() == 2;
     return oneName ? separatorHint(tables_.headerNames[1]) : std::nullopt;
   }
   if (failure->isBreak || failure->code != number(ErrorCode::indexOutOfRange)) return std::nullopt;
-  return skipHint(failure->place.line);
+  const std::uint64_t line = failure->place.line;
+  bool fits = false;
+  if (line > 1 && stop.attemptQuietly([&] { fits = fitsHeaderWithQuotes(line); }) && fits) {
+    return quotesHint(line);
+  }
+  return skipHint(line);
 }
 
-void HeaderCheckRun::suggestReadingOption(const FailureDescription* failure) {
-  record_.hint = readingOptionHint(failure);
+void HeaderCheckRun::suggestReadingOption(FailureStop& stop) {
+  record_.hint = readingOptionHint(stop);
   if (!record_.hint || !platform::isTerminal(platform::Stream::error)) return;
   const std::string line = dialectHintLine(*record_.hint) + "\r\n";
   platform::writeConsole(platform::Stream::error, line.data(), line.size());

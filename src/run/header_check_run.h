@@ -14,6 +14,7 @@
 #include "rules/option_words.h"
 #include "run/column_tables.h"
 #include "run/failure_hint.h"
+#include "run/failure_stop.h"
 #include "run/folder_lock.h"
 #include "run/json_document.h"
 #include "run/staging_copy.h"
@@ -45,8 +46,8 @@ class HeaderCheckRun {
   void compareNames();
   void writeDocument(int status, const FailureDescription* failure);
   // Tells the reading option that may read a table this run read wrongly.
-  void suggestReadingOption(const FailureDescription* failure);
-  std::optional<DialectHint> readingOptionHint(const FailureDescription* failure) const;
+  void suggestReadingOption(FailureStop& stop);
+  std::optional<DialectHint> readingOptionHint(FailureStop& stop) const;
   static void writeStandardOutput(std::string_view bytes);
 
   RunOptions options_;

@@ -4,10 +4,10 @@
 #include "rules/field_splitter.h"
 #include "rules/quoted_record.h"
 #include "rules/run_time_error.h"
-#include "run/parallel_row_scan.h"
-#include "run/row_count.h"
-#include "run/scan_progress.h"
 #include "run/work_files.h"
+#include "scan/parallel_row_scan.h"
+#include "scan/row_count.h"
+#include "scan/scan_progress.h"
 
 namespace darvelo {
 

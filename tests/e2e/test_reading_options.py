@@ -80,6 +80,13 @@ class Suggestions(E2ETestCase):
     def test_which_option_a_run_suggests(self):
         cases = [
             (b"Wahl 1990\r\nName;Ort\r\n1;2\r\n", 9, ["--skip=1"]),
+            (b'A;B\r\n1;2\r\n"x;y";2\r\n', 9, ["--quotes"]),
+            (b'A;B\r\n1;2\r\n"x;y;w\r\nz";2\r\n', 9, ["--quotes"]),
+            # The record read from the stopping line on starts in the middle of one.
+            (b'A;B\r\n1;2\r\n"x\r\n;y";"2\r\n"\r\n', 9, ["--skip=3"]),
+            (b'"A;B";C;D;E\r\n"x;y;z";2;3;4\r\n', 9, ["--quotes"]),
+            (b'A;B\r\n"x;y;2\r\n', 9, ["--skip=1"]),
+            (b'Titel\r\nA;"B;C"\r\n1;2\r\n', 9, ["--skip=1"]),
             (b"a,b,c|d\r\n1,2,3\r\n", 0, ["--sep=,"]),
             (b"a\tb|c\tz\r\n1\t2\r\n", 0, ["--sep=tab"]),
             (b"a|b\r\n1\r\n", 0, ["--sep=|"]),

@@ -1,11 +1,11 @@
-#include "run/row_scan.h"
+#include "scan/row_scan.h"
 
 #include <algorithm>
 #include <string>
 
 #include "rules/quoted_record.h"
-#include "run/row_block_scan.h"
-#include "run/row_count.h"
+#include "scan/row_block_scan.h"
+#include "scan/row_count.h"
 
 namespace darvelo {
 namespace {
