@@ -4,6 +4,7 @@
 #include <string>
 
 #include "rules/quoted_record.h"
+#include "scan/quoted_block_scan.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_count.h"
 
@@ -78,6 +79,26 @@ bool firstRowIsIrregular(const InputFile& input) {
   return findIrregularByte(window.data(), usableEnd, rowEndsOf(input)) != usableEnd;
 }
 
+// Counts the regular records at the start of the input's window by the block path,
+// and takes them from it.
+RegularRecords countRegularWindowRecords(InputFile& input, std::uint64_t sliceEnd,
+                                         unsigned char separator, std::span<std::uint64_t> counts,
+                                         RowTally& tally) {
+  const std::span<const unsigned char> bytes = input.window();
+  if (bytes.empty()) return {bytes.data(), 0, 0, false};
+  const RowEnds ends = input.lineRules().lfEndsLines ? RowEnds::lf : RowEnds::cr;
+  // The byte after a record's CR must be in view to see whether an LF belongs to it.
+  const unsigned char* const usableEnd =
+      bytes.data() +
+      std::min<std::uint64_t>(sliceEnd - input.nextOffset(), bytes.size() - 1);
+  const RegularRecords counted = countRegularRecords(bytes.data(), usableEnd, ends, separator,
+                                                     tally.nextLine(), counts);
+  tally.rows += counted.records;
+  tally.linesInValues += counted.linesInValues;
+  input.consume(static_cast<std::size_t>(counted.next - bytes.data()));
+  return counted;
+}
+
 }  // namespace
 
 bool countRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
@@ -104,15 +125,12 @@ bool countQuotedRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::ui
                      RowTally& tally, const BlockHook& beforeBlock, unsigned char separator) {
   const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
   QuotedRecordReader reader(separator);
-  // The hook is asked about as often as the block path asks it.
-  constexpr std::uint64_t bytesPerHook = std::uint64_t{1} << 18;
-  std::uint64_t hookedAt = input.nextOffset();
-  if (!beforeBlock(hookedAt)) return false;
   while (input.nextOffset() < sliceEnd && !input.atEndOfFile()) {
-    if (input.nextOffset() - hookedAt >= bytesPerHook) {
-      hookedAt = input.nextOffset();
-      if (!beforeBlock(hookedAt)) return false;
-    }
+    if (!beforeBlock(input.nextOffset())) return false;
+    const RegularRecords counted =
+        countRegularWindowRecords(input, sliceEnd, separator, counts, tally);
+    if (counted.records > 0) continue;
+    if (!counted.irregularNext && input.extendWindow()) continue;
     const std::uint64_t line = tally.nextLine();
     tally.linesInValues += reader.readRecord(input, line) - 1;
     countDataValues(reader.fields(), columns, line);
