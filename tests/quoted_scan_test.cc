@@ -180,6 +180,24 @@ TEST_F(QuotedScanTest, GeneratedTablesGiveTheCountsAndFailuresOfTheReference) {
   EXPECT_LT(failures, tables * 9 / 10);
 }
 
+// Slices planned a few bytes apart start inside quoted values, next to doubled quote
+// marks and line ends inside values, and next to quote marks inside unquoted fields,
+// which turn a plain parity count wrong for the rest of the table.
+TEST_F(QuotedScanTest, SlicesSplitInsideQuotedValuesAndNextToQuoteMarks) {
+  const std::string regular = "\"a;b\r\n c\";\"x\"\"y\";\"\"\"\";v\r\n\"\";\"\r\n\";;\"z\"\r\n";
+  const std::string irregular = "ab\"c;\"d\r\n\"e\" f;\"g\"\r\n";
+  std::string table = "h1;h2;h3;h4\r\n";
+  for (int i = 0; i < 30; ++i) table += regular;
+  for (const std::string& data :
+       {table, table + irregular + table.substr(13), table + "1;2;3;4;5\r\n" + regular}) {
+    test::writeFile("t.csv", data);
+    const ScanOutcome reference = referenceScan(data, ';');
+    for (const SlicePlan& plan : {SlicePlan{8, 1, 64}, SlicePlan{7, 1, 37}, SlicePlan{3, 2, 50}}) {
+      EXPECT_EQ(fastScan("t.csv", ';', plan), reference) << plan.threads << " threads";
+    }
+  }
+}
+
 // The three byte classifiers count the same records in the same buffer.
 TEST_F(QuotedScanTest, EveryClassifierCountsAlike) {
   for (unsigned seed = 1; seed <= 60; ++seed) {

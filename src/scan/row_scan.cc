@@ -122,7 +122,8 @@ bool countRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t
 }
 
 bool countQuotedRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
-                     RowTally& tally, const BlockHook& beforeBlock, unsigned char separator) {
+                     RowTally& tally, const BlockHook& beforeBlock, unsigned char separator,
+                     QuotedRecords which) {
   const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
   QuotedRecordReader reader(separator);
   while (input.nextOffset() < sliceEnd && !input.atEndOfFile()) {
@@ -131,6 +132,7 @@ bool countQuotedRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::ui
         countRegularWindowRecords(input, sliceEnd, separator, counts, tally);
     if (counted.records > 0) continue;
     if (!counted.irregularNext && input.extendWindow()) continue;
+    if (which == QuotedRecords::regularOnly) return false;
     const std::uint64_t line = tally.nextLine();
     tally.linesInValues += reader.readRecord(input, line) - 1;
     countDataValues(reader.fields(), columns, line);

@@ -36,10 +36,16 @@ struct RowTally {
 // cover the file, and the rest through the input.
 bool countRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
                RowTally& tally, const BlockHook& beforeBlock, MappedWindows* windows = nullptr);
+// Which records countQuotedRows takes: all, or the regular ones up to the first that
+// is not (see quoted_block_scan.h).
+enum class QuotedRecords { all, regularOnly };
+
 // The same for the records of the quoted reading with `separator`, each read whole
 // before it is counted: its 5 or 62 comes before its 9, and a 9 is placed at the line
-// where the record starts.
+// where the record starts. With QuotedRecords::regularOnly, return false at the first
+// record that is not regular, before it.
 bool countQuotedRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
-                     RowTally& tally, const BlockHook& beforeBlock, unsigned char separator);
+                     RowTally& tally, const BlockHook& beforeBlock, unsigned char separator,
+                     QuotedRecords which = QuotedRecords::all);
 
 }  // namespace darvelo
