@@ -49,6 +49,7 @@ QuotedBlock classifyQuoted(const unsigned char* block, unsigned char separator, 
   const std::uint64_t separators = Bytes::equalTo(block, separator);
   const std::uint64_t crs = Bytes::equalTo(block, crByte);
   const std::uint64_t lfs = Bytes::equalTo(block, lfByte);
+  const unsigned char after = block[64];
   const std::uint64_t stopBytes =
       Bytes::equalTo(block, nulByte) | Bytes::equalTo(block, endOfDataByte);
   std::uint64_t inside = prefixParity(quotes);
@@ -57,7 +58,8 @@ QuotedBlock classifyQuoted(const unsigned char* block, unsigned char separator, 
   if constexpr (ends == RowEnds::cr) {
     lineEnds = crs;
     lineEndLfs = lfs & (crs << 1 | std::uint64_t{carry.cr});
-    irregular |= lfs & ~lineEndLfs;
+    // An LF alone is data, in a value or not; a CR right after it is data too.
+    irregular |= lfs & ~lineEndLfs & (crs >> 1 | std::uint64_t{block[64] == crByte} << 63);
   } else {
     lineEnds = lfs;
     irregular |= crs;
@@ -65,7 +67,6 @@ QuotedBlock classifyQuoted(const unsigned char* block, unsigned char separator, 
   const std::uint64_t cuts = (separators | lineEnds) & ~inside;
   const std::uint64_t opening = quotes & inside, closing = quotes & ~inside;
   const std::uint64_t mayPrecedeOpening = separators | crs | lfs | quotes;
-  const unsigned char after = block[64];
   const bool afterMayFollowClosing = after == separator || after == quoteMark ||
                                      after == (ends == RowEnds::cr ? crByte : lfByte);
   const std::uint64_t mayFollowClosing =

@@ -22,8 +22,9 @@ struct RegularRecords {
 
 // Counts the records from `from`, line `firstLine` of the file, whose rows `ends`
 // ends (RowEnds::cr or RowEnds::lf) and whose last line end stands before `to`, up to
-// the first record that is not regular, holds a NUL, a byte 26, an LF that the CR
-// rules keep as data, a CR under RowEnds::lf, or may be longer than a line can be.
+// the first record that is not regular, holds a NUL, a byte 26, a CR right after an
+// LF that the CR rules keep as data, a CR under RowEnds::lf, or may be longer than a
+// line can be.
 // `counts` holds the columns 1 to headerCount and one more entry. Raises 9 for the
 // first counted record with a value past the last column, placed at the line where
 // it starts and the field's number. REQUIRES: `from` starts a record; the byte
