@@ -1,7 +1,8 @@
 // The fast data-row scan (block path and parallel slices) against the reference byte
-// and field rules: the same fill counts, or the same first failure. The first input
-// byte gives the header count, whether the rows are repeated past the reader's first
-// block and whether a scan on one thread reads through windows; the second gives the
+// and field rules, or under --quotes the quoted reading: the same fill counts, or the
+// same first failure. The first input byte gives the header count, whether the rows
+// are repeated past the reader's first block, whether they are read with --quotes and
+// whether a scan on one thread reads through windows; the second gives the
 // slice plan and the header line's shape (its line end, a byte order mark); the rest
 // are the data rows.
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "fuzz_check.h"
 #include "reference_rules.h"
 #include "rules/input_file.h"
+#include "rules/quoted_record.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/row_count.h"
 #include "scratch_folder.h"
@@ -67,6 +69,43 @@ Outcome referenceScan(std::string_view bytes, std::size_t columns) {
   return outcome;
 }
 
+Outcome referenceQuotedScan(std::string_view bytes, std::size_t columns) {
+  Outcome outcome{0, std::vector<std::uint64_t>(columns + 1)};
+  reference::LineReader reader(bytes, ';');
+  std::uint64_t line = 1 + reference::readQuotedRecord(reader, 1).lines;
+  do {
+    const reference::QuotedRecord record = reference::readQuotedRecord(reader, line);
+    if (record.code != 0) return {record.code, {}};
+    ++outcome.rows;
+    line += record.lines;
+    for (std::size_t k = 1; k <= record.fields.size(); ++k) {
+      if (record.fields[k - 1].empty()) continue;
+      if (k > columns) return {9, {}};
+      ++outcome.counts[k];
+    }
+  } while (!reader.atEndOfFile());
+  return outcome;
+}
+
+Outcome fastQuotedScan(const std::string& path, std::uint64_t size, std::size_t columns,
+                       const SlicePlan& plan) {
+  Outcome outcome{0, std::vector<std::uint64_t>(columns + 1)};
+  platform::FileHandle handle = platform::invalidHandle;
+  check(platform::openForReading(path, handle) == platform::Fault::none);
+  InputFile input(handle);
+  outcome.code = reference::failureCode([&] {
+    decideQuotedLineRules(input);
+    QuotedRecordReader reader;
+    const std::uint64_t firstLine = 1 + reader.readRecord(input, 1);
+    const std::uint64_t nextLine = firstLine + reader.readRecord(input, firstLine);
+    countDataValues(reader.fields(), outcome.counts, firstLine);
+    ScanProgress progress(size);
+    outcome.rows = 1 + countRemainingRows(input, size, nextLine, outcome.counts, progress,
+                                          Dialect{.quotes = true}, plan);
+  });
+  return outcome;
+}
+
 Outcome fastScan(const std::string& path, std::uint64_t size, std::size_t columns,
                  const SlicePlan& plan) {
   Outcome outcome{0, std::vector<std::uint64_t>(columns + 1)};
@@ -104,8 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto path = folder.path() / "table";
   fuzzing::writeFile(path, bytes);
 
-  const Outcome expected = referenceScan(bytes, columns);
-  const Outcome got = fastScan(path.string(), bytes.size(), columns, plan);
+  const bool quotes = (data[0] & 4) != 0;
+  const Outcome expected =
+      quotes ? referenceQuotedScan(bytes, columns) : referenceScan(bytes, columns);
+  const Outcome got = quotes ? fastQuotedScan(path.string(), bytes.size(), columns, plan)
+                             : fastScan(path.string(), bytes.size(), columns, plan);
   check(got.code == expected.code);
   if (expected.code == 0) check(got.counts == expected.counts && got.rows == expected.rows);
   return 0;

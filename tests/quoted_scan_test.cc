@@ -24,21 +24,7 @@ namespace {
 using namespace std::string_literals;
 using test::nothingRaised;
 
-struct ScanOutcome {
-  test::Raised failure;
-  std::vector<std::uint64_t> counts;  // compared only when nothing was raised
-  std::uint64_t rows = 0;             // the same
-  bool operator==(const ScanOutcome& other) const {
-    return failure == other.failure &&
-           (failure.code != nothingRaised || (counts == other.counts && rows == other.rows));
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const ScanOutcome& outcome) {
-  out << outcome.failure << ", " << outcome.rows << " rows, counts";
-  for (const std::uint64_t count : outcome.counts) out << ' ' << count;
-  return out;
-}
+using test::ScanOutcome;
 
 // The table read by the reference: its header, one data row at least, then records
 // to the end, counted as the run counts them.

@@ -29,22 +29,7 @@ using namespace std::string_view_literals;
 using test::codeRaisedBy;
 using test::nothingRaised;
 
-// The failure (code and place), or the counts and the number of data rows.
-struct ScanOutcome {
-  test::Raised failure;
-  std::vector<std::uint64_t> counts;  // compared only when nothing was raised
-  std::uint64_t rows = 0;             // the same
-  bool operator==(const ScanOutcome& other) const {
-    return failure == other.failure &&
-           (failure.code != nothingRaised || (counts == other.counts && rows == other.rows));
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const ScanOutcome& outcome) {
-  out << outcome.failure << ", " << outcome.rows << " rows, counts";
-  for (std::size_t k = 1; k < outcome.counts.size(); ++k) out << ' ' << outcome.counts[k];
-  return out;
-}
+using test::ScanOutcome;
 
 // The input of `path`, read by the line rules its header line decides.
 std::unique_ptr<InputFile> openTable(const std::string& path) {
