@@ -1,10 +1,10 @@
 // The fast data-row scan (block path and parallel slices) against the reference byte
-// and field rules: the same fill counts, or the same first failure. The first input
-// byte gives the header count, whether the rows are repeated past the reader's first
-// block and whether a scan on one thread reads through windows; the second gives the
-// slice plan and the header line's shape (its line end, a byte order mark); the third
-// is the separator where a table may have it, else ";" stands; the rest are the data
-// rows.
+// and field rules, or under --quotes the quoted reading: the same fill counts, or the
+// same first failure. The first input byte gives the header count, whether the rows
+// are repeated past the reader's first block, whether they are read with --quotes and
+// whether a scan on one thread reads through windows; the second gives the slice plan
+// and the header line's shape (its line end, a byte order mark); the third is the
+// separator where a table may have it, else ";" stands; the rest are the data rows.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "fuzz_check.h"
 #include "reference_rules.h"
 #include "rules/input_file.h"
+#include "rules/quoted_record.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/row_count.h"
 #include "scratch_folder.h"
@@ -70,6 +71,44 @@ Outcome referenceScan(std::string_view bytes, std::size_t columns, const Dialect
   return outcome;
 }
 
+Outcome referenceQuotedScan(std::string_view bytes, std::size_t columns, const Dialect& dialect) {
+  Outcome outcome{0, std::vector<std::uint64_t>(columns + 1)};
+  const char separator = static_cast<char>(dialect.separator);
+  reference::LineReader reader(bytes, separator);
+  std::uint64_t line = 1 + reference::readQuotedRecord(reader, 1, separator).lines;
+  do {
+    const reference::QuotedRecord record = reference::readQuotedRecord(reader, line, separator);
+    if (record.code != 0) return {record.code, {}};
+    ++outcome.rows;
+    line += record.lines;
+    for (std::size_t k = 1; k <= record.fields.size(); ++k) {
+      if (record.fields[k - 1].empty()) continue;
+      if (k > columns) return {9, {}};
+      ++outcome.counts[k];
+    }
+  } while (!reader.atEndOfFile());
+  return outcome;
+}
+
+Outcome fastQuotedScan(const std::string& path, std::uint64_t size, std::size_t columns,
+                       const Dialect& dialect, const SlicePlan& plan) {
+  Outcome outcome{0, std::vector<std::uint64_t>(columns + 1)};
+  platform::FileHandle handle = platform::invalidHandle;
+  check(platform::openForReading(path, handle) == platform::Fault::none);
+  InputFile input(handle);
+  outcome.code = reference::failureCode([&] {
+    decideQuotedLineRules(input, dialect.separator);
+    QuotedRecordReader reader(dialect.separator);
+    const std::uint64_t firstLine = 1 + reader.readRecord(input, 1);
+    const std::uint64_t nextLine = firstLine + reader.readRecord(input, firstLine);
+    countDataValues(reader.fields(), outcome.counts, firstLine);
+    ScanProgress progress(size);
+    outcome.rows =
+        1 + countRemainingRows(input, dialect, size, nextLine, outcome.counts, progress, plan);
+  });
+  return outcome;
+}
+
 Outcome fastScan(const std::string& path, std::uint64_t size, std::size_t columns,
                  const Dialect& dialect, const SlicePlan& plan) {
   Outcome outcome{0, std::vector<std::uint64_t>(columns + 1)};
@@ -107,15 +146,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // reads through windows of two pages or through the buffer.
   const SlicePlan plan{1 + data[1] % 4u, 1 + data[1] * 8u, 1 + data[1] % 5u,
                        (data[0] & 8) != 0 ? 2 * platform::viewAlignment() : 0};
-  const Dialect dialect{separatorOf(data[2])};
+  const Dialect dialect{separatorOf(data[2]), (data[0] & 4) != 0};
   const std::string bytes =
       tableBytes(columns, {(data[1] & 1) != 0, (data[1] & 2) != 0}, dialect,
                  {reinterpret_cast<const char*>(data) + 3, size - 3}, spanBlocks);
   const auto path = folder.path() / "table";
   fuzzing::writeFile(path, bytes);
 
-  const Outcome expected = referenceScan(bytes, columns, dialect);
-  const Outcome got = fastScan(path.string(), bytes.size(), columns, dialect, plan);
+  const Outcome expected = dialect.quotes ? referenceQuotedScan(bytes, columns, dialect)
+                                          : referenceScan(bytes, columns, dialect);
+  const Outcome got = dialect.quotes
+                          ? fastQuotedScan(path.string(), bytes.size(), columns, dialect, plan)
+                          : fastScan(path.string(), bytes.size(), columns, dialect, plan);
   check(got.code == expected.code);
   if (expected.code == 0) check(got.counts == expected.counts && got.rows == expected.rows);
   return 0;

@@ -29,22 +29,7 @@ using namespace std::string_view_literals;
 using test::codeRaisedBy;
 using test::nothingRaised;
 
-// The failure (code and place), or the counts and the number of data rows.
-struct ScanOutcome {
-  test::Raised failure;
-  std::vector<std::uint64_t> counts;  // compared only when nothing was raised
-  std::uint64_t rows = 0;             // the same
-  bool operator==(const ScanOutcome& other) const {
-    return failure == other.failure &&
-           (failure.code != nothingRaised || (counts == other.counts && rows == other.rows));
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const ScanOutcome& outcome) {
-  out << outcome.failure << ", " << outcome.rows << " rows, counts";
-  for (std::size_t k = 1; k < outcome.counts.size(); ++k) out << ' ' << outcome.counts[k];
-  return out;
-}
+using test::ScanOutcome;
 
 // The input of `path`, read by the line rules its header line decides.
 std::unique_ptr<InputFile> openTable(const std::string& path) {
@@ -389,9 +374,9 @@ TEST_F(RowScanTest, TheTableScanCountsEveryLineAfterTheHeaderLine) {
     const LineRules rules = channels.input(inputChannel).decideLineRules();
     channels.closeChannel(inputChannel);
     ColumnTables tables = createTables(headerCountOf(std::string(workInputName)));
-    storeHeaderNames(channels, rules, Dialect{}, tables);
+    const std::uint64_t firstDataLine = storeHeaderNames(channels, rules, Dialect{}, tables);
     const test::Raised failure = test::failureRaisedBy(
-        [&] { countFilledFields(channels, Dialect{}, tables, ClonedSource{}); });
+        [&] { countFilledFields(channels, Dialect{}, tables, ClonedSource{}, firstDataLine); });
     EXPECT_EQ(failure, c.failure) << c.table.substr(0, 12);
     if (c.failure.code == nothingRaised) {
       EXPECT_EQ(tables.dataRowCount, c.rows) << c.table.substr(0, 12);
@@ -429,15 +414,74 @@ TEST_F(RowScanTest, TheTableScanSplitsByTheDialect) {
     const LineRules rules = channels.input(inputChannel).decideLineRules();
     channels.closeChannel(inputChannel);
     ColumnTables tables = createTables(headerCountOf(std::string(workInputName), dialect));
-    storeHeaderNames(channels, rules, dialect, tables);
+    const std::uint64_t firstDataLine = storeHeaderNames(channels, rules, dialect, tables);
     EXPECT_EQ(tables.headerNames, (std::vector<std::string>{"", "a;b", "\"c|d\"", "e"}));
     EXPECT_EQ(test::failureRaisedBy(
-                  [&] { countFilledFields(channels, dialect, tables, ClonedSource{}); }),
+                  [&] { countFilledFields(channels, dialect, tables, ClonedSource{}, firstDataLine); }),
               c.failure);
     if (c.failure.code == nothingRaised) {
       EXPECT_EQ(tables.filledCounts,
                 (std::vector<std::uint64_t>{0, c.counts[0], c.counts[1], c.counts[2]}));
     }
+    channels.closeChannel(inputChannel);
+  }
+}
+
+// Under --quotes both passes read the header as a record, and the data rows are
+// records: one row each whatever number of lines it spans, its 5 or 62 before its 9,
+// a 9 at the line where it starts, the lines after it numbered as the file's.
+TEST_F(RowScanTest, TheQuotedTableScanCountsRecords) {
+  const std::string half(20000, 'x');
+  const Dialect quotes{.quotes = true};
+  const struct {
+    std::string table;
+    Dialect dialect;
+    std::vector<std::string> names;  // from column 1
+    ScanOutcome outcome;             // its counts from column 1
+  } cases[] = {
+      {"\"Name\r\nVorname\";Ort\r\n\"a;b\";\r\n;\"c\r\nd\"\r\nx;y\r\n",
+       quotes, {"Name\nVorname", "Ort"}, {{}, {2, 2}, 3}},
+      {"\"a\r\nb\";c\nx;\"y\r\n\"\n\"\";\" \"\n", quotes, {"a\nb", "c"}, {{}, {1, 1}, 2}},
+      {"a;b\r\n1;\"2\r\n3\";4\r\n", quotes, {"a", "b"}, {{9, {2, 3}}, {}, 0}},
+      {"a\r\n\"1\r\n2\"\r\n3;4\r\n", quotes, {"a"}, {{9, {4, 2}}, {}, 0}},
+      {"a\r\n1;2;\"3\r\n", quotes, {"a"}, {{62, {2, 3}}, {}, 0}},
+      {"a\r\n1;2;\"" + half + "\r\n" + half + "\"\r\n", quotes, {"a"}, {{5, {2, 3}}, {}, 0}},
+      {"\"a\r\nb\"\r\n", quotes, {"a\nb"}, {{62, {}}, {}, 0}},
+      {"\"a\r\n", quotes, {}, {{62, {1, 1}}, {}, 0}},
+      {"Titel \"1\r\n\"h;1\";h2\r\n\"v\r\n\";\r\nx;y;z\r\n", {.quotes = true, .skip = 1},
+       {"h;1", "h2"}, {{9, {5, 3}}, {}, 0}},
+      {"\"a,1\",b;c\r\n\"x,\"\"y\"\"\",\r\n,\"p\r\nq\"\r\n1;2,3\r\n", {',', true},
+       {"a,1", "b;c"}, {{}, {2, 2}, 3}},
+      {"\"a\",b\r\n1,2,\"3\r\n\"\r\n", {',', true}, {"a", "b"}, {{9, {2, 3}}, {}, 0}},
+  };
+  for (const auto& c : cases) {
+    test::writeFile(std::string(workInputName), c.table);
+    ChannelTable channels;
+    channels.openInput(inputChannel, workInputName);
+    InputFile& input = channels.input(inputChannel);
+    const LineRules rules = decideLineRules(input, c.dialect);
+    skipLinesBeforeHeader(input, c.dialect);
+    std::vector<std::string> names;
+    const test::Raised headerFailure = test::failureRaisedBy([&] {
+      readHeaderFields(input, c.dialect, [&](std::string_view name) { names.emplace_back(name); });
+    });
+    channels.closeChannel(inputChannel);
+    EXPECT_EQ(names, c.names) << c.table.substr(0, 12);
+    if (headerFailure.code != nothingRaised) {
+      EXPECT_EQ(headerFailure, c.outcome.failure) << c.table.substr(0, 12);
+      continue;
+    }
+    ColumnTables tables = createTables(static_cast<int>(names.size()));
+    ScanOutcome outcome;
+    outcome.failure = test::failureRaisedBy([&] {
+      const std::uint64_t firstDataLine = storeHeaderNames(channels, rules, c.dialect, tables);
+      countFilledFields(channels, c.dialect, tables, ClonedSource{}, firstDataLine);
+    });
+    outcome.counts.assign(tables.filledCounts.begin() + 1, tables.filledCounts.end());
+    outcome.rows = tables.dataRowCount;
+    EXPECT_EQ(outcome, c.outcome) << c.table.substr(0, 12);
+    EXPECT_EQ(std::vector<std::string>(tables.headerNames.begin() + 1, tables.headerNames.end()),
+              c.names);
     channels.closeChannel(inputChannel);
   }
 }

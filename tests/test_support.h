@@ -1,9 +1,10 @@
-// Shared pieces of the unit tests: the code a step raises, and a scratch directory
-// that a test works in as its current directory.
+// Shared pieces of the unit tests: the code a step raises, a scan's outcome, and a
+// scratch directory that a test works in as its current directory.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rules/run_time_error.h"
 
@@ -53,6 +55,23 @@ Raised failureRaisedBy(Step&& step) {
     return {number(failure.code()), failure.place()};
   }
   return {};
+}
+
+// The failure (code and place), or the counts and the number of data rows.
+struct ScanOutcome {
+  Raised failure;
+  std::vector<std::uint64_t> counts;  // compared only when nothing was raised
+  std::uint64_t rows = 0;             // the same
+  bool operator==(const ScanOutcome& other) const {
+    return failure == other.failure &&
+           (failure.code != nothingRaised || (counts == other.counts && rows == other.rows));
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const ScanOutcome& outcome) {
+  out << outcome.failure << ", " << outcome.rows << " rows, counts";
+  for (std::size_t k = 1; k < outcome.counts.size(); ++k) out << ' ' << outcome.counts[k];
+  return out;
 }
 
 inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {

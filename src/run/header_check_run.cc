@@ -70,8 +70,9 @@ void HeaderCheckRun::runSteps() {
   openOutput(listChannel, listName);
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
   enterStep(RunStep::scan, workInputName);
-  storeHeaderNames(channels_, lineRules_, options_.dialect, tables_);
-  countFilledFields(channels_, options_.dialect, tables_, clonedSource_);
+  const std::uint64_t firstDataLine =
+      storeHeaderNames(channels_, lineRules_, options_.dialect, tables_);
+  countFilledFields(channels_, options_.dialect, tables_, clonedSource_, firstDataLine);
   if (jsonDocument_) record_.columns = tables_;
   enterStep(RunStep::statistics);
   writeStatistics(writer_, channels_, tables_);
@@ -158,19 +159,18 @@ int HeaderCheckRun::countHeaderFields() {
   enterStep(RunStep::firstPass, workInputName);
   channels_.openInput(inputChannel, workInputName);
   InputFile& input = channels_.input(inputChannel);
-  lineRules_ = input.decideLineRules();
+  lineRules_ = decideLineRules(input, options_.dialect);
   if (options_.dialect.skip > 0) {
     enterStep(RunStep::skippingLines, workInputName);
     skipLinesBeforeHeader(input, options_.dialect);
   }
-  std::string headerLine;
-  input.readLine(headerLine, headerLineOf(options_.dialect));
-  const CodePage page = options_.codePage ? *options_.codePage : chooseCodePage(headerLine);
+  int headerCount = 0;
+  std::string headerBytes;
+  readHeaderFields(
+      input, options_.dialect, [&](std::string_view) { ++headerCount; }, &headerBytes);
+  const CodePage page = options_.codePage ? *options_.codePage : chooseCodePage(headerBytes);
   record_.codePage = page;
   console_.readTableTextBy(page);
-  int headerCount = 0;
-  FieldSplitter splitter(headerLine, options_.dialect);
-  for (std::string_view field; splitter.nextField(field);) ++headerCount;
   channels_.closeChannel(inputChannel);
   return headerCount;
 }

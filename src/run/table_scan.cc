@@ -2,6 +2,7 @@
 
 #include "rules/break_request.h"
 #include "rules/field_splitter.h"
+#include "rules/quoted_record.h"
 #include "rules/run_time_error.h"
 #include "run/work_files.h"
 #include "scan/parallel_row_scan.h"
@@ -19,22 +20,47 @@ void skipLinesBeforeHeader(InputFile& input, const Dialect& dialect) {
   }
 }
 
-void storeHeaderNames(ChannelTable& channels, LineRules rules, const Dialect& dialect,
-                      ColumnTables& tables) {
+LineRules decideLineRules(InputFile& input, const Dialect& dialect) {
+  if (dialect.quotes && dialect.skip == 0) return decideQuotedLineRules(input, dialect.separator);
+  return input.decideLineRules();
+}
+
+std::uint64_t readHeaderFields(InputFile& input, const Dialect& dialect,
+                               const std::function<void(std::string_view)>& takeField,
+                               std::string* headerBytes) {
+  const std::uint64_t headerLine = headerLineOf(dialect);
+  std::string line;
+  if (dialect.quotes) {
+    QuotedRecordReader reader(dialect.separator);
+    const std::uint64_t lines = reader.readRecord(input, headerLine);
+    for (const std::string_view& field : reader.fields()) {
+      if (&field != &reader.fields().front()) line += static_cast<char>(dialect.separator);
+      line += field;
+      takeField(field);
+    }
+    if (headerBytes) *headerBytes = std::move(line);
+    return headerLine + lines;
+  }
+  input.readLine(line, headerLine);
+  FieldSplitter splitter(line, dialect);
+  for (std::string_view field; splitter.nextField(field);) takeField(field);
+  if (headerBytes) *headerBytes = std::move(line);
+  return headerLine + 1;
+}
+
+std::uint64_t storeHeaderNames(ChannelTable& channels, LineRules rules, const Dialect& dialect,
+                               ColumnTables& tables) {
   channels.openInput(inputChannel, workInputName);
   InputFile& input = channels.input(inputChannel);
   input.startReadingBy(rules);
   skipLinesBeforeHeader(input, dialect);
-  std::string headerLine;
-  input.readLine(headerLine, headerLineOf(dialect));
-  FieldSplitter splitter(headerLine, dialect);
   std::size_t k = 0;
-  for (std::string_view field; splitter.nextField(field);) {
+  return readHeaderFields(input, dialect, [&](std::string_view field) {
     ++k;
     if (k >= tables.headerNames.size()) throw RunTimeError(ErrorCode::indexOutOfRange);
     tables.headerNames[k] = field;
     if (field.size() > tables.longestNameLength) tables.longestNameLength = field.size();
-  }
+  });
 }
 
 namespace {
@@ -44,8 +70,7 @@ namespace {
 // Return false, leaving the counts alone, when the source changed in the meantime.
 bool countFromClonedSource(const ClonedSource& source, const InputFile& input,
                            const Dialect& dialect, std::uint64_t dataSize, std::uint64_t firstLine,
-                           ColumnTables& tables,
-                           ScanProgress& progress) {
+                           ColumnTables& tables, ScanProgress& progress) {
   std::vector<std::uint64_t> counts = tables.filledCounts;
   InputFile rows(source.handle(), input.nextOffset(), HandleUse::shared, input.lineRules());
   const std::uint64_t rowCount =
@@ -56,28 +81,40 @@ bool countFromClonedSource(const ClonedSource& source, const InputFile& input,
   return true;
 }
 
+// Counts the data row at line `line`; return the line after it.
+std::uint64_t countFirstDataRow(InputFile& input, const Dialect& dialect, std::uint64_t line,
+                                ColumnTables& tables) {
+  if (dialect.quotes) {
+    QuotedRecordReader reader(dialect.separator);
+    const std::uint64_t lines = reader.readRecord(input, line);
+    countDataValues(reader.fields(), tables.filledCounts, line);
+    return line + lines;
+  }
+  std::string row;
+  input.readLine(row, line);
+  countDataRow(row, dialect, tables.filledCounts, line);
+  return line + 1;
+}
+
 }  // namespace
 
 void countFilledFields(ChannelTable& channels, const Dialect& dialect, ColumnTables& tables,
-                       const ClonedSource& clonedSource) {
-  const std::uint64_t firstDataLine = headerLineOf(dialect) + 1;
+                       const ClonedSource& clonedSource, std::uint64_t firstDataLine) {
   InputFile& input = channels.input(inputChannel);
   std::uint64_t dataSize = 0;
   // An unknown size only costs the parallel slices and the share on the display.
   platform::fileSize(input.handle(), dataSize);
   ScanProgress progress(dataSize);
   checkForBreak();
-  // The first data row is read unconditionally: a header line alone raises 62.
-  std::string row;
-  input.readLine(row, firstDataLine);
-  countDataRow(row, dialect, tables.filledCounts, firstDataLine);
+  // The first data row is read unconditionally: a header alone raises 62.
+  const std::uint64_t nextLine = countFirstDataRow(input, dialect, firstDataLine, tables);
   tables.dataRowCount = 1;
   const bool fromSource = clonedSource.present() && input.morePending() &&
-                          countFromClonedSource(clonedSource, input, dialect, dataSize,
-                                                firstDataLine + 1, tables, progress);
+                          countFromClonedSource(clonedSource, input, dialect, dataSize, nextLine,
+                                                tables, progress);
   if (!fromSource) {
-    tables.dataRowCount += countRemainingRows(input, dialect, dataSize, firstDataLine + 1,
-                                              tables.filledCounts, progress);
+    tables.dataRowCount +=
+        countRemainingRows(input, dialect, dataSize, nextLine, tables.filledCounts, progress);
   }
   progress.finish();
   channels.closeChannel(inputChannel);

@@ -8,6 +8,7 @@
 
 #include "rules/break_request.h"
 #include "rules/file_faults.h"
+#include "rules/field_splitter.h"
 #include "rules/line_rules.h"
 #include "rules/run_time_error.h"
 #include "scan/row_block_scan.h"
@@ -40,16 +41,20 @@ using AlignedBlock = std::unique_ptr<unsigned char[], void (*)(void*)>;
 
 // Under the CR rules, a CR whose byte before is neither an LF (which could make it
 // data) nor a NUL (which could hide such an LF) ends a line whatever came before it;
-// under the LF rules every CR and every LF does. Return the start of the line after
-// the first such line end at or after `from`, or 0 when none is near; `block` holds
-// splitSearchSize bytes.
+// under the LF rules every CR and every LF does. Under --quotes only such a line end
+// outside quote marks counts, `inside` telling whether the first byte read is inside
+// by the quote parity. Return the start of the line after the first such line end at
+// or after `from`, or 0 when none is near; `block` holds splitSearchSize bytes.
 std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t from,
-                                    bool lfEndsLines, unsigned char* block) {
+                                    bool lfEndsLines, bool quotes, bool inside,
+                                    unsigned char* block) {
   std::size_t got = 0;
   const platform::Fault fault =
       platform::readBlockAt(handle, block, splitSearchSize, from - 1, got);
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
   for (std::size_t i = 1; i + 1 < got; ++i) {
+    if (quotes && block[i] == quoteMark) inside = !inside;
+    if (inside) continue;
     if (lfEndsLines && block[i] == lfByte) return from + i;
     const bool certainCr =
         block[i] == crByte && (lfEndsLines || (block[i - 1] != lfByte && block[i - 1] != nulByte));
@@ -58,25 +63,74 @@ std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t f
   return 0;
 }
 
+// The quote parity of the bytes from each target to the next (the last: to the end
+// of the data), counted on threads of their own; nothing when a read fails.
+std::vector<bool> quoteParities(platform::FileHandle handle, std::span<const std::uint64_t> targets,
+                                std::uint64_t dataSize, unsigned threads) {
+  std::vector<char> parities(targets.size(), 0);
+  std::atomic<bool> failed{false};
+  std::atomic<std::size_t> next{0};
+  platform::runThreads(
+      std::min<unsigned>(threads, static_cast<unsigned>(targets.size())),
+      [&](unsigned) {
+        const AlignedBlock block(
+            static_cast<unsigned char*>(platform::allocateAligned(splitSearchSize, searchAlignment)),
+            platform::freeAligned);
+        if (!block) failed = true;
+        for (std::size_t i = next++; i < targets.size() && !failed; i = next++) {
+          const std::uint64_t end = i + 1 < targets.size() ? targets[i + 1] : dataSize;
+          std::size_t quotes = 0;
+          for (std::uint64_t at = targets[i]; at < end;) {
+            std::size_t got = 0;
+            const std::size_t wanted = static_cast<std::size_t>(
+                std::min<std::uint64_t>(splitSearchSize, end - at));
+            if (platform::readBlockAt(handle, block.get(), wanted, at, got) !=
+                    platform::Fault::none ||
+                got == 0) {
+              failed = failed || got != 0 || at < end;
+              break;
+            }
+            quotes += static_cast<std::size_t>(
+                std::count(block.get(), block.get() + got, static_cast<unsigned char>(quoteMark)));
+            at += got;
+          }
+          parities[i] = static_cast<char>(quotes % 2);
+        }
+      },
+      [] {});
+  if (failed) return {};
+  return {parities.begin(), parities.end()};
+}
+
 // Return the slice starts from `start`, at least two, or none for the sequential path.
+// Under --quotes each start is the first record start after its target by the quote
+// parity of the bytes before it, which is the quoted reading's state where every
+// record before it is regular; the merge takes a slice only when all before it were.
 std::vector<std::uint64_t> sliceStarts(const InputFile& input, std::uint64_t dataSize,
-                                       const SlicePlan& plan) {
+                                       const SlicePlan& plan, bool quotes) {
   const std::uint64_t start = input.nextOffset();
   const std::uint64_t bytes = dataSize > start ? dataSize - start : 0;
   const std::uint64_t wanted =
       std::min<std::uint64_t>(std::uint64_t{plan.threads} * plan.slicesPerThread,
                               bytes / std::max<std::uint64_t>(plan.minSliceBytes, 1));
   if (plan.threads < 2 || wanted < 2) return {};
+  std::vector<std::uint64_t> targets{start};
+  for (std::uint64_t t = 1; t < wanted; ++t) targets.push_back(start + bytes / wanted * t);
+  const std::vector<bool> parities =
+      quotes ? quoteParities(input.handle(), targets, dataSize, plan.threads)
+             : std::vector<bool>(targets.size(), false);
+  if (parities.empty()) return {};
   const AlignedBlock block(
       static_cast<unsigned char*>(platform::allocateAligned(splitSearchSize, searchAlignment)),
       platform::freeAligned);
   if (!block) throw RunTimeError(ErrorCode::outOfMemory);
   std::vector<std::uint64_t> starts{start};
-  for (std::uint64_t t = 1; t < wanted; ++t) {
-    const std::uint64_t target = start + bytes / wanted * t;
-    if (target <= starts.back()) continue;
-    const std::uint64_t lineStart =
-        certainLineStartAfter(input.handle(), target, input.lineRules().lfEndsLines, block.get());
+  bool inside = false;
+  for (std::size_t t = 1; t < targets.size(); ++t) {
+    inside = inside != parities[t - 1];
+    if (targets[t] <= starts.back()) continue;
+    const std::uint64_t lineStart = certainLineStartAfter(
+        input.handle(), targets[t], input.lineRules().lfEndsLines, quotes, inside, block.get());
     if (lineStart > starts.back() && lineStart < dataSize) starts.push_back(lineStart);
   }
   if (starts.size() < 2) return {};
@@ -92,11 +146,14 @@ void countSlice(const InputFile& input, const Dialect& dialect, SliceReader& rea
   } else {
     reader.emplace(input.handle(), slice.begin, HandleUse::shared, input.lineRules());
   }
-  slice.finished =
-      countRows(*reader, dialect, slice.end, slice.counts, slice.tally, [&](std::uint64_t next) {
-        slice.bytesDone.store(next - slice.begin, std::memory_order_relaxed);
-        return keepGoing();
-      });
+  const BlockHook hook = [&](std::uint64_t next) {
+    slice.bytesDone.store(next - slice.begin, std::memory_order_relaxed);
+    return keepGoing();
+  };
+  slice.finished = dialect.quotes ? countQuotedRows(*reader, dialect, slice.end, slice.counts,
+                                                    slice.tally, hook, QuotedRecords::regularOnly)
+                                  : countRows(*reader, dialect, slice.end, slice.counts,
+                                              slice.tally, hook);
   slice.dataEnded = !reader->morePending();
 }
 
@@ -155,14 +212,16 @@ std::uint64_t countSequentially(InputFile& input, const Dialect& dialect, std::u
                                 ScanProgress& progress, const SlicePlan& plan) {
   std::vector<std::uint64_t> counts(filledCounts.size() + 1);
   RowTally tally{firstLine};
-  std::optional<MappedWindows> windows;
-  if (plan.windowBytes > 0 && countsInOnePass()) {
-    windows.emplace(input.handle(), dataSize, plan.windowBytes);
+  const BlockHook hook = [&](std::uint64_t next) { return sequentialHook(next, progress); };
+  if (dialect.quotes) {
+    countQuotedRows(input, dialect, noSliceEnd, counts, tally, hook);
+  } else {
+    std::optional<MappedWindows> windows;
+    if (plan.windowBytes > 0 && countsInOnePass()) {
+      windows.emplace(input.handle(), dataSize, plan.windowBytes);
+    }
+    countRows(input, dialect, noSliceEnd, counts, tally, hook, windows ? &*windows : nullptr);
   }
-  countRows(
-      input, dialect, noSliceEnd, counts, tally,
-      [&](std::uint64_t next) { return sequentialHook(next, progress); },
-      windows ? &*windows : nullptr);
   for (std::size_t k = 1; k < filledCounts.size(); ++k) filledCounts[k] += counts[k];
   return tally.rows;
 }
@@ -172,8 +231,9 @@ std::uint64_t countSequentially(InputFile& input, const Dialect& dialect, std::u
 std::uint64_t countRemainingRows(InputFile& input, const Dialect& dialect, std::uint64_t dataSize,
                                  std::uint64_t firstLine, std::span<std::uint64_t> filledCounts,
                                  ScanProgress& progress, const SlicePlan& plan) {
-  const std::vector<std::uint64_t> starts =
-      input.morePending() ? sliceStarts(input, dataSize, plan) : std::vector<std::uint64_t>{};
+  const std::vector<std::uint64_t> starts = input.morePending()
+                                                ? sliceStarts(input, dataSize, plan, dialect.quotes)
+                                                : std::vector<std::uint64_t>{};
   if (starts.empty()) {
     return countSequentially(input, dialect, dataSize, firstLine, filledCounts, progress, plan);
   }
@@ -186,17 +246,18 @@ std::uint64_t countRemainingRows(InputFile& input, const Dialect& dialect, std::
   }
   runSlices(input, dialect, slices, plan.threads, progress);
   checkForBreak();
-  std::uint64_t rows = 0;
+  std::uint64_t rows = 0, linesInValues = 0;
   for (const Slice& slice : slices) {
     if (!slice.finished) {
       // Left by a failure, or by a break request that the run then dropped: the rest
       // goes one by one here, where a failure is raised at its line.
       InputFile rest(input.handle(), slice.begin, HandleUse::shared, input.lineRules());
-      return rows + countSequentially(rest, dialect, dataSize, firstLine + rows, filledCounts,
-                                      progress, plan);
+      return rows + countSequentially(rest, dialect, dataSize, firstLine + rows + linesInValues,
+                                      filledCounts, progress, plan);
     }
     for (std::size_t k = 1; k < filledCounts.size(); ++k) filledCounts[k] += slice.counts[k];
     rows += slice.tally.rows;
+    linesInValues += slice.tally.linesInValues;
     if (slice.dataEnded) break;
   }
   return rows;

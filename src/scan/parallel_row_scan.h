@@ -33,7 +33,8 @@ struct SlicePlan {
 // file's size, 0 when unknown. Return the number of rows. Takes the sequential path for
 // small files and files without a safe split point. Raises the failure of the first
 // failing row in file order as readLine and countDataRow raise it, placed at its line,
-// and a break request within a few milliseconds.
+// and a break request within a few milliseconds. Under `dialect`'s quotes the rows are
+// its records.
 std::uint64_t countRemainingRows(InputFile& input, const Dialect& dialect, std::uint64_t dataSize,
                                  std::uint64_t firstLine, std::span<std::uint64_t> filledCounts,
                                  ScanProgress& progress, const SlicePlan& plan = {});

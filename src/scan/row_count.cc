@@ -23,4 +23,15 @@ void countDataRow(std::string_view row, const Dialect& dialect,
   }
 }
 
+void countDataValues(std::span<const std::string_view> values,
+                     std::span<std::uint64_t> filledCounts, std::uint64_t lineNumber) {
+  for (std::size_t k = 1; k <= values.size(); ++k) {
+    if (values[k - 1].empty()) continue;
+    if (k >= filledCounts.size()) {
+      throw RunTimeError(ErrorCode::indexOutOfRange, TablePlace{lineNumber, k});
+    }
+    ++filledCounts[k];
+  }
+}
+
 }  // namespace darvelo

@@ -15,5 +15,9 @@ namespace darvelo {
 // column, placed at that line and the field's column.
 void countDataRow(std::string_view row, const Dialect& dialect,
                   std::span<std::uint64_t> filledCounts, std::uint64_t lineNumber = 0);
+// The same for a record's values as the quoted reading gives them, the record
+// starting at line `lineNumber`.
+void countDataValues(std::span<const std::string_view> values,
+                     std::span<std::uint64_t> filledCounts, std::uint64_t lineNumber);
 
 }  // namespace darvelo

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "rules/quoted_record.h"
+#include "scan/quoted_block_scan.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_count.h"
 
@@ -79,6 +81,26 @@ bool firstRowIsIrregular(const InputFile& input) {
   return findIrregularByte(window.data(), usableEnd, rowEndsOf(input)) != usableEnd;
 }
 
+// Counts the regular records at the start of the input's window by the block path,
+// and takes them from it.
+RegularRecords countRegularWindowRecords(InputFile& input, std::uint64_t sliceEnd,
+                                         unsigned char separator, std::span<std::uint64_t> counts,
+                                         RowTally& tally) {
+  const std::span<const unsigned char> bytes = input.window();
+  if (bytes.empty()) return {bytes.data(), 0, 0, false};
+  const RowEnds ends = input.lineRules().lfEndsLines ? RowEnds::lf : RowEnds::cr;
+  // The byte after a record's CR must be in view to see whether an LF belongs to it.
+  const unsigned char* const usableEnd =
+      bytes.data() +
+      std::min<std::uint64_t>(sliceEnd - input.nextOffset(), bytes.size() - 1);
+  const RegularRecords counted = countRegularRecords(bytes.data(), usableEnd, ends, separator,
+                                                     tally.nextLine(), counts);
+  tally.rows += counted.records;
+  tally.linesInValues += counted.linesInValues;
+  input.consume(static_cast<std::size_t>(counted.next - bytes.data()));
+  return counted;
+}
+
 }  // namespace
 
 bool countRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
@@ -98,6 +120,26 @@ bool countRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
     if (!firstRowIsIrregular(input) && input.extendWindow()) continue;
     input.readLine(row, tally.nextLine());
     countDataRow(row, dialect, columns, tally.nextLine());
+    ++tally.rows;
+  }
+  return true;
+}
+
+bool countQuotedRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
+                     std::span<std::uint64_t> counts, RowTally& tally,
+                     const BlockHook& beforeBlock, QuotedRecords which) {
+  const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
+  QuotedRecordReader reader(dialect.separator);
+  while (input.nextOffset() < sliceEnd && !input.atEndOfFile()) {
+    if (!beforeBlock(input.nextOffset())) return false;
+    const RegularRecords counted =
+        countRegularWindowRecords(input, sliceEnd, dialect.separator, counts, tally);
+    if (counted.records > 0) continue;
+    if (!counted.irregularNext && input.extendWindow()) continue;
+    if (which == QuotedRecords::regularOnly) return false;
+    const std::uint64_t line = tally.nextLine();
+    tally.linesInValues += reader.readRecord(input, line) - 1;
+    countDataValues(reader.fields(), columns, line);
     ++tally.rows;
   }
   return true;

@@ -19,11 +19,13 @@ namespace darvelo {
 // stop the scan there.
 using BlockHook = std::function<bool(std::uint64_t nextOffset)>;
 
-// The rows a scan has counted, the first of them line `firstLine` of the file.
+// The rows a scan has counted, the first of them line `firstLine` of the file, and
+// the line ends inside their quoted values, each of which adds a line to its row.
 struct RowTally {
   std::uint64_t firstLine = 0;
   std::uint64_t rows = 0;
-  std::uint64_t nextLine() const { return firstLine + rows; }
+  std::uint64_t linesInValues = 0;
+  std::uint64_t nextLine() const { return firstLine + rows + linesInValues; }
 };
 
 // Counts the rows that start before `sliceEnd`, from the input's next byte (the
@@ -36,5 +38,16 @@ struct RowTally {
 bool countRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
                std::span<std::uint64_t> counts, RowTally& tally, const BlockHook& beforeBlock,
                MappedWindows* windows = nullptr);
+// Which records countQuotedRows takes: all, or the regular ones up to the first that
+// is not (see quoted_block_scan.h).
+enum class QuotedRecords { all, regularOnly };
+
+// The same for the records of the quoted reading by `dialect`'s separator, each read
+// whole before it is counted: its 5 or 62 comes before its 9, and a 9 is placed at the
+// line where the record starts. With QuotedRecords::regularOnly, return false at the
+// first record that is not regular, before it.
+bool countQuotedRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
+                     std::span<std::uint64_t> counts, RowTally& tally,
+                     const BlockHook& beforeBlock, QuotedRecords which = QuotedRecords::all);
 
 }  // namespace darvelo

@@ -1,5 +1,5 @@
 """Reading other tables: --skip drops the lines before the header line, --sep takes
-another separator; a run without reading options that reads a table wrongly names the
+another separator, --quotes reads quoted values by it; a run without reading options that reads a table wrongly names the
 option that may read it, on a terminal's standard error and in the JSON."""
 
 import json
@@ -68,6 +68,22 @@ class Skip(E2ETestCase):
         doc = document(self.run_darvelo("--json", "--skip=1"))
         self.assertEqual((doc["status"], doc["error"]["row"]), (5, 1))
         self.assertEqual(self.scratch.names(), [WORK_INPUT])
+
+
+class Quotes(E2ETestCase):
+    def test_quoted_values_hold_the_separator_given_and_line_ends(self):
+        # The same table by ";", "," and tab: each quoted value may hold its separator,
+        # a doubled quote mark or a line end, and a record of two lines is one row.
+        table = b'"Name;Vorname";Ort\r\n"a;b";\r\n;"c\r\nd"\r\n"x""y"; z \r\n'
+        for separator, word in ((b";", None), (b",", "--sep=,"), (b"\t", "--sep=tab")):
+            with self.subTest(separator=separator):
+                self.new_scratch()
+                twin = table.replace(b";", separator)
+                self.scratch.write(WORK_INPUT, twin)
+                result = self.run_darvelo("--quotes", *([word] if word else []))
+                names = [b"Name" + separator + b"Vorname", b"Ort"]
+                expected = Expected(b"", names, [2, 2], [], sorted(names, key=bytes.lower))
+                self.assertRun(result, 0, expected.console, {WORK_INPUT: twin, **expected.files})
 
 
 class Suggestions(E2ETestCase):

@@ -1,0 +1,218 @@
+#include "scan/quoted_block_scan.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "rules/field_splitter.h"
+#include "rules/line_rules.h"
+#include "rules/run_time_error.h"
+#include "rules/text_rules.h"
+
+namespace darvelo {
+namespace {
+
+// Records counted here are shorter than this: no line and no value of theirs can
+// pass its limit, and the 64 bytes below the line limit cover the block step.
+constexpr std::size_t surelyShortRecord = maxLineLength - 64;
+
+// Bit i is the parity of the set bits 0 to i.
+std::uint64_t prefixParity(std::uint64_t bits) {
+  for (unsigned shift = 1; shift < 64; shift <<= 1) bits ^= bits << shift;
+  return bits;
+}
+
+std::uint64_t bitsBelow(unsigned at) {
+  return at >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << at) - 1;
+}
+
+// What carries from one block into the next.
+struct Carry {
+  bool inside = false;     // the last byte is inside a quoted value (or opens one)
+  bool opensNext = true;   // a quote mark after the last byte may open a value
+  bool cut = true;         // the last byte ends a field
+  bool cr = false;         // the last byte is a CR
+  bool stopsPassed = false;  // the emptiness sum's carry
+};
+
+// The classes of one block, bit i for byte i.
+struct QuotedBlock {
+  std::uint64_t cuts;          // separators and line ends outside quoted values
+  std::uint64_t recordEnds;    // the line ends among them
+  std::uint64_t filledEnds;    // the cuts that end a field holding a value
+  std::uint64_t valueEnds;     // line ends inside quoted values
+  std::uint64_t irregular;     // bytes only the exact reader may take
+};
+
+template <typename Bytes, RowEnds ends>
+QuotedBlock classifyQuoted(const unsigned char* block, unsigned char separator, Carry& carry) {
+  const std::uint64_t quotes = Bytes::equalTo(block, static_cast<unsigned char>(quoteMark));
+  const std::uint64_t separators = Bytes::equalTo(block, separator);
+  const std::uint64_t crs = Bytes::equalTo(block, crByte);
+  const std::uint64_t lfs = Bytes::equalTo(block, lfByte);
+  const unsigned char after = block[64];
+  const std::uint64_t stopBytes =
+      Bytes::equalTo(block, nulByte) | Bytes::equalTo(block, endOfDataByte);
+  std::uint64_t inside = prefixParity(quotes);
+  if (carry.inside) inside = ~inside;
+  std::uint64_t lineEnds = 0, lineEndLfs = 0, irregular = stopBytes;
+  if constexpr (ends == RowEnds::cr) {
+    lineEnds = crs;
+    lineEndLfs = lfs & (crs << 1 | std::uint64_t{carry.cr});
+    // An LF alone is data, in a value or not; a CR right after it is data too.
+    irregular |= lfs & ~lineEndLfs & (crs >> 1 | std::uint64_t{block[64] == crByte} << 63);
+  } else {
+    lineEnds = lfs;
+    irregular |= crs;
+  }
+  const std::uint64_t cuts = (separators | lineEnds) & ~inside;
+  const std::uint64_t opening = quotes & inside, closing = quotes & ~inside;
+  const std::uint64_t mayPrecedeOpening = separators | crs | lfs | quotes;
+  const bool afterMayFollowClosing = after == separator || after == quoteMark ||
+                                     after == (ends == RowEnds::cr ? crByte : lfByte);
+  const std::uint64_t mayFollowClosing =
+      (separators | lineEnds | quotes) >> 1 | std::uint64_t{afterMayFollowClosing} << 63;
+  irregular |= opening & ~(mayPrecedeOpening << 1 | std::uint64_t{carry.opensNext});
+  irregular |= closing & ~mayFollowClosing;
+  // A field holds a value when a byte of it is no blank, no quote mark and no LF of a
+  // line end, or when it holds a doubled quote mark.
+  const std::uint64_t doubled =
+      closing & (quotes >> 1 | std::uint64_t{after == quoteMark} << 63);
+  const std::uint64_t noStops =
+      (Bytes::equalTo(block, static_cast<unsigned char>(blank)) | quotes | lineEndLfs) &
+      ~doubled & ~cuts;
+  const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{carry.cut};
+  std::uint64_t reached = 0;
+  const bool carryOut = __builtin_add_overflow(noStops, cutStarts, &reached);
+  const bool carryIn = __builtin_add_overflow(reached, std::uint64_t{carry.stopsPassed}, &reached);
+  carry = {inside >> 63 != 0, (mayPrecedeOpening >> 63) != 0, cuts >> 63 != 0, crs >> 63 != 0,
+           carryOut || carryIn};
+  return {cuts, lineEnds & cuts, cuts & ~reached, lineEnds & inside, irregular};
+}
+
+// The counts of the open record, kept apart until its end: a record that turns out
+// irregular must leave no trace.
+class RecordCounter {
+ public:
+  RecordCounter(std::span<std::uint64_t> counts, std::uint64_t firstLine)
+      : counts_(counts.data()), columns_(counts.size() - 2), line_(firstLine) {
+    filled_.reserve(surelyShortRecord + 1);
+  }
+
+  void addField(bool filled) {
+    if (filled) {
+      if (field_ <= columns_) ++counts_[field_];
+      filled_.push_back(field_);
+    }
+    ++field_;
+  }
+  void endRecord(std::uint64_t linesInValues) {
+    if (!filled_.empty() && filled_.back() > columns_) [[unlikely]] {
+      const std::size_t past = *std::upper_bound(filled_.begin(), filled_.end(), columns_);
+      throw RunTimeError(ErrorCode::indexOutOfRange, TablePlace{line_, past});
+    }
+    filled_.clear();
+    field_ = 1;
+    line_ += 1 + linesInValues;
+    linesInValues_ += linesInValues;
+    ++records_;
+  }
+  void dropOpenRecord() {
+    for (const std::size_t field : filled_) {
+      if (field <= columns_) --counts_[field];
+    }
+    filled_.clear();
+  }
+  std::uint64_t records() const { return records_; }
+  std::uint64_t linesInValues() const { return linesInValues_; }
+
+ private:
+  std::uint64_t* counts_;
+  std::size_t columns_;
+  std::uint64_t line_;
+  std::size_t field_ = 1;
+  std::vector<std::size_t> filled_;  // the open record's filled fields, in order
+  std::uint64_t records_ = 0;
+  std::uint64_t linesInValues_ = 0;
+};
+
+// A CR takes the LF right after it into its line end.
+const unsigned char* nextRecordStart(const unsigned char* lineEnd) {
+  return lineEnd + 1 + (*lineEnd == crByte && lineEnd[1] == lfByte);
+}
+
+template <typename Bytes, RowEnds ends>
+RegularRecords countRegularWith(const unsigned char* from, const unsigned char* to,
+                                unsigned char separator, std::uint64_t firstLine,
+                                std::span<std::uint64_t> counts) {
+  RecordCounter counter(counts, firstLine);
+  Carry carry;
+  const unsigned char* recordStart = from;
+  std::uint64_t openLinesInValues = 0;
+  bool irregularNext = false;
+  for (const unsigned char* block = from; block < to; block += 64) {
+    if (static_cast<std::size_t>(block + 64 - recordStart) > surelyShortRecord) {
+      irregularNext = true;
+      break;
+    }
+    const QuotedBlock classes = classifyQuoted<Bytes, ends>(block, separator, carry);
+    const auto left = static_cast<unsigned>(std::min<std::ptrdiff_t>(to - block, 64));
+    const std::uint64_t irregular = classes.irregular & bitsBelow(left);
+    const unsigned usable = irregular != 0 ? static_cast<unsigned>(__builtin_ctzll(irregular)) : left;
+    std::uint64_t counted = 0;  // the bits of the bytes up to the last cut taken
+    for (std::uint64_t cuts = classes.cuts & bitsBelow(usable); cuts != 0; cuts &= cuts - 1) {
+      const auto at = static_cast<unsigned>(__builtin_ctzll(cuts));
+      counter.addField((classes.filledEnds >> at & 1) != 0);
+      if ((classes.recordEnds >> at & 1) == 0) continue;
+      const std::uint64_t upToHere = bitsBelow(at + 1);
+      openLinesInValues +=
+          static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & upToHere & ~counted));
+      counted = upToHere;
+      counter.endRecord(openLinesInValues);
+      openLinesInValues = 0;
+      recordStart = nextRecordStart(block + at);
+    }
+    irregularNext = usable < left;
+    if (usable < left || left < 64) break;
+    openLinesInValues +=
+        static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & ~counted));
+  }
+  counter.dropOpenRecord();
+  return {recordStart, counter.records(), counter.linesInValues(), irregularNext};
+}
+
+#if defined(__x86_64__)
+template <RowEnds ends>
+[[gnu::target("avx2,bmi"), gnu::flatten]] RegularRecords countRegularAvx2(
+    const unsigned char* from, const unsigned char* to, unsigned char separator,
+    std::uint64_t firstLine, std::span<std::uint64_t> counts) {
+  return countRegularWith<Avx2Bytes, ends>(from, to, separator, firstLine, counts);
+}
+#endif
+
+template <RowEnds ends>
+RegularRecords countRegularBy(const unsigned char* from, const unsigned char* to,
+                              unsigned char separator, std::uint64_t firstLine,
+                              std::span<std::uint64_t> counts, ByteClassifier classifier) {
+#if defined(__x86_64__)
+  if (classifier == ByteClassifier::fastest && hasAvx2()) {
+    return countRegularAvx2<ends>(from, to, separator, firstLine, counts);
+  }
+#endif
+  if (classifier == ByteClassifier::plain) {
+    return countRegularWith<PlainBytes, ends>(from, to, separator, firstLine, counts);
+  }
+  return countRegularWith<BaselineBytes, ends>(from, to, separator, firstLine, counts);
+}
+
+}  // namespace
+
+RegularRecords countRegularRecords(const unsigned char* from, const unsigned char* to,
+                                   RowEnds ends, unsigned char separator, std::uint64_t firstLine,
+                                   std::span<std::uint64_t> counts, ByteClassifier classifier) {
+  if (ends == RowEnds::cr) {
+    return countRegularBy<RowEnds::cr>(from, to, separator, firstLine, counts, classifier);
+  }
+  return countRegularBy<RowEnds::lf>(from, to, separator, firstLine, counts, classifier);
+}
+
+}  // namespace darvelo

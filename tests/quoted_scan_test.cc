@@ -1,0 +1,227 @@
+// The data-row scan under --quotes (block path, exact reader, slices) against the
+// byte-at-a-time reference of the quoted reading: the same counts and rows, or the
+// same first failure, on seeded tables of quoted values with separators, doubled
+// quote marks and line ends inside, and of every record the block path must leave to
+// the exact reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference_rules.h"
+#include "rules/quoted_record.h"
+#include "run/table_scan.h"
+#include "scan/parallel_row_scan.h"
+#include "scan/quoted_block_scan.h"
+#include "scan/row_count.h"
+#include "test_support.h"
+
+namespace darvelo {
+namespace {
+
+using namespace std::string_literals;
+using test::nothingRaised;
+
+using test::ScanOutcome;
+
+// The table read by the reference: its header, one data row at least, then records
+// to the end, counted as the run counts them.
+ScanOutcome referenceScan(const std::string& data, char separator) {
+  reference::LineReader lines(data, separator);
+  ScanOutcome outcome;
+  const reference::QuotedRecord header = reference::readQuotedRecord(lines, 1, separator);
+  if (header.code != 0) return {{header.code, {header.line, header.field}}, {}, 0};
+  outcome.counts.assign(header.fields.size() + 1, 0);
+  std::uint64_t line = 1 + header.lines;
+  do {
+    const reference::QuotedRecord record = reference::readQuotedRecord(lines, line, separator);
+    if (record.code != 0) return {{record.code, {record.line, record.field}}, {}, 0};
+    for (std::size_t k = 1; k <= record.fields.size(); ++k) {
+      if (record.fields[k - 1].empty()) continue;
+      if (k >= outcome.counts.size()) return {{9, {line, k}}, {}, 0};
+      ++outcome.counts[k];
+    }
+    ++outcome.rows;
+    line += record.lines;
+  } while (!lines.atEndOfFile());
+  return outcome;
+}
+
+// The same by the run's scan, the rows after the first by countRemainingRows.
+ScanOutcome fastScan(const std::string& path, char separator, const SlicePlan& plan) {
+  platform::FileHandle handle;
+  EXPECT_EQ(platform::openForReading(path, handle), platform::Fault::none) << path;
+  InputFile input(handle);
+  const Dialect dialect{.separator = static_cast<unsigned char>(separator), .quotes = true};
+  decideLineRules(input, dialect);
+  std::uint64_t size = 0;
+  platform::fileSize(input.handle(), size);
+  ScanOutcome outcome;
+  outcome.failure = test::failureRaisedBy([&] {
+    std::size_t columns = 0;
+    const std::uint64_t firstLine =
+        readHeaderFields(input, dialect, [&](std::string_view) { ++columns; });
+    outcome.counts.assign(columns + 1, 0);
+    QuotedRecordReader reader(dialect.separator);
+    const std::uint64_t nextLine = firstLine + reader.readRecord(input, firstLine);
+    countDataValues(reader.fields(), outcome.counts, firstLine);
+    ScanProgress progress(size);
+    outcome.rows =
+        1 + countRemainingRows(input, dialect, size, nextLine, outcome.counts, progress, plan);
+  });
+  return outcome;
+}
+
+// Seeded tables of mostly quoted values: some hold a separator, a doubled quote mark
+// or a line end; some records are irregular (a blank before the opening quote mark,
+// bytes after the closing one, a quote mark inside an unquoted value), some hold the
+// bytes of the line rules (NUL, a lone CR or LF, byte 26), some a value past the last
+// column, a quote left open, or a value near the text limit.
+class QuotedTableMaker {
+ public:
+  QuotedTableMaker(unsigned seed, bool lfLines, char separator)
+      : random_(seed), lineEnd_(lfLines ? "\n" : "\r\n"), separator_(separator) {}
+
+  std::string table(int columns, int rows) {
+    std::string text;
+    for (int k = 0; k < columns; ++k) text += (k > 0 ? std::string(1, separator_) : "") + "\"h\"";
+    text += lineEnd_;
+    for (int row = 0; row < rows; ++row) {
+      const bool odd = random_() % 40 == 0;
+      const int fields = odd ? columns + static_cast<int>(random_() % 3) - 1 : columns;
+      for (int k = 0; k < fields; ++k) {
+        if (k > 0) text += separator_;
+        text += odd && random_() % 3 == 0 ? oddValue() : value();
+      }
+      text += lineEnd_;
+    }
+    return text;
+  }
+
+ private:
+  std::string value() {
+    switch (random_() % 12) {
+      case 0: return "";
+      case 1: return "\"\"";
+      case 2: return "\"a" + std::string(1, separator_) + "b\"";
+      case 3: return "\"a\"\"b\"";
+      case 4: return "\"a" + lineEnd_ + "b\"";
+      case 5: return "\"  \"";
+      case 6: return "\"\"\"\"";
+      case 7: return "wert";
+      default: return "\"Wert " + std::to_string(random_() % 1000) + "\"";
+    }
+  }
+  std::string oddValue() {
+    switch (random_() % 14) {
+      case 0: return " \"x\"";
+      case 1: return "\"x\" y";
+      case 2: return "a\"b";
+      case 3: return "\"a\0b\""s;
+      case 4: return "\"a\rb\"";
+      case 5: return "\"a\nb\"";
+      case 6: return "a\rb";
+      case 7: return "a\nb";
+      case 8: return "\"" + std::string(16000 + random_() % 2000, 'x') + lineEnd_ +
+                     std::string(16000 + random_() % 2000, 'y') + "\"";
+      case 9: return random_() % 8 == 0 ? "\"open" : "\"\"x";
+      case 10: return random_() % 8 == 0 ? "\x1A" : "\"\"\"";
+      case 11: return "\"\" ";
+      default: return " ";
+    }
+  }
+
+  std::mt19937 random_;
+  std::string lineEnd_;
+  char separator_;
+};
+
+std::vector<SlicePlan> plansFor(std::uint64_t minSliceBytes) {
+  return {SlicePlan{4, minSliceBytes, 8}, SlicePlan{1, minSliceBytes, 1, 0}, SlicePlan{}};
+}
+
+class QuotedScanTest : public test::ScratchDirectory {};
+
+TEST_F(QuotedScanTest, GeneratedTablesGiveTheCountsAndFailuresOfTheReference) {
+  constexpr unsigned tables = 400;
+  int failures = 0;
+  for (unsigned seed = 1; seed <= tables; ++seed) {
+    const char separator = seed % 5 == 0 ? ',' : seed % 7 == 0 ? '\t' : ';';
+    QuotedTableMaker maker(seed, seed % 2 == 1, separator);
+    const int columns = 1 + static_cast<int>(seed % 9) + (seed % 11 == 0 ? 60 : 0);
+    const int rows = seed % 10 == 0 ? 20000 / columns : static_cast<int>(seed % 300);
+    const std::string data = maker.table(columns, rows);
+    test::writeFile("t.csv", data);
+    const ScanOutcome reference = referenceScan(data, separator);
+    failures += reference.failure.code != nothingRaised;
+    for (const SlicePlan& plan : plansFor(16 + seed % 200)) {
+      ASSERT_EQ(fastScan("t.csv", separator, plan), reference)
+          << "seed " << seed << ", " << plan.threads << " threads, slices from "
+          << plan.minSliceBytes << " bytes, " << ::testing::PrintToString(data.substr(0, 200));
+    }
+  }
+  EXPECT_GT(failures, tables / 10);
+  EXPECT_LT(failures, tables * 9 / 10);
+}
+
+// Slices planned a few bytes apart start inside quoted values, next to doubled quote
+// marks and line ends inside values, and next to quote marks inside unquoted fields,
+// which turn a plain parity count wrong for the rest of the table.
+TEST_F(QuotedScanTest, SlicesSplitInsideQuotedValuesAndNextToQuoteMarks) {
+  for (const char separator : {';', ','}) {
+    const auto bySeparator = [&](std::string text) {
+      std::replace(text.begin(), text.end(), ';', separator);
+      return text;
+    };
+    const std::string regular =
+        bySeparator("\"a;b\r\n c\";\"x\"\"y\";\"\"\"\";v\r\n\"\";\"\r\n\";;\"z\"\r\n");
+    const std::string irregular = bySeparator("ab\"c;\"d\r\n\"e\" f;\"g\"\r\n");
+    std::string table = bySeparator("h1;h2;h3;h4\r\n");
+    for (int i = 0; i < 30; ++i) table += regular;
+    for (const std::string& data : {table, table + irregular + table.substr(13),
+                                    table + bySeparator("1;2;3;4;5\r\n") + regular}) {
+      test::writeFile("t.csv", data);
+      const ScanOutcome reference = referenceScan(data, separator);
+      for (const SlicePlan& plan :
+           {SlicePlan{8, 1, 64}, SlicePlan{7, 1, 37}, SlicePlan{3, 2, 50}}) {
+        EXPECT_EQ(fastScan("t.csv", separator, plan), reference)
+            << plan.threads << " threads, separator " << separator;
+      }
+    }
+  }
+}
+
+// The three byte classifiers count the same records in the same buffer.
+TEST_F(QuotedScanTest, EveryClassifierCountsAlike) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    QuotedTableMaker maker(seed, seed % 2 == 0, ';');
+    const std::string table = maker.table(5, 200);
+    std::vector<unsigned char> buffer(table.size() + 130, 0);
+    std::copy(table.begin(), table.end(), buffer.begin() + 1);
+    const unsigned char* const from = buffer.data() + 1;
+    const RowEnds ends = seed % 2 == 0 ? RowEnds::lf : RowEnds::cr;
+    std::vector<RegularRecords> results;
+    std::vector<std::vector<std::uint64_t>> counts;
+    for (const ByteClassifier classifier :
+         {ByteClassifier::fastest, ByteClassifier::baseline, ByteClassifier::plain}) {
+      counts.emplace_back(7, 0);
+      const int code = test::codeRaisedBy([&] {
+        results.push_back(
+            countRegularRecords(from, from + table.size(), ends, ';', 1, counts.back(), classifier));
+      });
+      results.resize(counts.size(), RegularRecords{nullptr, 0, 0, code != nothingRaised});
+    }
+    for (std::size_t k = 1; k < results.size(); ++k) {
+      EXPECT_EQ(results[k].next, results[0].next) << seed;
+      EXPECT_EQ(results[k].records, results[0].records) << seed;
+      EXPECT_EQ(results[k].linesInValues, results[0].linesInValues) << seed;
+      EXPECT_EQ(counts[k], counts[0]) << seed;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace darvelo
