@@ -2,10 +2,13 @@
 // with their heading and closing lines, the table scan, the name comparison, the
 // alphabetical list and the summary, then the closing of every file. With the JSON
 // document as its output, the console is hidden and standard output gets the
-// document alone.
+// document alone. With a page to write, the page's file is checked before the first
+// output is written, and the page is written after the files are closed, but not after
+// a break.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "rules/channel_table.h"
@@ -16,6 +19,7 @@
 #include "run/failure_hint.h"
 #include "run/folder_lock.h"
 #include "run/json_document.h"
+#include "run/page_file.h"
 #include "run/staging_copy.h"
 #include "run/work_files.h"
 
@@ -39,15 +43,18 @@ class HeaderCheckRun {
   int countHeaderFields();
   void writeHeadingLines(int headerCount);
   void writeClosingLines();
-  void writeStamps(int channel, std::string_view label);
+  // Return the stamps written after the label.
+  std::string writeStamps(int channel, std::string_view label);
   void enterStep(RunStep step, std::string_view fileName = {});
   void openOutput(int channel, std::string_view name);
   void compareNames();
   void writeDocument(int status, const FailureDescription* failure);
+  void writePage(const FailureDescription* failure);
   static void writeStandardOutput(std::string_view bytes);
 
   RunOptions options_;
   bool jsonDocument_;
+  bool recorded_;  // the record is kept for the document or the page
   FolderLock folderLock_;
   Console console_;
   ChannelTable channels_;
@@ -60,6 +67,7 @@ class HeaderCheckRun {
   std::uint64_t findingCount_ = 0;
   RunContext context_;
   RunRecord record_;
+  std::optional<PageFile> pageFile_;  // once checked
 };
 
 }  // namespace darvelo

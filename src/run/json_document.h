@@ -2,12 +2,12 @@
 // ended by one LF, made at the end of the run from what the run had finished.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "rules/document_text.h"
 #include "rules/input_file.h"
 #include "run/column_tables.h"
 #include "run/failure_hint.h"
@@ -19,14 +19,14 @@ namespace darvelo {
 // document) until its step has given it.
 struct RunRecord {
   std::string file;                                      // sourceArgument
+  std::optional<std::string> started;                    // the report's stamps
+  std::optional<std::string> ended;
   std::optional<int> headerCount;                        // after the first pass
   std::optional<LineRules> lineRules;                    // after the first pass
   std::optional<ColumnTables> columns;                   // after the scan, names in column order
   std::optional<std::vector<NameFinding>> findings;      // those written so far
   std::optional<std::vector<std::string>> alphabetical;  // after the sort
 };
-
-using DocumentSink = std::function<void(std::string_view)>;
 
 // Hands the document of a run that ended with exit status `status` to `out`, in
 // pieces of a bounded size; `failure` is the first failure or break, nullptr after a
