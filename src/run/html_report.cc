@@ -1,6 +1,8 @@
 #include "run/html_report.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <array>
 #include <string>
 #include <string_view>
@@ -24,65 +26,75 @@ constexpr std::string_view styleSheet = R"(
 *{box-sizing:border-box}
 body{margin:0 auto;max-width:72rem;padding:1.5rem;font:15px/1.45 system-ui,sans-serif;
 color:var(--text);background:var(--page)}
-h1{font-size:1.6rem;margin:0 0 .25rem}h2{font-size:1.25rem;margin:2rem 0 .5rem}
-h3{font-size:1.05rem;margin:1.25rem 0 .4rem}
+h1{font-size:1.6rem;margin:0 0 .25rem;word-break:break-all}
+h2{font-size:1.25rem;margin:2rem 0 .5rem}h3{font-size:1.05rem;margin:1.25rem 0 .4rem}
 a{color:var(--link)}
 .status{margin:0 0 1rem;font-weight:600}.status.stopped{color:var(--empty-text)}
 table{border-collapse:collapse}
-.facts th{text-align:left;font-weight:600;padding:.15rem 1.5rem .15rem 0;color:var(--soft)}
-.facts td{padding:.15rem 0}
+.facts th{text-align:left;font-weight:600;padding:.15rem 1.5rem .15rem 0;color:var(--soft);
+vertical-align:top}
+.facts td{padding:.15rem 0;word-break:break-all}
 .failure{background:var(--failure);border-left:.3rem solid var(--empty-text);
 padding:.5rem 1rem;margin:1rem 0}
 .failure h2{margin-top:.25rem}
 .missing{color:var(--soft);font-style:italic}
 .legend{color:var(--soft)}
-#column-table{width:100%;font-variant-numeric:tabular-nums}
-#column-table th,#column-table td{padding:.2rem .5rem;border-bottom:1px solid var(--line);
-text-align:left;vertical-align:middle}
-#column-table thead th{position:sticky;top:0;background:var(--panel)}
-#column-table td.number{text-align:right}
-#column-table th button{font:inherit;font-weight:600;color:inherit;background:none;border:0;
+.group{content-visibility:auto;contain-intrinsic-size:auto 7000px}
+.columns{width:100%;table-layout:fixed;font-variant-numeric:tabular-nums}
+.columns th,.columns td{padding:.2rem .5rem;border-bottom:1px solid var(--line);
+text-align:left;vertical-align:middle;overflow-wrap:anywhere}
+.columns th{background:var(--panel)}
+.columns :is(th,td):nth-child(1){width:5rem;text-align:right}
+.columns :is(th,td):nth-child(3){width:8rem;text-align:right}
+.columns :is(th,td):nth-child(4){width:14rem}
+.columns :is(th,td):nth-child(5){width:6rem;text-align:right}
+.columns th button{font:inherit;font-weight:600;color:inherit;background:none;border:0;
 padding:0;cursor:pointer}
-#column-table th[aria-sort=ascending] button::after{content:" \25B2"}
-#column-table th[aria-sort=descending] button::after{content:" \25BC"}
-.name{word-break:break-all}
-tr.empty td{background:var(--empty)}tr.unnamed td.name{background:var(--unnamed)}
+.columns th[aria-sort=ascending] button::after{content:" \25B2"}
+.columns th[aria-sort=descending] button::after{content:" \25BC"}
+tr.empty td{background:var(--empty)}tr.unnamed td:nth-child(2){background:var(--unnamed)}
 .mark{display:inline-block;font-size:.8em;font-weight:600;padding:0 .35em;
 border-radius:.25em;margin-left:.3em}
 .mark.empty{color:var(--empty-text);border:1px solid var(--empty-text)}
 .mark.unnamed{color:var(--unnamed-text);border:1px solid var(--unnamed-text);margin-left:0}
-.share{white-space:nowrap}
 .bar{display:inline-block;vertical-align:middle;width:8rem;height:.8rem;margin-right:.5rem;
 background:var(--track)}
-.bar rect{fill:var(--bar)}
-.findings li{margin:.1rem 0}
+.bar::after{content:"";display:block;height:100%;background:var(--bar);
+width:calc(var(--t,0%) + var(--u,0%) + var(--d,0%))}
+.t1{--t:10%}.t2{--t:20%}.t3{--t:30%}.t4{--t:40%}.t5{--t:50%}.t6{--t:60%}.t7{--t:70%}
+.t8{--t:80%}.t9{--t:90%}.t10{--t:100%}
+.u1{--u:1%}.u2{--u:2%}.u3{--u:3%}.u4{--u:4%}.u5{--u:5%}.u6{--u:6%}.u7{--u:7%}.u8{--u:8%}
+.u9{--u:9%}
+.d1{--d:.1%}.d2{--d:.2%}.d3{--d:.3%}.d4{--d:.4%}.d5{--d:.5%}.d6{--d:.6%}.d7{--d:.7%}
+.d8{--d:.8%}.d9{--d:.9%}
+.findings{margin:0;padding-left:1.5rem}
+.findings li{margin:.1rem 0;overflow-wrap:anywhere}
 .findings a{text-decoration:none}.findings a:hover{text-decoration:underline}
-.col{color:var(--soft);font-size:.85em}
 :target{outline:2px solid var(--bar);outline-offset:2px}
-.alphabetical{columns:14rem;column-gap:2rem}
-.alphabetical li{break-inside:avoid;word-break:break-all}
+.alphabetical{display:grid;grid-template-columns:repeat(auto-fill,minmax(14rem,1fr));
+column-gap:2rem;margin:0;padding:0;list-style-position:inside}
+.alphabetical li{overflow-wrap:anywhere}
 @page{size:A4;margin:15mm}
 @media print{body{max-width:none;padding:0;font-size:10pt}
-#column-table thead th{position:static}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}
-tr{break-inside:avoid}a{color:inherit;text-decoration:none}}
+tr,li{break-inside:avoid}a{color:inherit;text-decoration:none}}
 )";
 
 // Sorts the column table by the heading clicked: numbers by value, names in the
-// reader's alphabet, equal keys in column order.
+// reader's alphabet, equal keys in column order. The rows stand in groups of tables
+// (so that the browser lays out only the groups in view); each group keeps its size.
 constexpr std::string_view sortScript = R"(
 "use strict";
 (() => {
   const table = document.getElementById("column-table");
   if (!table) return;
-  const body = table.tBodies[0];
+  const bodies = [...document.querySelectorAll("#columns tbody")];
   const headings = [...table.tHead.rows[0].cells];
   const collator = new Intl.Collator(undefined, {sensitivity: "base", numeric: true});
-  const numberAt = (row, k) => Number(row.cells[k].dataset.value ?? row.cells[k].textContent);
+  const numberAt = (row, k) => parseFloat(row.cells[k].textContent) || 0;
   const nameAt = (row, k) => row.cells[k].dataset.value ?? row.cells[k].textContent;
   headings.forEach((heading, k) => {
     const kind = heading.dataset.sort;
-    if (!kind) return;
     const button = document.createElement("button");
     button.type = "button";
     button.textContent = heading.textContent;
@@ -94,11 +106,15 @@ constexpr std::string_view sortScript = R"(
       const order = descending ? -1 : 1;
       const compare = kind === "number" ? (a, b) => numberAt(a, k) - numberAt(b, k)
                                         : (a, b) => collator.compare(nameAt(a, k), nameAt(b, k));
-      const rows = [...body.rows];
+      const sizes = bodies.map((body) => body.rows.length);
+      const rows = bodies.flatMap((body) => [...body.rows]);
       rows.sort((a, b) => order * compare(a, b) || numberAt(a, 0) - numberAt(b, 0));
-      const sorted = document.createDocumentFragment();
-      rows.forEach((row) => sorted.append(row));
-      body.append(sorted);
+      let next = 0;
+      bodies.forEach((body, g) => {
+        const part = document.createDocumentFragment();
+        rows.slice(next, next += sizes[g]).forEach((row) => part.append(row));
+        body.append(part);
+      });
     });
   });
 })();
@@ -119,12 +135,19 @@ std::string_view kindId(FindingKind kind) {
 
 constexpr std::array findingKinds = {FindingKind::caseOnly, FindingKind::similar};
 
-// The share of filled rows in hundredths of a percent, rounded down, as "75.25".
-std::string shareText(std::uint64_t filled, std::uint64_t rows) {
-  const std::uint64_t hundredths = rows == 0 ? 0 : filled * 10000 / rows;
-  std::string fraction = std::to_string(hundredths % 100);
-  if (fraction.size() < 2) fraction.insert(0, 1, '0');
-  return std::to_string(hundredths / 100) + "." + fraction;
+// The share of filled rows in tenths of a percent, rounded down.
+std::uint64_t shareTenths(std::uint64_t filled, std::uint64_t rows) {
+  return rows == 0 ? 0 : filled * 1000 / rows;
+}
+
+// The classes that give a bar the width of `tenths`: its tens, units and tenths.
+std::string barClasses(std::uint64_t tenths) {
+  std::string classes = "bar";
+  for (const auto& [prefix, digit] : {std::pair{" t", tenths / 100}, std::pair{" u", tenths / 10 % 10},
+                                      std::pair{" d", tenths % 10}}) {
+    if (digit != 0) classes += prefix + std::to_string(digit);
+  }
+  return classes;
 }
 
 // Where each column stands in the findings: how many name it, and the first of them
@@ -148,6 +171,39 @@ ColumnFindings columnFindings(const std::vector<NameFinding>& findings, std::siz
   }
   return result;
 }
+
+// The rows of the column table and the items of the long lists stand in groups that
+// the browser lays out only when they come into view, so that a page of 16,383
+// columns opens at once.
+constexpr std::size_t tableGroupSize = 250;
+constexpr std::size_t listGroupSize = 500;
+
+// Writes the opening markup of a group before its first item and the closing markup
+// after its last; both are told the index of the group's first item.
+class ItemGroups {
+ public:
+  using Markup = std::function<void(std::size_t first)>;
+  ItemGroups(std::size_t size, Markup open, Markup close)
+      : size_(size), open_(std::move(open)), close_(std::move(close)) {}
+  // Call before each item.
+  void next() {
+    if (count_ % size_ == 0) {
+      if (count_ != 0) close_(count_ - size_);
+      open_(count_);
+    }
+    ++count_;
+  }
+  // Call after the last item.
+  void end() {
+    if (count_ != 0) close_((count_ - 1) / size_ * size_);
+  }
+
+ private:
+  std::size_t size_;
+  Markup open_;
+  Markup close_;
+  std::size_t count_ = 0;
+};
 
 class Page {
  public:
@@ -319,13 +375,25 @@ void Page::writeColumns() {
   }
   doc_ << "<p class=\"legend\">" << empty
        << " <span class=\"mark empty\">empty</span> in every row, " << unnamed
-       << " <span class=\"mark unnamed\">unnamed</span>. The headings sort the table.</p>\n"
-       << "<table id=\"column-table\">\n<thead><tr><th scope=\"col\" data-sort=\"number\">No."
-       << "</th><th scope=\"col\" data-sort=\"name\">Name</th><th scope=\"col\" "
-       << "data-sort=\"number\">Filled</th><th scope=\"col\" data-sort=\"number\">Share</th>"
-       << "<th scope=\"col\" data-sort=\"number\">Findings</th></tr></thead>\n<tbody>\n";
-  for (std::size_t column = 1; column < names.size(); ++column) writeColumnRow(column, found);
-  doc_ << "</tbody>\n</table>\n</section>\n";
+       << " <span class=\"mark unnamed\">unnamed</span>. The headings sort the table.</p>\n";
+  ItemGroups rows(tableGroupSize, [&](std::size_t first) {
+    if (first == 0) {
+      doc_ << "<table id=\"column-table\" class=\"columns\">\n<thead><tr>"
+           << "<th scope=\"col\" data-sort=\"number\">No.</th>"
+           << "<th scope=\"col\" data-sort=\"name\">Name</th>"
+           << "<th scope=\"col\" data-sort=\"number\">Filled</th>"
+           << "<th scope=\"col\" data-sort=\"number\">Share</th>"
+           << "<th scope=\"col\" data-sort=\"number\">Findings</th></tr></thead>\n<tbody>\n";
+    } else {
+      doc_ << "<div class=\"group\"><table class=\"columns\"><tbody>\n";
+    }
+  }, [&](std::size_t first) { doc_ << (first == 0 ? "</tbody></table>\n" : "</tbody></table></div>\n"); });
+  for (std::size_t column = 1; column < names.size(); ++column) {
+    rows.next();
+    writeColumnRow(column, found);
+  }
+  rows.end();
+  doc_ << "</section>\n";
 }
 
 void Page::writeColumnRow(std::size_t column, const ColumnFindings& found) {
@@ -336,16 +404,14 @@ void Page::writeColumnRow(std::size_t column, const ColumnFindings& found) {
     doc_ << " class=\"" << (filled == 0 ? (name.empty() ? "empty unnamed" : "empty") : "unnamed")
          << "\"";
   }
-  doc_ << "><td class=\"number\">" << column << "</td><td class=\"name\"";
   // An unnamed column sorts as the empty name, not by its mark.
-  doc_ << (name.empty() ? " data-value=\"\">" : ">");
+  doc_ << "><td>" << column << (name.empty() ? "</td><td data-value=\"\">" : "</td><td>");
   writeName(name);
-  if (filled == 0) doc_ << "<span class=\"mark empty\">empty</span>";
-  const std::string share = shareText(filled, columns_->dataRowCount);
-  doc_ << "</td><td class=\"number\">" << filled << "</td><td class=\"share\" data-value=\""
-       << share << "\"><svg class=\"bar\" aria-hidden=\"true\"><rect width=\"" << share
-       << "%\" height=\"100%\"/></svg>" << share << "%</td><td class=\"number\" data-value=\""
-       << found.counts[column] << "\">";
+  doc_ << "</td><td>" << filled;
+  if (filled == 0) doc_ << " <span class=\"mark empty\">empty</span>";
+  const std::uint64_t tenths = shareTenths(filled, columns_->dataRowCount);
+  doc_ << "</td><td><i class=\"" << barClasses(tenths) << "\"></i>" << tenths / 10 << "."
+       << tenths % 10 << "%</td><td>";
   if (const std::uint64_t first = found.first[column]) {
     if (first <= pageFindingLimit) {
       doc_ << "<a href=\"#f" << first << "\">";
@@ -360,7 +426,7 @@ void Page::writeColumnRow(std::size_t column, const ColumnFindings& found) {
 void Page::columnLink(std::size_t column) {
   doc_ << "<a href=\"#c" << column << "\">";
   writeName(columns_->headerNames[column]);
-  doc_ << " <span class=\"col\">col. " << column << "</span></a>";
+  doc_ << "</a> (col. " << column << ")";
 }
 
 void Page::writeName(const std::string& name) {
@@ -385,27 +451,26 @@ void Page::writeFindings() {
 
 void Page::writeFindingGroup(FindingKind kind, std::size_t shown) {
   const std::vector<NameFinding>& findings = *findings_;
+  const auto split = findings.begin() + static_cast<std::ptrdiff_t>(shown);
   const auto ofKind = [&](const NameFinding& f) { return f.kind == kind; };
-  const auto shownCount =
-      static_cast<std::uint64_t>(std::count_if(findings.begin(), findings.begin() +
-                                               static_cast<std::ptrdiff_t>(shown), ofKind));
-  const auto hiddenCount = static_cast<std::uint64_t>(
-      std::count_if(findings.begin() + static_cast<std::ptrdiff_t>(shown), findings.end(), ofKind));
+  const auto shownCount = static_cast<std::uint64_t>(std::count_if(findings.begin(), split, ofKind));
+  const auto hiddenCount = static_cast<std::uint64_t>(std::count_if(split, findings.end(), ofKind));
   if (shownCount + hiddenCount == 0) return;
   doc_ << "<h3 id=\"" << kindId(kind) << "\">" << kindName(kind) << " ("
        << shownCount + hiddenCount << ")</h3>\n";
-  if (shownCount != 0) {
-    doc_ << "<ul class=\"findings\">\n";
-    for (std::size_t k = 0; k < shown; ++k) {
-      if (findings[k].kind != kind) continue;
-      doc_ << "<li id=\"f" << k + 1 << "\">";
-      columnLink(findings[k].first);
-      doc_ << " and ";
-      columnLink(findings[k].second);
-      doc_ << "</li>\n";
-    }
-    doc_ << "</ul>\n";
+  ItemGroups items(listGroupSize, [&](std::size_t) {
+    doc_ << "<div class=\"group\"><ul class=\"findings\">\n";
+  }, [&](std::size_t) { doc_ << "</ul></div>\n"; });
+  for (std::size_t k = 0; k < shown; ++k) {
+    if (findings[k].kind != kind) continue;
+    items.next();
+    doc_ << "<li id=\"f" << k + 1 << "\">";
+    columnLink(findings[k].first);
+    doc_ << " and ";
+    columnLink(findings[k].second);
+    doc_ << "</li>\n";
   }
+  items.end();
   if (hiddenCount != 0) {
     doc_ << "<p id=\"more-" << kindId(kind) << "\" class=\"more\">and " << hiddenCount
          << " more \xE2\x80\x94 see " << reportName << "</p>\n";
@@ -416,13 +481,17 @@ void Page::writeAlphabetical() {
   doc_ << "<section id=\"alphabetical\">\n<h2>Alphabetical list</h2>\n";
   const std::vector<std::string>* names = given(record_.alphabetical);
   if (!names) return notReached("The run stopped before it sorted the names.");
-  doc_ << "<ol class=\"alphabetical\">\n";
+  ItemGroups items(listGroupSize, [&](std::size_t first) {
+    doc_ << "<div class=\"group\"><ol class=\"alphabetical\" start=\"" << first + 1 << "\">\n";
+  }, [&](std::size_t) { doc_ << "</ol></div>\n"; });
   for (const std::string& name : *names) {
+    items.next();
     doc_ << "<li>";
     writeName(name);
     doc_ << "</li>\n";
   }
-  doc_ << "</ol>\n</section>\n";
+  items.end();
+  doc_ << "</section>\n";
 }
 
 }  // namespace

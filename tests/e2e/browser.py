@@ -116,8 +116,8 @@ class Browser:
 
     def _note(self, event: dict):
         method, params = event.get("method"), event.get("params", {})
+        self._events.append((method, params))
         if self.visit is None:
-            self._events.append(method)
             return
         if method == "Runtime.exceptionThrown":
             self.visit.errors.append(params["exceptionDetails"].get("text", "exception"))
@@ -131,13 +131,21 @@ class Browser:
         elif method == "Page.javascriptDialogOpening":
             self.visit.dialogs.append(params["message"])
             self.call("Page.handleJavaScriptDialog", {"accept": True}, session=self.session)
-        self._events.append(method)
 
-    def _wait_for(self, method: str):
+    def _wait_for_load(self, url: str):
+        """Wait for the main frame's navigation to `url`, then for the load after it."""
         deadline = time.monotonic() + TIMEOUT
-        while method not in self._events:
+        navigated = False
+        seen = 0
+        while True:
+            for method, params in self._events[seen:]:
+                if method == "Page.frameNavigated" and not params["frame"].get("parentId"):
+                    navigated = params["frame"]["url"] == url
+                elif method == "Page.loadEventFired" and navigated:
+                    return
+            seen = len(self._events)
             if time.monotonic() > deadline:
-                raise RuntimeError(f"no {method} within {TIMEOUT} s")
+                raise RuntimeError(f"{url} did not load within {TIMEOUT} s")
             self._note(self._message())
 
     def open(self, path: Path, scripts=True, dark=False) -> Visit:
@@ -149,13 +157,12 @@ class Browser:
                   {"features": [{"name": "prefers-color-scheme",
                                  "value": "dark" if dark else "light"}]},
                   session=self.session)
-        self.call("Page.navigate", {"url": "about:blank"}, session=self.session)
         url = path.resolve().as_uri()
         self.visit = Visit(url, 0.0)
         self._events = []
         started = time.monotonic()
         self.call("Page.navigate", {"url": url}, session=self.session)
-        self._wait_for("Page.loadEventFired")
+        self._wait_for_load(url)
         # The frame after the load: the page is laid out and painted.
         self.call("Runtime.evaluate",
                   {"expression": "new Promise(r => requestAnimationFrame(() => r(0)))",
