@@ -32,7 +32,7 @@ class Visit:
 
     def __init__(self, url: str, seconds: float):
         self.url = url
-        self.seconds = seconds       # from the navigation to the first frame after the load
+        self.seconds = seconds       # from the navigation to the page laid out after its load
         self.errors = []             # console errors, uncaught exceptions, refused loads
         self.requests = []           # the URL of every request but the page's own
         self.dialogs = []            # alert, confirm and prompt texts
@@ -163,10 +163,9 @@ class Browser:
         started = time.monotonic()
         self.call("Page.navigate", {"url": url}, session=self.session)
         self._wait_for_load(url)
-        # The frame after the load: the page is laid out and painted.
-        self.call("Runtime.evaluate",
-                  {"expression": "new Promise(r => requestAnimationFrame(() => r(0)))",
-                   "awaitPromise": True}, session=self.session)
+        # The page laid out (the animation frames stay still while scripts are off).
+        self.call("Runtime.evaluate", {"expression": "document.body.offsetHeight"},
+                  session=self.session)
         self.visit.seconds = time.monotonic() - started
         return self.visit
 
