@@ -107,11 +107,12 @@ class PageCase(E2ETestCase):
         skip_under_wrapper("Chromium beside the Windows build")
         super().setUp()
 
-    def open_page(self, screenshot: str, **options) -> dict:
-        """The page of the scratch folder, opened, screenshot taken, its DOM read; it
-        asked for nothing, logged no error and opened no dialog."""
+    def open_page(self, screenshot=None, **options) -> dict:
+        """The page of the scratch folder, opened, its screenshot taken when named, its
+        DOM read; it asked for nothing, logged no error and opened no dialog."""
         visit = self.browser.open(self.scratch.folder / PAGE, **options)
-        self.browser.screenshot(screenshot)
+        if screenshot:
+            self.browser.screenshot(screenshot)
         self.assertEqual((visit.errors, visit.requests, visit.dialogs), ([], [], []))
         dom = self.browser.evaluate(READ_PAGE)
         self.assertEqual(dom["policy"],
@@ -224,16 +225,17 @@ class RoadPages(PageCase):
     def test_the_headings_sort_the_table(self):
         self.scratch.write("kunden.csv", FOUND)
         self.run_with_page("kunden.csv")
-        self.open_page("road-sorted.png")
+        self.open_page()
         order = "[...document.querySelectorAll('#columns tbody tr')].map((tr) => +tr.id.slice(1))"
         click = "document.querySelectorAll('#column-table th button')[%d].click();"
-        cases = [(2, [4, 6, 7, 8, 1, 2, 3, 5]),   # filled: 0 or 1, ties in column order
+        cases = [(0, [1, 2, 3, 4, 5, 6, 7, 8]),
+                 (2, [4, 6, 7, 8, 1, 2, 3, 5]),   # filled: 0 or 1, ties in column order
                  (2, [1, 2, 3, 5, 4, 6, 7, 8]),   # again: descending
-                 (1, [4, 8, 5, 1, 3, 6, 7, 2]),   # names: unnamed first, then Alter, Name, Ort
-                 (0, [1, 2, 3, 4, 5, 6, 7, 8])]
+                 (1, [4, 8, 5, 1, 3, 6, 7, 2])]   # names: unnamed first, then Alter, Name, Ort
         for heading, expected in cases:
             with self.subTest(heading=heading):
                 self.assertEqual(self.browser.evaluate(click % heading + order), expected)
+        self.browser.screenshot("road-sorted.png")
 
     def test_a_stopped_run_shows_the_failure_and_what_it_had_found(self):
         self.scratch.write("kopf.csv", b"Name;Ort;ORT\r\n")
@@ -253,7 +255,7 @@ class RoadPages(PageCase):
 
     def test_hostile_names_show_as_text_and_run_nothing(self):
         names = [b"<script>alert(1)</script>", b"<img src=x onerror=alert(2)>", b"\"quoted\"",
-                 b"'single'", b"a&amp;b", b"\x01\x1b[31m\x7f", b"\xff\xfe\x80", b"</td></tr>",
+                 b"'single'", b"a&b &lt &#60", b"\x01\x1b[31m\x7f", b"\xff\xfe\x80", b"</td></tr>",
                  b"<!--"]
         table = b";".join(names) + b"\r\n" + b";".join(b"x" for _ in names) + b"\r\n"
         file = "<img src=x onerror=alert(3)>.csv"
