@@ -9,16 +9,14 @@ import base64
 import hashlib
 import os
 import re
-import signal
-import subprocess
 import sys
 import unittest
 
 import reference
 from browser import Browser
-from harness import (BINARY, OUTPUT_NAMES, REAL_TABLES, WORK_INPUT, WRAPPER, E2ETestCase,
-                     failure, skip_under_wrapper)
-from terminal import WAIT, LongScanCase, default_break_signals, fault_env, wait_for_reads
+from harness import (OUTPUT_NAMES, REAL_TABLES, WORK_INPUT, E2ETestCase, failure,
+                     skip_under_wrapper)
+from terminal import LongScanCase
 from test_json import text
 from test_run_road import KUNDEN
 from test_wide_header import MAX_COLUMNS, finding_pairs, widest_header
@@ -358,15 +356,8 @@ class BreakLeavesNoPage(LongScanCase):
     ROW_BLOCKS = 150  # about 300 MB, read at a held rate
 
     def test_a_break_during_the_scan_leaves_no_page_and_no_temporary_file(self):
-        env = fault_env(slow="DARVELO.INP:100000000")
-        process = subprocess.Popen([*WRAPPER, BINARY, "--html=" + PAGE], cwd=self.folder,
-                                   env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.PIPE, preexec_fn=default_break_signals)
-        self.addCleanup(process.kill)
-        wait_for_reads(process.pid, 20_000_000)
-        process.send_signal(signal.SIGTERM)
-        _, err = process.communicate(timeout=WAIT)
-        self.assertEqual((process.returncode, err), (130, b""))
+        status, _, err = self.break_the_scan("--html=" + PAGE)
+        self.assertEqual((status, err), (130, b""))
         self.assertEqual(sorted(p.name for p in self.folder.iterdir()),
                          sorted([WORK_INPUT, *OUTPUT_NAMES]))
 
