@@ -11,8 +11,8 @@
 #include "fuzz_check.h"
 #include "reference_rules.h"
 #include "rules/input_file.h"
-#include "run/parallel_row_scan.h"
-#include "run/row_count.h"
+#include "scan/parallel_row_scan.h"
+#include "scan/row_count.h"
 #include "scratch_folder.h"
 
 namespace darvelo {

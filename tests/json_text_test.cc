@@ -38,5 +38,32 @@ TEST(JsonText, ReadingRuleAndEscapes) {
   }
 }
 
+// A table's name read by its code page, whatever bytes it holds, then the same escapes.
+TEST(JsonText, NamesReadByTheTablesCodePage) {
+  const struct {
+    std::string_view bytes;
+    CodePage page;
+    std::string_view json;
+  } cases[] = {
+      {"Stra\xDF"
+       "e \"1\"",
+       CodePage::cp1252, R"("Straße \"1\"")"},
+      {"\x84pfel", CodePage::cp437, "\"äpfel\""},
+      {"Stra\xC3\x9F"
+       "e",
+       CodePage::cp437, "\"Stra├ƒe\""},  // valid UTF-8, but the table is 437
+      {"Stra\xC3\x9F"
+       "e;L\xE4nge\t",
+       CodePage::utf8, R"("Straße;Länge\t")"},
+      {"\x81\x8D", CodePage::cp1252, "\"\u0081\u008D\""},  // C1 controls need no escape
+      {"Temp\x8Erature", CodePage::mac, "\"Température\""},
+  };
+  for (const auto& c : cases) {
+    std::string json;
+    appendJsonString(json, c.bytes, c.page);
+    EXPECT_EQ(json, c.json) << ::testing::PrintToString(std::string(c.bytes));
+  }
+}
+
 }  // namespace
 }  // namespace darvelo

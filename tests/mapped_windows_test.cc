@@ -6,7 +6,7 @@
 #include <csignal>
 #include <string>
 
-#include "rules/mapped_windows.h"
+#include "scan/mapped_windows.h"
 #include "test_support.h"
 
 namespace darvelo {

@@ -58,11 +58,11 @@ TEST(OptionWords, TakesLeadingOptionsInAnyOrder) {
   }
 }
 
-TEST(OptionWords, TakesCodePageAndPageNamesAsTyped) {
+TEST(OptionWords, TakesTheCodePageByNameAndThePageAsTyped) {
   std::string tail = "--code-page=Latin-1 --HTML=Bericht.html t.csv";
   RunOptions options;
   EXPECT_EQ(takeOptionWords(tail, options), std::nullopt);
-  EXPECT_EQ(options.codePage, "Latin-1");
+  EXPECT_EQ(options.codePage, CodePage::latin1);
   EXPECT_EQ(options.htmlFile, "Bericht.html");
   EXPECT_FALSE(options.readingOptionsGiven);
   EXPECT_EQ(tail, "t.csv");
@@ -70,6 +70,9 @@ TEST(OptionWords, TakesCodePageAndPageNamesAsTyped) {
 
 // Each wrong word gives one line that names the fault.
 TEST(OptionWords, RefusesWrongWordsWithOneLine) {
+  const std::string codePageError =
+      "darvelo: --code-page=NAME takes 437, 850, 1252, latin-1, latin-9, mac or utf-8 (or "
+      "cp437, cp850, cp1252, windows-1252)";
   const struct {
     std::string tail;
     std::string line;
@@ -89,9 +92,15 @@ TEST(OptionWords, RefusesWrongWordsWithOneLine) {
       {"--json --version x",
        "darvelo: --version takes no table name (a table of that name: "
        "darvelo ./--version x)"},
-      {"--code-page", "darvelo: --code-page=NAME takes the name of a code page"},
+      {"--code-page", codePageError},
+      {"--code-page=", codePageError},
+      {"--code-page=latin1 x.csv", codePageError},
+      {"--code-page=utf-8 --code-page=mac", "darvelo: option --code-page given twice"},
       {"--html=", "darvelo: --html=FILE takes the page's file name"},
       {"--html", "darvelo: --html=FILE takes the page's file name"},
+      // A control byte would break the line: the word shows by its name alone.
+      {"--b=so\n--x", "darvelo: unknown option --b (darvelo --help lists the options)"},
+      {"--help a\nb", "darvelo: --help takes no table name"},
   };
   for (const auto& c : cases) {
     std::string tail = c.tail;

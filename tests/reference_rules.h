@@ -1,7 +1,8 @@
 // Straightforward readings of the byte rules, written apart from the code they check:
 // the line reader's byte step, line and end-of-file rules, the byte order mark and the
-// line-end rule its header line decides, and the field rules. The unit tests and
-// the fuzz targets compare the real components with these, byte for byte.
+// line-end rule its header line decides, the field rules and the quoted reading. The
+// unit tests and the fuzz targets compare the real components with these, byte for
+// byte.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,41 @@ class LineReader {
     std::string header;
     const int code = readLine(header);
     lfEndsLines_ = code != 62 && !endedByCr_ && header.find('\n') != std::string::npos;
+    restart();
+  }
+
+  // The same, with the quoted reading's rule: the first CR or LF that no quoted value
+  // holds decides, LF for the LF rules; without one, the rule above holds.
+  LineReader(std::string_view data, char quotedSeparator) : LineReader(data) {
+    bool inQuotes = false;
+    bool atFieldStart = true;
+    for (int byte = next(); byte >= 0; byte = next()) {
+      if (byte == 0) continue;
+      if (inQuotes) {
+        if (byte == '"') {
+          int following = next();
+          while (following == 0) following = next();
+          if (following == '"') continue;
+          inQuotes = false;
+          atFieldStart = false;
+          if (following < 0) break;
+          byte = following;
+        } else {
+          continue;
+        }
+      }
+      if (byte == '\r' || byte == '\n') {
+        lfEndsLines_ = byte == '\n';
+        break;
+      }
+      if (byte == quotedSeparator) {
+        atFieldStart = true;
+      } else if (atFieldStart && byte == '"') {
+        inQuotes = true;
+      } else if (byte != ' ') {
+        atFieldStart = false;
+      }
+    }
     restart();
   }
 
@@ -118,6 +154,73 @@ inline std::string cleanField(std::string_view raw) {
   while (!field.empty() && field.back() == ' ') field.pop_back();
   while (!field.empty() && field.front() == ' ') field.erase(0, 1);
   return field;
+}
+
+// A record read by the quoted reading, or the failure that stopped it: its code, and
+// its line and field (0 where the failure has none).
+struct QuotedRecord {
+  std::vector<std::string> fields;
+  std::uint64_t lines = 0;
+  int code = 0;
+  std::uint64_t line = 0;
+  std::uint64_t field = 0;
+};
+
+// Reads the record at line `firstLine` byte by byte from the lines of `reader`: a
+// quote mark after a field's leading blanks opens a quoted value, two quote marks in
+// one stand for one, a lone one closes it; a line end inside it stands as one LF and
+// continues the record on the next line. 5 for a value over 32,767 bytes, 62 for a
+// value open at the end, both at the opening quote mark; readLine's codes first.
+inline QuotedRecord readQuotedRecord(LineReader& reader, std::uint64_t firstLine,
+                                     char separator = ';') {
+  QuotedRecord record;
+  std::string line;
+  std::uint64_t lineNumber = firstLine;
+  int code = reader.readLine(line);
+  if (code != 0) return {{}, 0, code, code == 5 ? lineNumber : 0, 0};
+  std::vector<std::string> values(1);
+  bool inQuotes = false;
+  bool atFieldStart = true;
+  std::uint64_t openingLine = 0;
+  const auto tooLong = [&] { return values.back().size() > 32767; };
+  for (;;) {
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      const char byte = line[k];
+      if (inQuotes) {
+        if (byte != '"') {
+          values.back() += byte;
+        } else if (k + 1 < line.size() && line[k + 1] == '"') {
+          values.back() += '"';
+          ++k;
+        } else {
+          inQuotes = false;
+        }
+      } else if (byte == separator) {
+        values.emplace_back();
+        atFieldStart = true;
+      } else if (atFieldStart && byte == '"') {
+        inQuotes = true;
+        atFieldStart = false;
+        openingLine = lineNumber;
+      } else if (!atFieldStart || byte != ' ') {
+        values.back() += byte;
+        atFieldStart = false;
+      }
+      if (tooLong()) return {{}, 0, 5, openingLine, values.size()};
+    }
+    if (!inQuotes) break;
+    if (reader.atEndOfFile()) return {{}, 0, 62, openingLine, values.size()};
+    values.back() += '\n';
+    if (tooLong()) return {{}, 0, 5, openingLine, values.size()};
+    ++lineNumber;
+    code = reader.readLine(line);
+    if (code != 0) return {{}, 0, code, lineNumber, 0};
+  }
+  for (std::string& value : values) {
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+  }
+  return {values, lineNumber - firstLine + 1, 0, 0, 0};
 }
 
 // Return the code of the run-time error that `step` raises, or 0.

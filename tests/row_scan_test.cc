@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "rules/field_splitter.h"
-#include "rules/mapped_windows.h"
-#include "run/parallel_row_scan.h"
-#include "run/row_block_scan.h"
-#include "run/row_count.h"
-#include "run/row_scan.h"
 #include "run/table_scan.h"
 #include "run/work_files.h"
+#include "scan/mapped_windows.h"
+#include "scan/parallel_row_scan.h"
+#include "scan/row_block_scan.h"
+#include "scan/row_count.h"
+#include "scan/row_scan.h"
 #include "test_support.h"
 
 namespace darvelo {

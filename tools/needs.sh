@@ -9,6 +9,7 @@ needs_packages() {
   for extra in "$@"; do
     case "$extra" in
       tmux) command -v tmux >/dev/null || missing+=(tmux) ;;
+      jq) command -v jq >/dev/null || missing+=(jq) ;;
       strace) command -v strace >/dev/null || missing+=(strace) ;;
       clang-16) command -v clang++-16 >/dev/null || missing+=(clang-16)
                 ls /usr/lib/llvm-16/lib/clang/16/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||

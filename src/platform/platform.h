@@ -86,8 +86,10 @@ std::size_t viewAlignment();
 const unsigned char* mapView(FileHandle handle, std::uint64_t offset, std::size_t size);
 void unmapView(const unsigned char* view, std::size_t size);
 
-// Directories and names.
-EntryKind entryKind(const std::string& path);
+// Directories and names. A link is followed to what it points to, unless `links` says
+// otherwise: then a link, one that points nowhere too, is an entry of kind other.
+enum class Links { followed, notFollowed };
+EntryKind entryKind(const std::string& path, Links links = Links::followed);
 // Names in the directory, without "." and ".."; empty when it cannot be read.
 std::vector<std::string> directoryEntries(const std::string& directory);
 // True when both paths reach the same file (links followed).

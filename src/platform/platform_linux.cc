@@ -412,9 +412,11 @@ void unmapView(const unsigned char* view, std::size_t size) {
   ::munmap(const_cast<unsigned char*>(view), size);
 }
 
-EntryKind entryKind(const std::string& path) {
+EntryKind entryKind(const std::string& path, Links links) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+  const int result =
+      links == Links::followed ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+  if (result != 0) {
     return errno == ENAMETOOLONG ? EntryKind::nameTooLong : EntryKind::missing;
   }
   if (S_ISDIR(info.st_mode)) return EntryKind::directory;

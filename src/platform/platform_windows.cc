@@ -332,7 +332,8 @@ const unsigned char* mapView(FileHandle, std::uint64_t, std::size_t) { return nu
 
 void unmapView(const unsigned char*, std::size_t) {}
 
-EntryKind entryKind(const std::string& path) {
+// The attributes are the entry's own: a link's, not its target's, whatever `links` says.
+EntryKind entryKind(const std::string& path, Links) {
   const std::wstring name = wide(path);
   if (holdsOverlongComponent(name)) return EntryKind::nameTooLong;
   const DWORD attributes = ::GetFileAttributesW(name.c_str());

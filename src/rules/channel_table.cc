@@ -42,7 +42,7 @@ void ChannelTable::openInput(int channel, std::string_view name) {
 
 void ChannelTable::openOutput(int channel, std::string_view name) {
   if (!isChannelNumber(channel)) throw RunTimeError(ErrorCode::badFileNameOrNumber);
-  const ResolvedName file = resolveName(name);
+  const ResolvedName file = resolveName(name, NameSpelling::asOutput);
   platform::FileHandle handle = platform::invalidHandle;
   if (file.exists) {
     refuseSecondOpen(file.path);

@@ -19,9 +19,14 @@ Console::Console(ConsoleOutput output)
 
 Console::~Console() { flush(); }
 
-void Console::write(std::string_view bytes) {
+void Console::write(std::string_view bytes, TextOrigin origin) {
   if (hidden_) return;
-  pending_ += bytes;
+  // Read by the table's page they are UTF-8: a line of them and ASCII shows as it is.
+  if (origin == TextOrigin::table && showsUtf8_ && tablePage_) {
+    pending_ += utf8FromCodePage(*tablePage_, bytes);
+  } else {
+    pending_ += bytes;
+  }
   if (pending_.size() < flushThreshold) return;
   // A UTF-8 terminal judges each line whole, so only complete lines go early (none
   // when no line is complete: npos + 1 is 0).

@@ -1,6 +1,6 @@
 #include "rules/console_display.h"
 
-#include "rules/code_page_437.h"
+#include "rules/code_pages.h"
 
 namespace darvelo {
 
@@ -13,7 +13,7 @@ std::string utf8Display(std::string_view lines) {
     if (isValidUtf8(line)) {
       shown += line;
     } else {
-      shown += utf8FromCodePage437(line);
+      shown += utf8FromCodePage(CodePage::cp437, line);
     }
     lines.remove_prefix(line.size());
   }

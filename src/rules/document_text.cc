@@ -7,8 +7,8 @@ namespace {
 constexpr std::size_t pieceSize = std::size_t{1} << 16;
 }
 
-DocumentText::DocumentText(const DocumentSink& out, StringRule stringRule)
-    : out_(out), stringRule_(stringRule) {
+DocumentText::DocumentText(const DocumentSink& out, StringRule stringRule, NameRule nameRule)
+    : out_(out), stringRule_(stringRule), nameRule_(nameRule) {
   text_.reserve(2 * pieceSize);
 }
 
@@ -25,6 +25,11 @@ DocumentText& DocumentText::operator<<(std::uint64_t number) {
 
 DocumentText& DocumentText::string(std::string_view bytes) {
   stringRule_(text_, bytes);
+  return handOnWhenFull();
+}
+
+DocumentText& DocumentText::name(std::string_view bytes, CodePage page) {
+  nameRule_(text_, bytes, page);
   return handOnWhenFull();
 }
 

@@ -31,8 +31,8 @@ std::string childPath(const std::string& directory, std::string_view component) 
 }
 
 // Whether `path` names an entry; raises 52 when the platform refuses it as too long.
-bool entryExists(const std::string& path) {
-  const platform::EntryKind kind = platform::entryKind(path);
+bool entryExists(const std::string& path, platform::Links links = platform::Links::followed) {
+  const platform::EntryKind kind = platform::entryKind(path, links);
   if (kind == platform::EntryKind::nameTooLong) throw RunTimeError(ErrorCode::badFileNameOrNumber);
   return kind != platform::EntryKind::missing;
 }
@@ -41,7 +41,9 @@ bool entryExists(const std::string& path) {
 std::string matchingEntry(const std::string& directory, std::string_view component,
                           NameSpelling spelling) {
   const std::string exact = childPath(directory, component);
-  if (entryExists(exact)) return exact;
+  const platform::Links links =
+      spelling == NameSpelling::asOutput ? platform::Links::notFollowed : platform::Links::followed;
+  if (entryExists(exact, links)) return exact;
   const std::string wanted = lowerCased(component);
   if (spelling == NameSpelling::asTyped) {
     std::string lowered = childPath(directory, wanted);

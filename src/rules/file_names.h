@@ -14,7 +14,9 @@ struct ResolvedName {
   bool exists;       // false: nothing matches the last component; `path` spells it as given
 };
 
-enum class NameSpelling { asSpelled, asTyped };
+// An output's name is its directory entry: spelled exactly so, a link that points
+// nowhere is that file, and no case twin beside it.
+enum class NameSpelling { asSpelled, asTyped, asOutput };
 
 // Return the resolved name; raises run-time error 76 when a directory on the way is
 // missing or is not a directory, 52 when the platform refuses a component or the

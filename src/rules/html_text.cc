@@ -1,6 +1,6 @@
 #include "rules/html_text.h"
 
-#include "rules/code_page_437.h"
+#include "rules/code_pages.h"
 
 namespace darvelo {
 namespace {
@@ -39,11 +39,11 @@ void appendEscaped(std::string& out, std::string_view text) {
 }  // namespace
 
 void appendHtmlText(std::string& out, std::string_view bytes) {
-  if (isValidUtf8(bytes)) {
-    appendEscaped(out, bytes);
-  } else {
-    appendEscaped(out, utf8FromCodePage437(bytes));
-  }
+  appendHtmlText(out, bytes, isValidUtf8(bytes) ? CodePage::utf8 : CodePage::cp437);
+}
+
+void appendHtmlText(std::string& out, std::string_view bytes, CodePage page) {
+  appendEscaped(out, utf8FromCodePage(page, bytes));
 }
 
 }  // namespace darvelo

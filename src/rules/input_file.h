@@ -44,6 +44,9 @@ class InputFile {
   void readLine(std::string& line, std::uint64_t lineNumber = 0);
   // Return true when the next readLine would find no byte at all.
   bool atEndOfFile();
+  // Take the next byte of the data before the line rules see it (a NUL too); false,
+  // taking nothing, at the end of the data.
+  bool readByte(unsigned char& byte) { return nextByte(byte); }
 
   // For block scanners that take whole lines at a time: the bytes read but not yet
   // handed out, raw (a byte 26 among them is not yet seen as the end). The byte

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "rules/code_page_437.h"
+#include "rules/code_pages.h"
 
 namespace darvelo {
 namespace {
@@ -37,8 +37,14 @@ void appendJsonString(std::string& out, std::string_view bytes) {
   if (isValidUtf8(bytes)) {
     appendEscaped(out, bytes);
   } else {
-    appendEscaped(out, utf8FromCodePage437(bytes));
+    appendEscaped(out, utf8FromCodePage(CodePage::cp437, bytes));
   }
+  out += '"';
+}
+
+void appendJsonString(std::string& out, std::string_view bytes, CodePage page) {
+  out += '"';
+  appendEscaped(out, utf8FromCodePage(page, bytes));
   out += '"';
 }
 

@@ -23,16 +23,19 @@ class LineWriter {
   LineWriter(Console& console, ChannelTable& channels) : console_(console), channels_(channels) {}
 
   // Each writes one item to `target`, then the line end when `ending` says so.
-  // File targets raise what ChannelTable::writeBytes raises.
-  void writeText(int target, std::string_view text, ItemEnding ending);
+  // File targets raise what ChannelTable::writeBytes raises. A text of the table's
+  // goes to the console as such (see Console::write).
+  void writeText(int target, std::string_view text, ItemEnding ending,
+                 TextOrigin origin = TextOrigin::program);
   // The number item: its number text followed by one blank.
   void writeNumber(int target, double value, ItemEnding ending);
   // The number through a "#" field pattern.
   void writeField(int target, std::uint64_t value, FieldPattern pattern, ItemEnding ending);
 
  private:
-  void writeItem(int target, std::string_view item, ItemEnding ending);
-  void writeConsoleItem(std::string_view item);
+  void writeItem(int target, std::string_view item, ItemEnding ending,
+                 TextOrigin origin = TextOrigin::program);
+  void writeConsoleItem(std::string_view item, TextOrigin origin);
 
   Console& console_;
   ChannelTable& channels_;

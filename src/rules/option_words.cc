@@ -1,5 +1,6 @@
 #include "rules/option_words.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -52,11 +53,26 @@ bool asksForInformation(Word word) {
 
 std::string usageError(std::string_view what) { return "darvelo: " + std::string(what); }
 
+// A word with a control byte would break the error's one line: it is shown by its
+// option name alone, before any "=".
+bool showsOnOneLine(std::string_view text) {
+  return std::none_of(text.begin(), text.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+}
+
+std::string tableOfThatName(std::string_view name) {
+  if (!showsOnOneLine(name)) return "";
+  return " (a table of that name: darvelo ./" + std::string(name) + ")";
+}
+
 std::string unknownOption(Word word) {
-  const std::string typed(word);
-  return usageError("unknown option " + typed +
-                    " (darvelo --help lists the options; a table of that name: darvelo ./" + typed +
-                    ")");
+  if (!showsOnOneLine(word)) {
+    return usageError("unknown option " + std::string(word.substr(0, word.find('='))) +
+                      " (darvelo --help lists the options)");
+  }
+  return usageError("unknown option " + std::string(word) +
+                    " (darvelo --help lists the options; a table of that name: darvelo ./" +
+                    std::string(word) + ")");
 }
 
 std::optional<unsigned char> separatorNamed(Word value) {
@@ -128,9 +144,13 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
       }
       return usageError("--skip=N takes a whole number N from 0 to 2147483647");
     case Option::codePage:
-      if (!value) return usageError("--code-page=NAME takes the name of a code page");
-      options_.codePage = *value;
-      return std::nullopt;
+      if (const auto page = value ? codePageNamed(*value) : std::nullopt) {
+        options_.codePage = *page;
+        return std::nullopt;
+      }
+      return usageError(
+          "--code-page=NAME takes 437, 850, 1252, latin-1, latin-9, mac or utf-8 (or cp437, "
+          "cp850, cp1252, windows-1252)");
     case Option::html:
       if (!value || value->empty()) return usageError("--html=FILE takes the page's file name");
       options_.htmlFile = *value;
@@ -172,8 +192,7 @@ std::optional<std::string> takeOptionWords(std::string& tail, RunOptions& option
     if (!looksLikeOption(word)) return std::nullopt;
     if (asksForInformation(word)) {
       if (tail.find_first_not_of(blank, word.size()) == std::string::npos) return std::nullopt;
-      return usageError(std::string(word) +
-                        " takes no table name (a table of that name: darvelo ./" + tail + ")");
+      return usageError(std::string(word) + " takes no table name" + tableOfThatName(tail));
     }
     return unknownOption(word);
   }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "rules/code_pages.h"
 #include "rules/dialect.h"
 
 namespace darvelo {
@@ -17,7 +18,7 @@ struct RunOptions {
   bool json = false;
   Dialect dialect;
   bool readingOptionsGiven = false;     // --quotes, --sep or --skip, whatever their values
-  std::optional<std::string> codePage;  // the value as typed
+  std::optional<CodePage> codePage;     // else the run chooses it from the header line
   std::optional<std::string> htmlFile;  // the value as typed
 };
 

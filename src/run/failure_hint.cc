@@ -20,8 +20,9 @@ std::string grouped(std::uint64_t value) {
 
 // A rule holds for its code in its step, or in every step when it names none; the
 // first rule that holds gives the words. In them {file} stands for the step's file,
-// {line} for the failing line of DARVELO.INP, {inColumn} for its column, and
-// {headerCount} for the number of header fields.
+// {line} for the failing line of DARVELO.INP, {inColumn} for its column,
+// {headerCount} for the number of header fields and {skippedLines} for the lines
+// before the header line.
 struct HintRule {
   ErrorCode code;
   std::optional<RunStep> step;
@@ -33,6 +34,7 @@ using enum ErrorCode;
 constexpr HintRule hintRules[] = {
     {invalidFunctionCall, RunStep::starting, "the command line is longer than 32,767 bytes"},
     {invalidFunctionCall, RunStep::firstPass, "{line} is longer than 32,766 bytes"},
+    {invalidFunctionCall, RunStep::skippingLines, "{line} is longer than 32,766 bytes"},
     {invalidFunctionCall, RunStep::scan, "{line} is longer than 32,766 bytes"},
     {invalidFunctionCall, RunStep::statistics,
      "a line of DARVELO.STA would be longer than 32,767 bytes"},
@@ -56,6 +58,8 @@ constexpr HintRule hintRules[] = {
     {diskFull, {}, "the disk is full; the output files hold what was written before"},
     {tooManyFiles, RunStep::folderLock, "no file handle is free to lock this folder"},
     {inputPastEnd, RunStep::firstPass, "DARVELO.INP is empty: it has no header line"},
+    {inputPastEnd, RunStep::skippingLines,
+     "DARVELO.INP has {skippedLines} lines or fewer: no header line follows those --skip drops"},
     {inputPastEnd, {}, "the table has a header line and no data row"},
     {tooManyFiles, {}, "{file} could not be opened: too many open files or a full folder"},
     {accessDenied, RunStep::folderLock, "another run is using this folder"},
@@ -75,6 +79,7 @@ std::string factOf(std::string_view name, const RunContext& context, const Table
     return (place.line ? "line " + grouped(place.line) : "a line") + " of DARVELO.INP";
   }
   if (name == "inColumn") return place.column ? " in column " + grouped(place.column) : "";
+  if (name == "skippedLines") return grouped(context.skippedLines);
   return grouped(context.headerCount);
 }
 

@@ -21,6 +21,7 @@ enum class RunStep {
   folderLock,  // taking the lock on the current folder
   staging,     // copying the named table to DARVELO.INP
   firstPass,   // counting the header fields of DARVELO.INP
+  skippingLines,  // dropping the lines before the header line, then reading it
   outputFile,  // opening or creating an output file
   writing,     // writing heading lines
   columnTables,
@@ -32,11 +33,13 @@ enum class RunStep {
 };
 
 // What the run is doing: the step, the file that step opens or reads (empty when it
-// has none of its own), and the header count once the first pass has counted it.
+// has none of its own), the header count once the first pass has counted it, and the
+// lines the reading options drop before the header line.
 struct RunContext {
   RunStep step = RunStep::starting;
   std::string fileName;
   std::uint64_t headerCount = 0;
+  std::uint32_t skippedLines = 0;  // the lines before the header line
 };
 
 struct FailureDescription {

@@ -42,6 +42,17 @@ void FailureStop::guard(const std::function<void()>& step) {
   }
 }
 
+bool FailureStop::attemptQuietly(const std::function<void()>& look) {
+  try {
+    look();
+    return true;
+  } catch (const RunTimeError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 void FailureStop::stop(const RunTimeError& failure) {
   ignoreBreaks();
   FailureDescription description = describeFailure(failure, context_);

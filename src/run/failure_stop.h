@@ -25,6 +25,9 @@ class FailureStop {
   // reported at once; from the first one on the run is stopping and break requests
   // have no effect.
   void guard(const std::function<void()>& step);
+  // Runs a look at the table after the run's steps, whose failure changes nothing of
+  // the run: it is neither reported nor the exit status. Return false when it raised.
+  bool attemptQuietly(const std::function<void()>& look);
   // Shows the key prompt after a failure or a break on an interactive console that has
   // not hung up, and returns the exit status: 0, the first failure's code, or 130
   // after a break.

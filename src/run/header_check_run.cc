@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "rules/break_request.h"
+#include "rules/code_pages.h"
 #include "rules/field_splitter.h"
 #include "rules/run_time_error.h"
 #include "rules/stamps.h"
@@ -37,12 +38,15 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
     return 0;
   }
   record_.file = sourceArgument_;
+  record_.dialect = options_.dialect;
+  context_.skippedLines = options_.dialect.skip;
   FailureStop stop(console_, context_);
   stop.guard([&] { runSteps(); });
   enterStep(RunStep::closing);
   while (const int channel = channels_.firstOpenChannel()) {
     stop.guard([&] { channels_.closeChannel(channel); });
   }
+  suggestReadingOption(stop);
   // A break ends the run without a page: there is nothing the page could stand for.
   const FailureDescription* failure = stop.firstFailure();
   if (pageFile_ && !(failure && failure->isBreak)) stop.guard([&] { writePage(failure); });
@@ -75,8 +79,8 @@ void HeaderCheckRun::runSteps() {
   openOutput(listChannel, listName);
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
   enterStep(RunStep::scan, workInputName);
-  storeHeaderNames(channels_, lineRules_, tables_);
-  countFilledFields(channels_, tables_, clonedSource_);
+  storeHeaderNames(channels_, lineRules_, tables_, options_.dialect);
+  countFilledFields(channels_, tables_, clonedSource_, options_.dialect);
   if (recorded_) record_.columns = tables_;
   enterStep(RunStep::statistics);
   writeStatistics(writer_, channels_, tables_);
@@ -125,6 +129,29 @@ void HeaderCheckRun::writePage(const FailureDescription* failure) {
   });
 }
 
+std::optional<DialectHint> HeaderCheckRun::readingOptionHint(FailureStop& stop) const {
+  if (options_.readingOptionsGiven) return std::nullopt;
+  const FailureDescription* failure = stop.firstFailure();
+  if (!failure) {
+    const bool oneName = tables_.headerNames.size() == 2;
+    return oneName ? separatorHint(tables_.headerNames[1]) : std::nullopt;
+  }
+  if (failure->isBreak || failure->code != number(ErrorCode::indexOutOfRange)) return std::nullopt;
+  const std::uint64_t line = failure->place.line;
+  bool fits = false;
+  if (line > 1 && stop.attemptQuietly([&] { fits = fitsHeaderWithQuotes(line); }) && fits) {
+    return quotesHint(line);
+  }
+  return skipHint(line);
+}
+
+void HeaderCheckRun::suggestReadingOption(FailureStop& stop) {
+  record_.hint = readingOptionHint(stop);
+  if (!record_.hint || !platform::isTerminal(platform::Stream::error)) return;
+  const std::string line = dialectHintLine(*record_.hint) + "\r\n";
+  platform::writeConsole(platform::Stream::error, line.data(), line.size());
+}
+
 void HeaderCheckRun::writeStandardOutput(std::string_view bytes) {
   platform::writeConsole(platform::Stream::output, bytes.data(), bytes.size());
 }
@@ -149,8 +176,15 @@ int HeaderCheckRun::countHeaderFields() {
   channels_.openInput(inputChannel, workInputName);
   InputFile& input = channels_.input(inputChannel);
   lineRules_ = input.decideLineRules();
+  if (options_.dialect.skip > 0) {
+    enterStep(RunStep::skippingLines, workInputName);
+    skipLinesBeforeHeader(input, options_.dialect);
+  }
   std::string headerLine;
-  input.readLine(headerLine, headerLineNumber);
+  input.readLine(headerLine, headerLineOf(options_.dialect));
+  const CodePage page = options_.codePage ? *options_.codePage : chooseCodePage(headerLine);
+  record_.codePage = page;
+  console_.readTableTextBy(page);
   int headerCount = 0;
   FieldSplitter splitter(headerLine);
   for (std::string_view field; splitter.nextField(field);) ++headerCount;

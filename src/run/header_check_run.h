@@ -17,6 +17,7 @@
 #include "rules/option_words.h"
 #include "run/column_tables.h"
 #include "run/failure_hint.h"
+#include "run/failure_stop.h"
 #include "run/folder_lock.h"
 #include "run/json_document.h"
 #include "run/page_file.h"
@@ -50,6 +51,9 @@ class HeaderCheckRun {
   void compareNames();
   void writeDocument(int status, const FailureDescription* failure);
   void writePage(const FailureDescription* failure);
+  // Tells the reading option that may read a table this run read wrongly.
+  void suggestReadingOption(FailureStop& stop);
+  std::optional<DialectHint> readingOptionHint(FailureStop& stop) const;
   static void writeStandardOutput(std::string_view bytes);
 
   RunOptions options_;

@@ -216,7 +216,8 @@ class Page {
         columns_(given(record.columns)),
         // The findings name their columns, which the scan gives: both or neither.
         findings_(columns_ ? given(record.findings) : nullptr),
-        doc_(out, appendHtmlText) {}
+        page_(record.codePage.value_or(CodePage::cp437)),
+        doc_(out, appendHtmlText, appendHtmlText) {}
 
   void write() {
     writeHead();
@@ -258,6 +259,7 @@ class Page {
   const FailureDescription* failure_;
   const ColumnTables* columns_;
   const std::vector<NameFinding>* findings_;
+  CodePage page_;  // the first pass gives it before any name is read
   DocumentText doc_;
 };
 
@@ -327,8 +329,20 @@ void Page::writeFacts() {
   factText("File", &file);
   factText("Start", given(record_.started));
   factText("End", given(record_.ended));
-  fact("Reading", readingText(options_.dialect));
-  fact("Code page", "437, or UTF-8 for a name that is valid UTF-8");
+  fact("Reading", readingText(record_.dialect));
+  if (record_.codePage) {
+    fact("Code page", std::string(codePageName(*record_.codePage)) +
+                          (options_.codePage ? ", as --code-page named it"
+                                             : ", chosen from the header line"));
+  } else {
+    fact("Code page", notReachedMark);
+  }
+  if (record_.hint) {
+    factStart("Suggestion");
+    doc_.string(record_.hint->option) << ": ";
+    doc_.string(record_.hint->reason);
+    factEnd();
+  }
   if (const LineRules* rules = given(record_.lineRules)) {
     fact("Line ends", std::string(rules->lfEndsLines ? "LF, CR and CR LF end lines"
                                                      : "CR LF or CR; LF is data") +
@@ -433,7 +447,7 @@ void Page::writeName(const std::string& name) {
   if (name.empty()) {
     doc_ << "<span class=\"mark unnamed\">unnamed</span>";
   } else {
-    doc_.string(name);
+    doc_.name(name, page_);
   }
 }
 

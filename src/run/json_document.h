@@ -7,9 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/code_pages.h"
+#include "rules/dialect.h"
 #include "rules/document_text.h"
 #include "rules/input_file.h"
 #include "run/column_tables.h"
+#include "run/dialect_hint.h"
 #include "run/failure_hint.h"
 #include "run/name_comparison.h"
 
@@ -21,8 +24,11 @@ struct RunRecord {
   std::string file;                                      // sourceArgument
   std::optional<std::string> started;                    // the report's stamps
   std::optional<std::string> ended;
+  Dialect dialect;                                       // as the options set it
+  std::optional<DialectHint> hint;                       // the reading option suggested
   std::optional<int> headerCount;                        // after the first pass
   std::optional<LineRules> lineRules;                    // after the first pass
+  std::optional<CodePage> codePage;                      // after the first pass
   std::optional<ColumnTables> columns;                   // after the scan, names in column order
   std::optional<std::vector<NameFinding>> findings;      // those written so far
   std::optional<std::vector<std::string>> alphabetical;  // after the sort

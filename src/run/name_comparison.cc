@@ -59,7 +59,7 @@ class FindingLines {
                            ") seems not too different."});
     }
     writer_.writeText(reportChannel, text_, ItemEnding::endLine);
-    writer_.writeText(consoleTarget, text_, ItemEnding::endLine);
+    writer_.writeText(consoleTarget, text_, ItemEnding::endLine, TextOrigin::table);
   }
 
  private:

@@ -3,19 +3,30 @@
 #include "rules/break_request.h"
 #include "rules/field_splitter.h"
 #include "rules/run_time_error.h"
-#include "run/parallel_row_scan.h"
-#include "run/row_count.h"
-#include "run/scan_progress.h"
 #include "run/work_files.h"
+#include "scan/parallel_row_scan.h"
+#include "scan/row_count.h"
+#include "scan/scan_progress.h"
 
 namespace darvelo {
 
-void storeHeaderNames(ChannelTable& channels, LineRules rules, ColumnTables& tables) {
+std::uint64_t headerLineOf(const Dialect& dialect) { return std::uint64_t{dialect.skip} + 1; }
+
+void skipLinesBeforeHeader(InputFile& input, const Dialect& dialect) {
+  std::string line;
+  for (std::uint64_t lineNumber = 1; lineNumber < headerLineOf(dialect); ++lineNumber) {
+    input.readLine(line, lineNumber);
+  }
+}
+
+void storeHeaderNames(ChannelTable& channels, LineRules rules, ColumnTables& tables,
+                      const Dialect& dialect) {
   channels.openInput(inputChannel, workInputName);
   InputFile& input = channels.input(inputChannel);
   input.startReadingBy(rules);
+  skipLinesBeforeHeader(input, dialect);
   std::string headerLine;
-  input.readLine(headerLine, headerLineNumber);
+  input.readLine(headerLine, headerLineOf(dialect));
   FieldSplitter splitter(headerLine);
   std::size_t k = 0;
   for (std::string_view field; splitter.nextField(field);) {
@@ -28,17 +39,16 @@ void storeHeaderNames(ChannelTable& channels, LineRules rules, ColumnTables& tab
 
 namespace {
 
-constexpr std::uint64_t firstDataLine = headerLineNumber + 1;
-
 // A clone's rows are read from its source, whose pages are usually in memory while
 // the clone's are not yet: from the offset `input` has reached, by its line rules.
 // Return false, leaving the counts alone, when the source changed in the meantime.
 bool countFromClonedSource(const ClonedSource& source, const InputFile& input,
-                           std::uint64_t dataSize, ColumnTables& tables, ScanProgress& progress) {
+                           std::uint64_t dataSize, std::uint64_t firstLine, ColumnTables& tables,
+                           ScanProgress& progress) {
   std::vector<std::uint64_t> counts = tables.filledCounts;
   InputFile rows(source.handle(), input.nextOffset(), HandleUse::shared, input.lineRules());
   const std::uint64_t rowCount =
-      countRemainingRows(rows, dataSize, firstDataLine + 1, counts, progress);
+      countRemainingRows(rows, dataSize, firstLine, counts, progress);
   if (!source.unchanged()) return false;
   tables.filledCounts = std::move(counts);
   tables.dataRowCount += rowCount;
@@ -48,7 +58,8 @@ bool countFromClonedSource(const ClonedSource& source, const InputFile& input,
 }  // namespace
 
 void countFilledFields(ChannelTable& channels, ColumnTables& tables,
-                       const ClonedSource& clonedSource) {
+                       const ClonedSource& clonedSource, const Dialect& dialect) {
+  const std::uint64_t firstDataLine = headerLineOf(dialect) + 1;
   InputFile& input = channels.input(inputChannel);
   std::uint64_t dataSize = 0;
   // An unknown size only costs the parallel slices and the share on the display.
@@ -61,7 +72,8 @@ void countFilledFields(ChannelTable& channels, ColumnTables& tables,
   countDataRow(row, tables.filledCounts, firstDataLine);
   tables.dataRowCount = 1;
   const bool fromSource = clonedSource.present() && input.morePending() &&
-                          countFromClonedSource(clonedSource, input, dataSize, tables, progress);
+                          countFromClonedSource(clonedSource, input, dataSize, firstDataLine + 1,
+                                                tables, progress);
   if (!fromSource) {
     tables.dataRowCount +=
         countRemainingRows(input, dataSize, firstDataLine + 1, tables.filledCounts, progress);

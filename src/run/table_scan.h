@@ -5,23 +5,30 @@
 #include <cstdint>
 
 #include "rules/channel_table.h"
+#include "rules/dialect.h"
 #include "run/column_tables.h"
 #include "run/staging_copy.h"
 
 namespace darvelo {
 
-inline constexpr std::uint64_t headerLineNumber = 1;
+// Return the file's line number of the header line: the lines `dialect` skips come
+// first.
+std::uint64_t headerLineOf(const Dialect& dialect);
+// Reads and drops the lines before the header line. Raises what readLine raises: 62
+// when the data ends among them, 5 for an over-long one.
+void skipLinesBeforeHeader(InputFile& input, const Dialect& dialect);
 
 // Opens the work input file on the input channel, reading it by `rules` (those the
 // first pass decided), and stores the fields of its header line as the header names;
 // the file stays open after that line.
-void storeHeaderNames(ChannelTable& channels, LineRules rules, ColumnTables& tables);
+void storeHeaderNames(ChannelTable& channels, LineRules rules, ColumnTables& tables,
+                      const Dialect& dialect = {});
 // Counts the remaining lines of the input channel as data rows, and their number,
 // then closes it; the rows after the first are read from `clonedSource` when it is
 // present and stays unchanged. Raises 62 when no data row follows the header line, 9
 // for a value past the last column and 5 for an over-long line, placed at the first
 // such row, and the line reader's other codes.
 void countFilledFields(ChannelTable& channels, ColumnTables& tables,
-                       const ClonedSource& clonedSource);
+                       const ClonedSource& clonedSource, const Dialect& dialect = {});
 
 }  // namespace darvelo

@@ -5,6 +5,8 @@ run exactly as written, every line read byte by byte. Only valid for tables that
 stop with no failure (no line too long, no value past the last column).
 """
 
+import codecs
+
 CR, LF, NUL, END_OF_DATA = 13, 10, 0, 26
 BYTE_ORDER_MARK = b"\xef\xbb\xbf"
 LINE_LIMIT = 32_766
@@ -133,3 +135,45 @@ def filled_counts(rows, column_count):
             if field:
                 counts[k] += 1
     return counts
+
+
+# The code pages by their names in the result, as Python's codecs read them.
+CODECS = {"437": "cp437", "850": "cp850", "1252": "cp1252", "latin-1": "latin-1",
+          "latin-9": "iso8859-15", "mac": "mac_roman", "utf-8": "utf-8"}
+
+
+def _each_stray_byte_as_1252(error):
+    """A byte that 1252 leaves undefined is its C1 control; under utf-8, each byte that
+    is no part of a well-formed sequence reads as in 1252."""
+    byte = error.object[error.start:error.start + 1]
+    return (byte.decode("cp1252", "darvelo-1252"), error.start + 1)
+
+
+codecs.register_error("darvelo-1252", lambda error: (chr(error.object[error.start]),
+                                                     error.start + 1))
+codecs.register_error("darvelo-stray", _each_stray_byte_as_1252)
+
+
+def read_by(data: bytes, page: str) -> str:
+    """The bytes read by the code page named `page`."""
+    if page == "utf-8":
+        return data.decode("utf-8", "darvelo-stray")
+    return data.decode(CODECS[page], "darvelo-1252")
+
+
+def code_page(header: bytes) -> str:
+    """utf-8 for valid UTF-8, else 1252 when it reads more upper bytes as Latin letters
+    (U+00C0 to U+017F but × and ÷) than 437 does, else 437."""
+    try:
+        header.decode("utf-8")
+        return "utf-8"
+    except UnicodeDecodeError:
+        pass
+
+    def letters(page):
+        return sum(1 for byte in header if byte >= 0x80 and
+                   read_by(bytes([byte]), page) in LATIN_LETTERS)
+    return "1252" if letters("1252") > letters("437") else "437"
+
+
+LATIN_LETTERS = {chr(point) for point in range(0xC0, 0x180)} - {"\u00d7", "\u00f7"}

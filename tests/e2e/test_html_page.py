@@ -17,7 +17,6 @@ from browser import Browser
 from harness import (OUTPUT_NAMES, REAL_TABLES, WORK_INPUT, E2ETestCase, failure,
                      skip_under_wrapper)
 from terminal import LongScanCase
-from test_json import text
 from test_run_road import KUNDEN
 from test_wide_header import MAX_COLUMNS, finding_pairs, widest_header
 
@@ -76,10 +75,11 @@ READ_PAGE = r"""(() => {
 CONTROL_PICTURES = {c: 0x2400 + c for c in range(32)} | {0x7F: 0x2421}
 
 
-def shown(name: bytes):
-    """A name as the page shows it: None for an unnamed column, else the text of the
-    JSON document with the control characters as their pictures."""
-    return text(name).translate(CONTROL_PICTURES) if name else None
+def shown(name: bytes, page: str):
+    """A name as the page shows it: None for an unnamed column, else read by the code
+    page `page` as the JSON document reads it, the control characters as their
+    pictures."""
+    return reference.read_by(name, page).translate(CONTROL_PICTURES) if name else None
 
 
 def digest(source: str) -> str:
@@ -138,7 +138,7 @@ class PageCase(E2ETestCase):
         self.assertEqual(self.scratch.names(), sorted([*self.scratch.names(plain.folder), PAGE]))
         return result
 
-    def assertColumns(self, dom, names, counts, rows: int, findings):
+    def assertColumns(self, dom, names, counts, rows: int, findings, page: str):
         """One row per column, in column order, with its name, count, share and bar, the
         marks, and a link to its first finding."""
         firsts, found = {}, {}
@@ -156,7 +156,7 @@ class PageCase(E2ETestCase):
             self.assertEqual(
                 (row["id"], row["number"], row["name"], row["filled"], row["emptyMark"],
                  row["share"], row["classes"].split(), row["found"], row["foundLink"]),
-                (f"c{column}", str(column), shown(name), str(count), count == 0,
+                (f"c{column}", str(column), shown(name, page), str(count), count == 0,
                  f"{tenths // 10}.{tenths % 10}%", marks, str(found.get(column, "")), link),
                 column)
             self.assertAlmostEqual(row["bar"], tenths / 1000, delta=0.001, msg=column)
@@ -173,23 +173,29 @@ class PageCase(E2ETestCase):
         self.assertEqual(dom["more"], [[f"more-{kind}", f"and {count} more \u2014 see DARVELO.OUT"]
                                        for kind, count in hidden.items() if count])
 
-    def assertFinishedPage(self, dom, table: bytes, file: str, buttons=5):
+    def assertFinishedPage(self, dom, table: bytes, file: str, buttons=5, named_page=None):
         """The page of a run that ended normally, by the plain procedures; `buttons`
-        are the sort buttons the page's script made."""
+        are the sort buttons the page's script made, `named_page` the page that
+        --code-page named."""
         lines = reference.read_lines(table)
         names = reference.fields(lines[0])
+        page = named_page or reference.code_page(lines[0])
         counts = reference.filled_counts(lines[1:], len(names))
         findings = expected_findings(names)
         self.assertEqual(dom["title"], "DARVELO: " + file)
         self.assertEqual({key: dom["facts"][key] for key in
-                          ("File", "Header columns", "Data rows", "Findings")},
-                         {"File": file, "Header columns": str(len(names)),
+                          ("File", "Code page", "Header columns", "Data rows", "Findings")},
+                         {"File": file, "Code page": page + (", as --code-page named it"
+                                                             if named_page else
+                                                             ", chosen from the header line"),
+                          "Header columns": str(len(names)),
                           "Data rows": str(len(lines) - 1), "Findings": str(len(findings))})
         self.assertRegex(dom["facts"]["Start"], r"^\d\d-\d\d-\d{4} \d\d:\d\d:\d\d$")
         self.assertEqual((dom["failure"], dom["missing"], dom["buttons"]), (None, [], buttons))
-        self.assertColumns(dom, names, counts, len(lines) - 1, findings)
+        self.assertColumns(dom, names, counts, len(lines) - 1, findings, page)
         self.assertFindings(dom, names, findings)
-        self.assertEqual(dom["alphabetical"], [shown(n) for n in reference.exchange_sort(names)])
+        self.assertEqual(dom["alphabetical"],
+                         [shown(n, page) for n in reference.exchange_sort(names)])
         return names
 
 
@@ -260,21 +266,23 @@ class RoadPages(PageCase):
         self.scratch.write(file, table)
         self.run_with_page(file)
         dom = self.open_page("hostile.png")
-        stored = reference.fields(reference.read_lines(table)[0])  # quote marks taken off
-        self.assertEqual([row["name"] for row in dom["rows"]], [shown(n) for n in stored])
+        header = reference.read_lines(table)[0]
+        stored = reference.fields(header)  # quote marks taken off
+        self.assertEqual([row["name"] for row in dom["rows"]],
+                         [shown(n, reference.code_page(header)) for n in stored])
         self.assertEqual((dom["title"], dom["heading"]), ("DARVELO: " + file, "DARVELO: " + file))
         self.assertEqual(self.browser.evaluate("document.querySelectorAll('img, script').length"), 1)
 
 
 class WidePages(PageCase):
-    def test_the_real_table_of_191_columns(self):
+    def test_the_real_table_of_191_columns_in_its_code_page(self):
         if not REAL_TABLE.exists():
             self.skipTest(f"{REAL_TABLE} is absent")
         table = REAL_TABLE.read_bytes()
         self.scratch.write(REAL_TABLE.name, table)
-        self.run_with_page(REAL_TABLE.name)
+        self.run_with_page("--code-page=mac", REAL_TABLE.name)
         dom = self.open_page("btw17.png")
-        names = self.assertFinishedPage(dom, table, REAL_TABLE.name)
+        names = self.assertFinishedPage(dom, table, REAL_TABLE.name, named_page="mac")
         self.assertEqual((sum(1 for n in names if not n), dom["facts"]["Findings"]),
                          (141, "19740"))
         self.report("the 191-column real table")

@@ -13,8 +13,8 @@ from pathlib import Path
 import jsonschema
 
 import reference
-from harness import (BINARY, OUTPUT_NAMES, WORK_INPUT, WRAPPER, E2ETestCase, crlf_lines,
-                     mask, skip_under_wrapper)
+from harness import (BINARY, OUTPUT_NAMES, REAL_TABLES, WORK_INPUT, WRAPPER, E2ETestCase,
+                     crlf_lines, mask, skip_under_wrapper)
 from terminal import LongScanCase, TerminalRun, fault_env
 from test_run_road import KUNDEN
 from test_wide_header import MAX_COLUMNS, finding_pairs
@@ -38,33 +38,42 @@ print(os.waitstatus_to_exitcode(status), usage.ru_maxrss, file=sys.stderr)
 
 
 def text(data: bytes) -> str:
-    """A text of the run as the document gives it: UTF-8 when it is, else code page 437."""
+    """A text of the run's own (the file name) as the document gives it: UTF-8 when it
+    is, else code page 437."""
     try:
         return data.decode("utf-8")
     except UnicodeDecodeError:
         return data.decode("cp437")
 
 
-def finding_records(names):
+def finding_records(names, page: str):
     """The findings of reference.findings as the document lists them."""
-    return [{"kind": kind, "columns": [i + 1, j + 1], "names": [text(names[i]), text(names[j])]}
+    def name(k):
+        return reference.read_by(names[k], page)
+    return [{"kind": kind, "columns": [i + 1, j + 1], "names": [name(i), name(j)]}
             for i, j, case_only in finding_pairs(names)
             for kind in (("case", "similar") if case_only else ("similar",))]
 
 
-def finished_document(table: bytes, file: bytes = b"") -> dict:
-    """The document of a run on `table` that ends normally, by the plain procedures."""
+PLAIN_DIALECT = {"separator": ";", "quotes": False, "skip": 0}
+
+
+def finished_document(table: bytes, file: bytes = b"", page: str = None) -> dict:
+    """The document of a run on `table` that ends normally, by the plain procedures;
+    its names read by `page`, or by the code page chosen from the header line."""
     lines = reference.read_lines(table)
     names = reference.fields(lines[0])
     counts = reference.filled_counts(lines[1:], len(names))
+    page = page or reference.code_page(lines[0])
     return {
-        "file": text(file), "status": 0, "error": None,
+        "file": text(file), "status": 0, "error": None, "suggestion": None,
         "headerCount": len(names), "dataRows": len(lines) - 1,
-        "lfEndsLines": False, "byteOrderMark": False,
-        "columns": [{"column": k, "name": text(name), "filled": count}
+        "lfEndsLines": False, "byteOrderMark": False, "dialect": PLAIN_DIALECT,
+        "codePage": page,
+        "columns": [{"column": k, "name": reference.read_by(name, page), "filled": count}
                     for k, (name, count) in enumerate(zip(names, counts), 1)],
-        "findings": finding_records(names),
-        "alphabetical": [text(name) for name in reference.exchange_sort(names)],
+        "findings": finding_records(names, page),
+        "alphabetical": [reference.read_by(name, page) for name in reference.exchange_sort(names)],
     }
 
 
@@ -176,15 +185,45 @@ class Road(JsonCase):
 
 
 class Texts(JsonCase):
-    def test_names_in_code_page_437_and_utf8_and_those_json_escapes(self):
-        names = [b"\x84pfel", "Straße".encode(), b'Say "hi" ', b"back\\slash", b"tab\there",
-                 b"bell\x07", b"", b"\xe1", "€".encode(), b"\xc3(", b"\xed\xa0\x80"]
-        table = b";".join(names) + b"\r\n" + b";".join(b"v" for _ in names) + b"\r\n"
-        _, doc = self.twin_runs({WORK_INPUT: table})
-        self.assertDocument(doc, finished_document(table))
-        shown = [column["name"] for column in doc["columns"]]
-        self.assertEqual(shown, ["äpfel", "Straße", 'Say "hi"', "back\\slash", "tab\there",
-                                 "bell\x07", "", "ß", "€", "├(", "φáÇ"])
+    def test_names_read_by_the_tables_code_page_and_those_json_escapes(self):
+        escapes = [b'Say "hi" ', b"back\\slash", b"tab\there", b"bell\x07", b""]
+        shown_escapes = ['Say "hi"', "back\\slash", "tab\there", "bell\x07", ""]
+        mixed = ["Straße".encode(), "€".encode(), b"\xc3(", b"\xed\xa0\x80", b"\x84pfel"]
+        # (names, option words, code page, names shown)
+        cases = [
+            ([b"\x84pfel", b"\xe1", b"\x8erger"], (), "437", ["äpfel", "ß", "Ärger"]),
+            (["Straße".encode(), "€".encode()], (), "utf-8", ["Straße", "€"]),
+            ([b"Stra\xdfe", b"L\xe4nge", b"\x80"], (), "1252", ["Straße", "Länge", "€"]),
+            # Under utf-8 the well-formed sequences stay, and each stray byte reads as in
+            # 1252: a surrogate's bytes are three stray bytes.
+            (mixed, ("--code-page=utf-8",), "utf-8", ["Straße", "€", "Ã(", "í\u00a0€", "„pfel"]),
+            (mixed, ("--code-page=437",), "437", ["Stra├ƒe", "Γé¼", "├(", "φáÇ", "äpfel"]),
+        ]
+        for names, words, page, shown in cases:
+            with self.subTest(names=names, words=words):
+                names = names + escapes
+                table = b";".join(names) + b"\r\n" + b";".join(b"v" for _ in names) + b"\r\n"
+                _, doc = self.twin_runs({WORK_INPUT: table}, *words)
+                self.assertDocument(doc, finished_document(table, page=page))
+                self.assertEqual(doc["codePage"], page)
+                self.assertEqual([column["name"] for column in doc["columns"]],
+                                 shown + shown_escapes)
+
+    def test_code_page_of_the_header_line_the_reading_takes(self):
+        street = b"Stra\xe1e;x\r\n1;2\r\n"  # á in 1252, ß in 437: a tie, which 437 wins
+        # (table, option words, code page)
+        cases = [
+            (street, (), "437"),
+            # The mark is no part of the header line; read as 1252, its ï would win.
+            (reference.BYTE_ORDER_MARK + street, (), "437"),
+            (b"L\xe4nge;\xfc\r\n" + street, (), "1252"),
+            (b"L\xe4nge;\xfc\r\n" + street, ("--skip=1",), "437"),
+            ("Übersicht\r\n".encode() + street, ("--skip=1",), "437"),
+        ]
+        for table, words, page in cases:
+            with self.subTest(table=table[:12], words=words):
+                _, doc = self.twin_runs({WORK_INPUT: table}, *words)
+                self.assertEqual(doc["codePage"], page)
 
     def test_file_names_in_utf8_and_code_page_437(self):
         for name, shown in [("märz.csv".encode(), "märz.csv"), (b"\x8erger.csv", "Ärger.csv")]:
@@ -205,6 +244,39 @@ class Texts(JsonCase):
         self.assertEqual(doc["columns"][1]["filled"], 0)
         statistics = (self.scratch.folder / "DARVELO.STA").read_bytes()
         self.assertIn(b"Zahl %100000\r\n", statistics)
+
+
+class RealTables(JsonCase):
+    """Public tables whose names are neither ASCII nor UTF-8. On Windows the same
+    documents: the same names, pages and counts as here."""
+
+    def setUp(self):
+        if not REAL_TABLES.is_dir():
+            self.skipTest(f"no shared data folder at {REAL_TABLES} (DARVELO_SHARED)")
+        super().setUp()
+
+    def test_names_read_by_the_chosen_or_the_named_code_page(self):
+        # (table, option words, code page, a name it holds)
+        cases = [
+            ("dwd_stationsliste_excel.csv", (), "1252", "Länge"),
+            ("fread_1680_header_encoding.csv", (), "1252", "Straße"),
+            ("swisstopo_plzo_lv95.csv", (), "1252", "Kantonskürzel"),
+            # Mac OS Roman is never guessed: its é (byte 142) is 437's Ä.
+            ("meteofrance_synop_macroman.csv", (), "437", "TempÄrature"),
+            ("meteofrance_synop_macroman.csv", ("--code-page=mac",), "mac", "Température"),
+        ]
+        for table, words, page, name in cases:
+            with self.subTest(table=table, words=words):
+                data = (REAL_TABLES / table).read_bytes()
+                _, doc = self.twin_runs({table: data}, *words, table)
+                self.assertEqual(doc["status"], 0)
+                names = reference.fields(reference.read_lines(data)[0])
+                self.assertEqual(doc["codePage"], page)
+                self.assertEqual([column["name"] for column in doc["columns"]],
+                                 [reference.read_by(n, page) for n in names])
+                self.assertEqual(doc["alphabetical"], [reference.read_by(n, page)
+                                                       for n in reference.exchange_sort(names)])
+                self.assertIn(name, doc["alphabetical"])
 
 
 def stopped(code_or_break, message: str, hint: str, **place) -> dict:

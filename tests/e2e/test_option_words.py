@@ -2,12 +2,20 @@
 them; a wrong one is a usage error that touches nothing: status 2, one line on standard
 error, nothing on standard output, no screen clear and no key prompt on a terminal."""
 
+import json
 import unittest
 
 from harness import BINARY, CRLF, WORK_INPUT, WRAPPER, E2ETestCase
 from terminal import TerminalRun
 from test_run_road import KUNDEN, kunden_run
 
+CODE_PAGE_ERROR = (b"darvelo: --code-page=NAME takes 437, 850, 1252, latin-1, latin-9, mac or "
+                   b"utf-8 (or cp437, cp850, cp1252, windows-1252)")
+# Each name of a code page in some letter case, and the page the result names.
+CODE_PAGE_NAMES = [("437", "437"), ("CP437", "437"), ("850", "850"), ("cp850", "850"),
+                   ("1252", "1252"), ("Cp1252", "1252"), ("WINDOWS-1252", "1252"),
+                   ("latin-1", "latin-1"), ("Latin-9", "latin-9"), ("MAC", "mac"),
+                   ("utf-8", "utf-8")]
 USAGE_ERRORS = [
     (("--qoutes", "kunden.csv"),
      b"darvelo: unknown option --qoutes (darvelo --help lists the options; a table of that "
@@ -24,6 +32,9 @@ USAGE_ERRORS = [
     (("--skip=-1", "kunden.csv"),
      b"darvelo: --skip=N takes a whole number N from 0 to 2147483647"),
     (("--skip=2147483648",), b"darvelo: --skip=N takes a whole number N from 0 to 2147483647"),
+    (("--code-page=latin1", "kunden.csv"), CODE_PAGE_ERROR),
+    (("--code-page=", "kunden.csv"), CODE_PAGE_ERROR),
+    (("--code-page",), CODE_PAGE_ERROR),
     (("--help", "kunden.csv"),
      b"darvelo: --help takes no table name (a table of that name: darvelo ./--help kunden.csv)"),
 ]
@@ -40,6 +51,18 @@ class OptionWords(E2ETestCase):
                 result = self.run_darvelo(*words, "kunden.csv")
                 self.assertRun(result, 0, expected.console,
                                {WORK_INPUT: KUNDEN, **expected.files})
+
+    def test_each_code_page_name_changes_no_byte_and_names_the_page_in_the_result(self):
+        expected = kunden_run(b"kunden.csv")
+        for name, page in CODE_PAGE_NAMES:
+            with self.subTest(name=name):
+                self.new_scratch()
+                self.scratch.write("kunden.csv", KUNDEN)
+                result = self.run_darvelo("--code-page=" + name, "kunden.csv")
+                self.assertRun(result, 0, expected.console,
+                               {WORK_INPUT: KUNDEN, **expected.files})
+                result = self.run_darvelo("--json", "--code-page=" + name, "kunden.csv")
+                self.assertEqual(json.loads(result.stdout)["codePage"], page)
 
     def test_two_dashes_end_the_options(self):
         self.scratch.write("--quotes", KUNDEN)

@@ -9,7 +9,7 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import (BINARY, OUTPUT_NAMES, WRAPPER, E2ETestCase, console_start, failure,
+from harness import (BANNER, BINARY, OUTPUT_NAMES, WRAPPER, E2ETestCase, console_start, failure,
                      heads_line, skip_under_wrapper)
 from test_run_road import KUNDEN, kunden_run
 
@@ -180,6 +180,29 @@ class WhatARunWrites(E2ETestCase):
                                      console_start(b"table.csv") + heads + failure(75))
                     self.assertEqual(result.status, 75)
                     self.assertEqual(os.readlink(folder / name), target)
+
+    def test_a_link_pointing_nowhere_is_the_output_even_beside_a_case_twin(self):
+        # Windows names are case-blind: no twin can stand beside a name there.
+        skip_under_wrapper("case twins")
+        table = b"Name;Ort\r\n1;2\r\n"
+        for name in OUTPUT_NAMES:
+            twin = name.swapcase()
+            with self.subTest(link=name, twin=twin):
+                self.new_scratch()
+                self.scratch.write(twin, VICTIM)
+                self.scratch.write("DARVELO.INP", table)
+                os.symlink("nowhere", self.scratch.folder / name)
+                result = self.run_darvelo()
+                heads = heads_line(2) if name == "darvelo.lis" else b""
+                self.assertEqual(result.console, BANNER + heads + failure(75))
+                self.assertEqual(result.status, 75)
+                self.assertEqual((self.scratch.folder / twin).read_bytes(), VICTIM)
+                self.assertEqual(os.readlink(self.scratch.folder / name), "nowhere")
+                self.assertFalse((self.scratch.folder / "nowhere").exists())
+        # Without staging, a work input file that points nowhere is missing.
+        self.new_scratch()
+        os.symlink("nowhere", self.scratch.folder / "DARVELO.INP")
+        self.assertEqual(self.run_darvelo().status, 53)
 
     def test_output_files_that_another_name_shares_are_not_cut(self):
         table = b"Name;Ort\r\n1;2\r\n"

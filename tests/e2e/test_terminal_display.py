@@ -1,8 +1,10 @@
 """What a terminal shows of the console. On a terminal whose locale is UTF-8 each line
-that is not UTF-8 is shown read as code page 437, so the program's words and header
-names in either encoding read right; a terminal in any other locale, a pipe and a file
-get the program's bytes as they are. The clear leaves the scrollback alone."""
+that is not UTF-8 is shown read as code page 437, so the program's words read right,
+and the finding lines, which hold the header names, are read by the table's code page;
+a terminal in any other locale, a pipe and a file get the program's bytes as they are.
+The clear leaves the scrollback alone."""
 
+import itertools
 import os
 import re
 import shlex
@@ -14,7 +16,8 @@ from terminal import CLEAR, KEY_PROMPT, TerminalRun, TmuxPane
 
 UTF8 = {"LC_ALL": "C.UTF-8"}
 STREET = {"utf-8": ("Straße".encode(), "straße".encode()),
-          "cp437": (b"Stra\xe1e", b"stra\xe1e")}
+          "cp437": (b"Stra\xe1e", b"stra\xe1e"),
+          "cp1252": (b"Stra\xdfe", b"stra\xdfe")}
 
 
 def shown_on_utf8(console: bytes) -> bytes:
@@ -75,7 +78,7 @@ class DisplayTest(E2ETestCase):
                 self.assertNotIn(b"\x81", shown)
                 self.assertNotIn(b"\x84", shown)
 
-    def test_header_names_read_right_in_either_encoding_and_files_keep_the_bytes(self):
+    def test_header_names_read_right_in_each_encoding_and_files_keep_the_bytes(self):
         for encoding, names in STREET.items():
             with self.subTest(encoding=encoding):
                 self.new_scratch()
@@ -85,6 +88,27 @@ class DisplayTest(E2ETestCase):
                 self.assertEqual(bytes(run.output), CLEAR + street_console(STREET["utf-8"]))
                 report = (self.scratch.folder / "DARVELO.OUT").read_bytes()
                 self.assertIn(identical(*names[:1], 1, names[1], 2) + b"\r\n", report)
+
+    def test_only_the_finding_lines_are_read_by_the_tables_code_page(self):
+        # A 1252 table of a name in 1252: the name as typed stays code page 437 text.
+        upper, lower = STREET["cp1252"]
+        name = b"m\xe4rz.csv"
+        self.scratch.write(os.fsdecode(name), upper + b";" + lower + b"\r\n1;2\r\n")
+        # option words, the finding lines' names as shown
+        cases = [((), STREET["utf-8"]),
+                 (("--code-page=437",), ("Stra▀e".encode(), "stra▀e".encode())),
+                 (("--CODE-PAGE=mac",), ("Straﬂe".encode(), "straﬂe".encode())),
+                 (("--code-page=utf-8",), ("Straße".encode(), "straße".encode()))]
+        for words, shown in cases:
+            with self.subTest(words=words):
+                run = self.start(*words, name, env=locale_env(**UTF8), stdin="null",
+                                 stderr="pipe")
+                self.assertEqual(run.finish()[0], 0)
+                self.assertEqual(bytes(run.output),
+                                 CLEAR + shown_on_utf8(console_start(name) + heads_line(2)) +
+                                 console_lines(identical(shown[0], 1, shown[1], 2),
+                                               similar(shown[0], 1, shown[1], 2)) +
+                                 summary_line(2))
 
     def test_raw_bytes_unless_the_terminal_is_utf8(self):
         # locale variables, standard output, converted
@@ -97,11 +121,12 @@ class DisplayTest(E2ETestCase):
             ({}, "tty", False),
             (UTF8, "pipe", False),
         ]
-        raw = street_console(STREET["cp437"])
-        for variables, stdout, converted in cases:
-            with self.subTest(variables=variables, stdout=stdout):
+        for (variables, stdout, converted), encoding in itertools.product(cases,
+                                                                        ("cp437", "cp1252")):
+            with self.subTest(variables=variables, stdout=stdout, encoding=encoding):
+                raw = street_console(STREET[encoding])
                 self.new_scratch()
-                self.write_street_table("cp437")
+                self.write_street_table(encoding)
                 run = self.start("t.csv", env=locale_env(**variables), stdin="null",
                                  stdout=stdout, stderr="pipe")
                 status, out, _ = run.finish()
@@ -109,11 +134,17 @@ class DisplayTest(E2ETestCase):
                 if stdout == "pipe":
                     self.assertEqual((bytes(run.output), out), (b"", raw))
                 else:
-                    self.assertEqual(bytes(run.output),
-                                     CLEAR + (shown_on_utf8(raw) if converted else raw))
+                    shown = street_console(STREET["utf-8"])
+                    self.assertEqual(bytes(run.output), CLEAR + (shown if converted else raw))
 
     def test_screen_as_a_person_sees_it_keeps_the_lines_above(self):
-        self.write_street_table("cp437")
+        for encoding in ("cp437", "cp1252"):
+            with self.subTest(encoding=encoding):
+                self.new_scratch()
+                self.see_street_table(encoding)
+
+    def see_street_table(self, encoding: str):
+        self.write_street_table(encoding)
         earlier = "; ".join(f"echo earlier {k}" for k in range(1, 41))
         pane = TmuxPane(f"{earlier}; LC_ALL=C.UTF-8 {shlex.quote(BINARY)} t.csv",
                         self.scratch.folder)

@@ -55,7 +55,7 @@ class WindowsConsoleTest(E2ETestCase):
 
 
     def test_help_and_version_without_clear_or_prompt(self):
-        for word, first_line in (("--help", b"Usage: darvelo TABLE"), ("--version",
+        for word, first_line in (("--help", b"Usage: darvelo [OPTIONS] TABLE"), ("--version",
                                                                       b"darvelo 1.3")):
             with self.subTest(word=word):
                 run = self.start(word)
@@ -66,14 +66,18 @@ class WindowsConsoleTest(E2ETestCase):
                 self.assertNotIn(KEY_PROMPT, run.output)
                 self.assertEqual(os.listdir(self.scratch.folder), [])
 
-    def test_names_beyond_ascii_and_code_page_437_headers_read_right(self):
-        # The typed name arrives in UTF-8, the header name is code page 437.
-        self.scratch.write("März.csv", b"Stra\xe1e;stra\xe1e\r\n1;2\r\n")
-        run = self.start("März.csv")
-        status, _, _ = run.finish()
-        self.assertEqual(status, 0)
-        self.assertIn("Datei: märz.csv".encode(), run.output)
-        self.assertIn("The columns Straße (col. 1) and straße (col. 2)".encode(), run.output)
+    def test_names_beyond_ascii_and_code_page_437_and_1252_headers_read_right(self):
+        # The typed name arrives in UTF-8, the header names are in the table's code page.
+        for street in (b"Stra\xe1e", b"Stra\xdfe"):
+            with self.subTest(street=street):
+                self.new_scratch()
+                self.scratch.write("März.csv", street + b";" + street.lower() + b"\r\n1;2\r\n")
+                run = self.start("März.csv")
+                status, _, _ = run.finish()
+                self.assertEqual(status, 0)
+                self.assertIn("Datei: märz.csv".encode(), run.output)
+                self.assertIn("The columns Straße (col. 1) and straße (col. 2)".encode(),
+                              run.output)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,10 @@
-#include "run/row_scan.h"
+#include "scan/row_scan.h"
 
 #include <algorithm>
 #include <string>
 
-#include "run/row_block_scan.h"
-#include "run/row_count.h"
+#include "scan/row_block_scan.h"
+#include "scan/row_count.h"
 
 namespace darvelo {
 namespace {

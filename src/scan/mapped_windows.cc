@@ -1,4 +1,4 @@
-#include "rules/mapped_windows.h"
+#include "scan/mapped_windows.h"
 
 #include <algorithm>
 

@@ -1,22 +1,14 @@
 // The block path of the data-row scan: whole rows taken straight from the read
-// buffer, the bytes classified 32 or 16 at a time (AVX2 where the processor has it,
-// else SSE2, else one by one). The tool's only processor-specific code lives here.
+// buffer, their bytes classified 32 or 16 at a time by the byte classifiers (AVX2 where
+// the processor has it, else SSE2, else one by one), their fields counted per column.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+#include "scan/byte_classifiers.h"
+
 namespace darvelo {
-
-// Which byte classifier a call uses: the fastest this processor has, the one every
-// processor of its family has (SSE2 on x86-64), or plain byte-by-byte code. All three
-// give the same results; tests compare them.
-enum class ByteClassifier { fastest, baseline, plain };
-
-// Which bytes end the rows of a stretch of clean rows: CR, with the LF after it (the CR
-// rules); CR or LF (the LF rules); LF alone (the LF rules on a stretch without a CR,
-// the fastest way).
-enum class RowEnds { cr, crOrLf, lf };
 
 // Return the first byte in [from, to) that only the exact line reader may take: a
 // NUL, a byte 26, with RowEnds::cr an LF that does not directly follow a CR, with

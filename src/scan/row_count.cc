@@ -1,4 +1,4 @@
-#include "run/row_count.h"
+#include "scan/row_count.h"
 
 #include "rules/field_splitter.h"
 #include "rules/run_time_error.h"

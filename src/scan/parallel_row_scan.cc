@@ -1,4 +1,4 @@
-#include "run/parallel_row_scan.h"
+#include "scan/parallel_row_scan.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,8 +10,8 @@
 #include "rules/file_faults.h"
 #include "rules/line_rules.h"
 #include "rules/run_time_error.h"
-#include "run/row_block_scan.h"
-#include "run/row_scan.h"
+#include "scan/row_block_scan.h"
+#include "scan/row_scan.h"
 
 namespace darvelo {
 namespace {

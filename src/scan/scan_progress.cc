@@ -1,4 +1,4 @@
-#include "run/scan_progress.h"
+#include "scan/scan_progress.h"
 
 #include <cstdio>
 

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "rules/input_file.h"
-#include "rules/mapped_windows.h"
+#include "scan/mapped_windows.h"
 
 namespace darvelo {
 

@@ -1,17 +1,14 @@
-#include "run/row_block_scan.h"
+#include "scan/row_block_scan.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <string_view>
 #include <vector>
 
 #include "rules/field_splitter.h"
 #include "rules/line_rules.h"
-#include "run/row_count.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "scan/byte_classifiers.h"
+#include "scan/column_tallies.h"
+#include "scan/row_count.h"
 
 namespace darvelo {
 namespace {
@@ -19,96 +16,6 @@ namespace {
 // Rows counted by the block path are shorter than this, so that the row's length
 // needs no test there; the 64 bytes below the line limit cover the block step.
 constexpr std::size_t surelyShortRow = maxLineLength - 64;
-
-// Each byte classifier gives bit masks, bit i for byte i: `equalTo` over 64 bytes;
-// `irregular` over 32: NUL, byte 26, and by the row ends an LF whose byte before is no
-// CR (RowEnds::cr) or a CR (RowEnds::lf).
-struct PlainBytes {
-  static std::uint64_t equalTo(const unsigned char* bytes, unsigned char wanted) {
-    std::uint64_t bits = 0;
-    for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{bytes[i] == wanted} << i;
-    return bits;
-  }
-  template <RowEnds ends>
-  static std::uint32_t irregular(const unsigned char* bytes) {
-    std::uint32_t bits = 0;
-    for (unsigned i = 0; i < 32; ++i) {
-      const unsigned char b = bytes[i];
-      const bool loneLf =
-          ends == RowEnds::cr && b == lfByte && bytes[static_cast<int>(i) - 1] != crByte;
-      const bool anyCr = ends == RowEnds::lf && b == crByte;
-      bits |= std::uint32_t{b == nulByte || b == endOfDataByte || loneLf || anyCr} << i;
-    }
-    return bits;
-  }
-};
-
-#if defined(__x86_64__)
-struct Sse2Bytes {
-  static std::uint32_t equal16(const unsigned char* bytes, unsigned char wanted) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    return static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(wanted)))));
-  }
-  static std::uint64_t equalTo(const unsigned char* bytes, unsigned char wanted) {
-    return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
-  }
-  static std::uint32_t equal32(const unsigned char* bytes, unsigned char wanted) {
-    return equal16(bytes, wanted) | equal16(bytes + 16, wanted) << 16;
-  }
-  template <RowEnds ends>
-  static std::uint32_t irregular16(const unsigned char* bytes) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
-                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(endOfDataByte)));
-    if constexpr (ends == RowEnds::crOrLf) {
-      return static_cast<std::uint32_t>(_mm_movemask_epi8(stop));
-    }
-    if constexpr (ends == RowEnds::lf) {
-      return static_cast<std::uint32_t>(
-          _mm_movemask_epi8(_mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(crByte)))));
-    }
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - 1));
-    const __m128i loneLf = _mm_andnot_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(crByte)),
-                                            _mm_cmpeq_epi8(v, _mm_set1_epi8(lfByte)));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(stop, loneLf)));
-  }
-  template <RowEnds ends>
-  static std::uint32_t irregular(const unsigned char* bytes) {
-    return irregular16<ends>(bytes) | irregular16<ends>(bytes + 16) << 16;
-  }
-};
-
-struct Avx2Bytes {
-  [[gnu::target("avx2")]] static std::uint32_t equal32(const unsigned char* bytes,
-                                                       unsigned char wanted) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-    return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(wanted)))));
-  }
-  [[gnu::target("avx2")]] static std::uint64_t equalTo(const unsigned char* bytes,
-                                                       unsigned char wanted) {
-    return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
-  }
-  template <RowEnds ends>
-  [[gnu::target("avx2")]] static std::uint32_t irregular(const unsigned char* bytes) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-    const __m256i stop = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()),
-                                         _mm256_cmpeq_epi8(v, _mm256_set1_epi8(endOfDataByte)));
-    if constexpr (ends == RowEnds::crOrLf) {
-      return static_cast<std::uint32_t>(_mm256_movemask_epi8(stop));
-    }
-    if constexpr (ends == RowEnds::lf) {
-      return static_cast<std::uint32_t>(_mm256_movemask_epi8(
-          _mm256_or_si256(stop, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(crByte)))));
-    }
-    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes - 1));
-    const __m256i loneLf = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, _mm256_set1_epi8(crByte)),
-                                               _mm256_cmpeq_epi8(v, _mm256_set1_epi8(lfByte)));
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(stop, loneLf)));
-  }
-};
-#endif
 
 // The bytes that end rows, bit i for byte i of the block.
 template <typename Bytes, RowEnds ends>
@@ -286,91 +193,6 @@ CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* las
 }
 
 #if defined(__x86_64__)
-// Byte i is 0xFF when bit i of `bits` is set: each byte takes the byte of `bits` that
-// holds its bit, then tests that bit.
-[[gnu::target("avx2")]] __m256i spreadBits(std::uint32_t bits) {
-  const __m256i byteOfBit = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
-                                             2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
-  const __m256i bitInByte = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
-  const __m256i spread = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), byteOfBit);
-  return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bitInByte), bitInByte);
-}
-
-// A tally of one byte per column is raised once a row at most: emptied into the
-// counts every 255 rows, it cannot overflow.
-constexpr unsigned rowsPerTally = 255;
-
-// Per-column counters of one byte for the columns 1 to 64, raised by a bit mask at
-// once: bit j counts for column j % `period` + 1, `period` being the table's width, or
-// 64 for wider tables. The mask is a row's (bit j for column j + 1), or a stretch of
-// whole rows of `period` fields each, laid one after another.
-class ColumnTallies {
- public:
-  // `highHalf`: masks may have bits from 32 up.
-  [[gnu::target("avx2")]] ColumnTallies(std::size_t period, bool highHalf)
-      : low_(_mm256_setzero_si256()),
-        high_(_mm256_setzero_si256()),
-        period_(period),
-        highHalf_(highHalf) {}
-  [[gnu::target("avx2")]] void add(std::uint64_t columnBits, std::span<std::uint64_t> counts) {
-    low_ = _mm256_sub_epi8(low_, spreadBits(static_cast<std::uint32_t>(columnBits)));
-    if (highHalf_) {
-      high_ = _mm256_sub_epi8(high_, spreadBits(static_cast<std::uint32_t>(columnBits >> 32)));
-    }
-    if (++rows_ == rowsPerTally) emptyInto(counts);
-  }
-  [[gnu::target("avx2"), gnu::noinline]] void emptyInto(std::span<std::uint64_t> counts) {
-    alignas(32) unsigned char tallies[64];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(tallies), low_);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(tallies + 32), high_);
-    const std::size_t columns = std::min<std::size_t>(64, counts.size() - 2);
-    for (std::size_t j = 0, column = 0; j < 64; ++j) {
-      if (column < columns) counts[column + 1] += tallies[j];
-      column = column + 1 == period_ ? 0 : column + 1;
-    }
-    low_ = high_ = _mm256_setzero_si256();
-    rows_ = 0;
-  }
-
- private:
-  __m256i low_;
-  __m256i high_;
-  std::size_t period_;
-  bool highHalf_;
-  unsigned rows_ = 0;
-};
-
-// Per-column counters of one byte for every column of the rows wider than 64 fields,
-// raised 64 columns at a time: group g holds the columns 64 g + 1 to 64 g + 64.
-class WideTallies {
- public:
-  // `tallies`: zeros, 64 for each group of the table's columns.
-  WideTallies(std::span<unsigned char> tallies, std::size_t columns)
-      : tallies_(tallies), columns_(columns) {}
-  // REQUIRES: the bits of `columnBits` past the last column are clear.
-  [[gnu::target("avx2")]] void add(std::size_t group, std::uint64_t columnBits) {
-    auto* const at = reinterpret_cast<__m256i*>(tallies_.data() + 64 * group);
-    const auto low = static_cast<std::uint32_t>(columnBits);
-    const auto high = static_cast<std::uint32_t>(columnBits >> 32);
-    _mm256_storeu_si256(at, _mm256_sub_epi8(_mm256_loadu_si256(at), spreadBits(low)));
-    _mm256_storeu_si256(at + 1, _mm256_sub_epi8(_mm256_loadu_si256(at + 1), spreadBits(high)));
-  }
-  void endRow(std::span<std::uint64_t> counts) {
-    if (++rows_ == rowsPerTally) emptyInto(counts);
-  }
-  void emptyInto(std::span<std::uint64_t> counts) {
-    if (rows_ == 0) return;
-    for (std::size_t j = 0; j < columns_; ++j) counts[j + 1] += tallies_[j];
-    std::fill(tallies_.begin(), tallies_.end(), 0);
-    rows_ = 0;
-  }
-
- private:
-  std::span<unsigned char> tallies_;
-  std::size_t columns_;
-  unsigned rows_ = 0;
-};
-
 // The rows of tables this narrow are short enough that most blocks end one or more:
 // raising a stretch of whole rows at once saves more than the test costs (a table of
 // 5 columns took 23 % less time, one of 10 the same, one of 20 columns 7 % more).
@@ -567,81 +389,6 @@ class RowByRowCounter {
   std::uint64_t rows_ = 0;
 };
 
-// One pass of compares over the 32 bytes at `at`, of rows whose ends are CRs or LFs
-// alone: the cuts, the line ends, the bytes that are no stop (see classify), and the
-// bytes findIrregularWith stops at but for the row length and a first LF.
-struct Avx2Half {
-  __m256i cuts;
-  __m256i lineEnds;
-  __m256i noStops;
-  __m256i irregular;
-};
-
-[[gnu::target("avx2")]] inline __m256i equalBytes(__m256i bytes, unsigned char wanted) {
-  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(wanted)));
-}
-
-[[gnu::target("avx2")]] inline __m256i load32(const unsigned char* from) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-}
-
-// A set of bytes, no two of them with the same low four bits, looked up in one
-// shuffle: entry n of the table is the member whose low four bits are n, else 0x80,
-// which no byte that picks entry n equals (a byte from 0x80 up picks a zero).
-[[gnu::target("avx2")]] inline __m256i byteSet(std::initializer_list<unsigned char> members) {
-  alignas(16) unsigned char entries[16];
-  std::fill(std::begin(entries), std::end(entries), 0x80);
-  for (const unsigned char member : members) entries[member & 15] = member;
-  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(entries)));
-}
-
-[[gnu::target("avx2")]] inline __m256i inSet(__m256i bytes, __m256i set) {
-  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(set, bytes), bytes);
-}
-
-// The byte sets of rows whose ends are CRs or LFs alone, made once for a scan.
-template <RowEnds ends>
-struct Avx2Sets {
-  static constexpr unsigned char lineEnd = ends == RowEnds::cr ? crByte : lfByte;
-  static constexpr auto separator = static_cast<unsigned char>(fieldSeparator);
-  [[gnu::target("avx2")]] Avx2Sets()
-      : cuts(byteSet({lineEnd, separator})),
-        // By the CR rules the LF of a line end too: it never stands next to a quote
-        // mark but after a line end's CR.
-        nextToQuotes(ends == RowEnds::cr ? byteSet({crByte, lfByte, separator}) : cuts),
-        unquotedNoStops(ends == RowEnds::cr ? byteSet({static_cast<unsigned char>(blank), lfByte})
-                                            : byteSet({static_cast<unsigned char>(blank)})),
-        irregular(ends == RowEnds::cr ? byteSet({nulByte, endOfDataByte})
-                                      : byteSet({nulByte, endOfDataByte, crByte})) {}
-  __m256i cuts;
-  __m256i nextToQuotes;     // the bytes that put a quote mark first or last in its field
-  __m256i unquotedNoStops;  // the bytes that are no stop wherever they stand
-  __m256i irregular;        // but for a lone LF by the CR rules
-};
-
-template <RowEnds ends>
-[[gnu::target("avx2")]] Avx2Half classifyHalf(const unsigned char* at, const Avx2Sets<ends>& sets) {
-  const __m256i bytes = load32(at), before = load32(at - 1), after = load32(at + 1);
-  // A quote mark next to a cut (or, by the CR rules, after the LF of a line end)
-  // stands first or last in its field.
-  const __m256i fieldEdges =
-      _mm256_or_si256(inSet(before, sets.nextToQuotes), inSet(after, sets.nextToQuotes));
-  const __m256i noStops = _mm256_or_si256(
-      inSet(bytes, sets.unquotedNoStops),
-      _mm256_and_si256(equalBytes(bytes, static_cast<unsigned char>(quoteMark)), fieldEdges));
-  __m256i irregular = inSet(bytes, sets.irregular);
-  if constexpr (ends == RowEnds::cr) {
-    irregular = _mm256_or_si256(
-        irregular, _mm256_andnot_si256(equalBytes(before, crByte), equalBytes(bytes, lfByte)));
-  }
-  return {inSet(bytes, sets.cuts), equalBytes(bytes, sets.lineEnd), noStops, irregular};
-}
-
-[[gnu::target("avx2")]] inline std::uint64_t bitsOf(__m256i low, __m256i high) {
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
-         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
-}
-
 // What a block of rows by the CR rules or the LF rules alone gives the counter.
 struct Avx2Block {
   BlockClasses classes;  // its line ends are all the line-end bytes
@@ -739,14 +486,6 @@ template <RowEnds ends>
   return counter.finish(nextRowStart(lastLineEnd));
 }
 
-// The processors whose bit gather (pext) is microcoded and slow.
-bool gathersBitsFast() {
-  static const bool fast =
-      (__builtin_cpu_init(), __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("znver1") &&
-                                 !__builtin_cpu_is("znver2") && !__builtin_cpu_is("amdfam15h"));
-  return fast;
-}
-
 template <RowEnds ends>
 [[gnu::target("avx2,bmi"), gnu::flatten]] const unsigned char* findIrregularAvx2(
     const unsigned char* from, const unsigned char* to) {
@@ -761,14 +500,6 @@ template <RowEnds ends>
   return countRowsWith<Avx2Bytes, ends>(lineStart, lastLineEnd, firstLine, counts);
 }
 
-bool hasAvx2() {
-  static const bool present =
-      (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi"));
-  return present;
-}
-using BaselineBytes = Sse2Bytes;
-#else
-using BaselineBytes = PlainBytes;
 #endif
 
 template <RowEnds ends>

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "rules/input_file.h"
-#include "run/scan_progress.h"
+#include "scan/scan_progress.h"
 
 namespace darvelo {
 

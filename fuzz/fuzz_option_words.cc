@@ -1,0 +1,47 @@
+// The option words against their contract: a usage error is one line that names the
+// program; otherwise what is left is the input's tail after whole option words, and
+// it starts with no word the options take, unless "--" ended them.
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "rules/command_tail.h"
+#include "rules/option_words.h"
+
+namespace darvelo {
+namespace {
+
+using fuzzing::check;
+
+bool startsWithTakenOption(std::string_view rest) {
+  RunOptions options;
+  std::string again(rest);
+  return takeOptionWords(again, options).has_value() || again != rest;
+}
+
+}  // namespace
+}  // namespace darvelo
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace darvelo;
+  const std::string argument(reinterpret_cast<const char*>(data), size);
+  const char* argv[] = {"darvelo", argument.c_str()};
+  const std::string tail = commandTail(2, argv);
+  std::string rest = tail;
+  RunOptions options;
+  if (const auto error = takeOptionWords(rest, options)) {
+    check(error->starts_with("darvelo: "));
+    check(error->find_first_of("\r\n") == std::string::npos);
+    return 0;
+  }
+  check(tail.ends_with(rest));
+  check(rest.empty() || rest.front() != ' ');
+  std::string_view taken = std::string_view(tail).substr(0, tail.size() - rest.size());
+  taken = taken.substr(0, taken.find_last_not_of(' ') + 1);
+  const bool endedByDashes = taken == "--" || taken.ends_with(" --");
+  if (!endedByDashes) check(!startsWithTakenOption(rest));
+  const unsigned char separator = options.dialect.separator;
+  check(separator != ' ' && separator != '"' && separator != '\r' && separator != '\n' &&
+        separator != 0 && separator != 26);
+  return 0;
+}

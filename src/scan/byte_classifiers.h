@@ -1,0 +1,206 @@
+// The byte classifiers of the block path: bit masks of a block's bytes, bit i for
+// byte i, by plain code, by SSE2 or by AVX2, and which of them this processor has. With
+// the column tallies, the tool's only processor-specific code.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+
+#include "rules/field_splitter.h"
+#include "rules/line_rules.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace darvelo {
+
+// Which byte classifier a call uses: the fastest this processor has, the one every
+// processor of its family has (SSE2 on x86-64), or plain byte-by-byte code. All three
+// give the same results; tests compare them.
+enum class ByteClassifier { fastest, baseline, plain };
+
+// Which bytes end the rows of a stretch of clean rows: CR, with the LF after it (the CR
+// rules); CR or LF (the LF rules); LF alone (the LF rules on a stretch without a CR,
+// the fastest way).
+enum class RowEnds { cr, crOrLf, lf };
+
+// Each byte classifier gives bit masks, bit i for byte i: `equalTo` over 64 bytes;
+// `irregular` over 32: NUL, byte 26, and by the row ends an LF whose byte before is no
+// CR (RowEnds::cr) or a CR (RowEnds::lf).
+struct PlainBytes {
+  static std::uint64_t equalTo(const unsigned char* bytes, unsigned char wanted) {
+    std::uint64_t bits = 0;
+    for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{bytes[i] == wanted} << i;
+    return bits;
+  }
+  template <RowEnds ends>
+  static std::uint32_t irregular(const unsigned char* bytes) {
+    std::uint32_t bits = 0;
+    for (unsigned i = 0; i < 32; ++i) {
+      const unsigned char b = bytes[i];
+      const bool loneLf =
+          ends == RowEnds::cr && b == lfByte && bytes[static_cast<int>(i) - 1] != crByte;
+      const bool anyCr = ends == RowEnds::lf && b == crByte;
+      bits |= std::uint32_t{b == nulByte || b == endOfDataByte || loneLf || anyCr} << i;
+    }
+    return bits;
+  }
+};
+
+#if defined(__x86_64__)
+struct Sse2Bytes {
+  static std::uint32_t equal16(const unsigned char* bytes, unsigned char wanted) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(wanted)))));
+  }
+  static std::uint64_t equalTo(const unsigned char* bytes, unsigned char wanted) {
+    return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
+  }
+  static std::uint32_t equal32(const unsigned char* bytes, unsigned char wanted) {
+    return equal16(bytes, wanted) | equal16(bytes + 16, wanted) << 16;
+  }
+  template <RowEnds ends>
+  static std::uint32_t irregular16(const unsigned char* bytes) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(endOfDataByte)));
+    if constexpr (ends == RowEnds::crOrLf) {
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(stop));
+    }
+    if constexpr (ends == RowEnds::lf) {
+      return static_cast<std::uint32_t>(
+          _mm_movemask_epi8(_mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(crByte)))));
+    }
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - 1));
+    const __m128i loneLf = _mm_andnot_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(crByte)),
+                                            _mm_cmpeq_epi8(v, _mm_set1_epi8(lfByte)));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(stop, loneLf)));
+  }
+  template <RowEnds ends>
+  static std::uint32_t irregular(const unsigned char* bytes) {
+    return irregular16<ends>(bytes) | irregular16<ends>(bytes + 16) << 16;
+  }
+};
+
+struct Avx2Bytes {
+  [[gnu::target("avx2")]] static std::uint32_t equal32(const unsigned char* bytes,
+                                                       unsigned char wanted) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(wanted)))));
+  }
+  [[gnu::target("avx2")]] static std::uint64_t equalTo(const unsigned char* bytes,
+                                                       unsigned char wanted) {
+    return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
+  }
+  template <RowEnds ends>
+  [[gnu::target("avx2")]] static std::uint32_t irregular(const unsigned char* bytes) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    const __m256i stop = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()),
+                                         _mm256_cmpeq_epi8(v, _mm256_set1_epi8(endOfDataByte)));
+    if constexpr (ends == RowEnds::crOrLf) {
+      return static_cast<std::uint32_t>(_mm256_movemask_epi8(stop));
+    }
+    if constexpr (ends == RowEnds::lf) {
+      return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+          _mm256_or_si256(stop, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(crByte)))));
+    }
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes - 1));
+    const __m256i loneLf = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, _mm256_set1_epi8(crByte)),
+                                               _mm256_cmpeq_epi8(v, _mm256_set1_epi8(lfByte)));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(stop, loneLf)));
+  }
+};
+
+// One pass of compares over the 32 bytes at `at`, of rows whose ends are CRs or LFs
+// alone: the cuts, the line ends, the bytes that are no stop (see the block path's
+// classify), and the bytes findIrregularByte stops at but for the row length and a
+// first LF.
+struct Avx2Half {
+  __m256i cuts;
+  __m256i lineEnds;
+  __m256i noStops;
+  __m256i irregular;
+};
+
+[[gnu::target("avx2")]] inline __m256i equalBytes(__m256i bytes, unsigned char wanted) {
+  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(wanted)));
+}
+
+[[gnu::target("avx2")]] inline __m256i load32(const unsigned char* from) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+
+// A set of bytes, no two of them with the same low four bits, looked up in one
+// shuffle: entry n of the table is the member whose low four bits are n, else 0x80,
+// which no byte that picks entry n equals (a byte from 0x80 up picks a zero).
+[[gnu::target("avx2")]] inline __m256i byteSet(std::initializer_list<unsigned char> members) {
+  alignas(16) unsigned char entries[16];
+  std::fill(std::begin(entries), std::end(entries), 0x80);
+  for (const unsigned char member : members) entries[member & 15] = member;
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(entries)));
+}
+
+[[gnu::target("avx2")]] inline __m256i inSet(__m256i bytes, __m256i set) {
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(set, bytes), bytes);
+}
+
+// The byte sets of rows whose ends are CRs or LFs alone, made once for a scan.
+template <RowEnds ends>
+struct Avx2Sets {
+  static constexpr unsigned char lineEnd = ends == RowEnds::cr ? crByte : lfByte;
+  static constexpr auto separator = static_cast<unsigned char>(fieldSeparator);
+  [[gnu::target("avx2")]] Avx2Sets()
+      : cuts(byteSet({lineEnd, separator})),
+        // By the CR rules the LF of a line end too: it never stands next to a quote
+        // mark but after a line end's CR.
+        nextToQuotes(ends == RowEnds::cr ? byteSet({crByte, lfByte, separator}) : cuts),
+        unquotedNoStops(ends == RowEnds::cr ? byteSet({static_cast<unsigned char>(blank), lfByte})
+                                            : byteSet({static_cast<unsigned char>(blank)})),
+        irregular(ends == RowEnds::cr ? byteSet({nulByte, endOfDataByte})
+                                      : byteSet({nulByte, endOfDataByte, crByte})) {}
+  __m256i cuts;
+  __m256i nextToQuotes;     // the bytes that put a quote mark first or last in its field
+  __m256i unquotedNoStops;  // the bytes that are no stop wherever they stand
+  __m256i irregular;        // but for a lone LF by the CR rules
+};
+
+template <RowEnds ends>
+[[gnu::target("avx2")]] Avx2Half classifyHalf(const unsigned char* at, const Avx2Sets<ends>& sets) {
+  const __m256i bytes = load32(at), before = load32(at - 1), after = load32(at + 1);
+  // A quote mark next to a cut (or, by the CR rules, after the LF of a line end)
+  // stands first or last in its field.
+  const __m256i fieldEdges =
+      _mm256_or_si256(inSet(before, sets.nextToQuotes), inSet(after, sets.nextToQuotes));
+  const __m256i noStops = _mm256_or_si256(
+      inSet(bytes, sets.unquotedNoStops),
+      _mm256_and_si256(equalBytes(bytes, static_cast<unsigned char>(quoteMark)), fieldEdges));
+  __m256i irregular = inSet(bytes, sets.irregular);
+  if constexpr (ends == RowEnds::cr) {
+    irregular = _mm256_or_si256(
+        irregular, _mm256_andnot_si256(equalBytes(before, crByte), equalBytes(bytes, lfByte)));
+  }
+  return {inSet(bytes, sets.cuts), equalBytes(bytes, sets.lineEnd), noStops, irregular};
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t bitsOf(__m256i low, __m256i high) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+// Whether the processor has AVX2 (with BMI1, which its callers take along).
+bool hasAvx2();
+// Whether its bit gather (pext) is fast: present, and not microcoded as on some.
+bool gathersBitsFast();
+
+// The classifier every processor of the family has.
+using BaselineBytes = Sse2Bytes;
+#else
+using BaselineBytes = PlainBytes;
+#endif
+
+}  // namespace darvelo

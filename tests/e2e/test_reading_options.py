@@ -1,0 +1,156 @@
+"""Reading other tables: --skip drops the lines before the header line, --sep takes
+another separator; a run without reading options that reads a table wrongly names the
+option that may read it, on a terminal's standard error and in the JSON."""
+
+import json
+import unittest
+
+from harness import (BINARY, REAL_TABLES, WORK_INPUT, WRAPPER, E2ETestCase, Expected,
+                     failure, mask)
+from terminal import TerminalRun
+
+PLAIN = {"separator": ";", "quotes": False, "skip": 0}
+
+
+def document(result) -> dict:
+    return json.loads(result.stdout.decode("utf-8"))
+
+
+class Skip(E2ETestCase):
+    def test_the_lines_before_the_header_are_no_rows(self):
+        # (table, skip, names, counts): the mark and the line ends come from line 1.
+        cases = [
+            (b"Name;Ort\r\n1;2\r\n", 0, [b"Name", b"Ort"], [1, 1]),
+            (b"Titel\r\n# Stand 2025\r\nName;Ort\r\n1;\r\n;2\r\n", 2, [b"Name", b"Ort"], [1, 1]),
+            (b"\xef\xbb\xbfTitel\r\nName;Ort\r\n1;2\r\n", 1, [b"Name", b"Ort"], [1, 1]),
+            (b"Titel\nx;y;z\nName;Ort\n1;2\n\n", 2, [b"Name", b"Ort"], [1, 1]),
+            (b'"a;b\r\n"\r\nName\r\n1\r\n', 2, [b"Name"], [1]),
+        ]
+        for table, skip, names, counts in cases:
+            with self.subTest(table=table, skip=skip):
+                self.new_scratch()
+                self.scratch.write(WORK_INPUT, table)
+                result = self.run_darvelo("--skip=%d" % skip)
+                expected = Expected(b"", names, counts, [], sorted(names, key=bytes.lower))
+                self.assertRun(result, 0, expected.console,
+                               {WORK_INPUT: table, **expected.files})
+
+    def test_no_header_line_after_the_skipped_lines_touches_no_output(self):
+        table = b"Titel\r\nName;Ort\r\n"
+        for skip in (2, 3, 2_147_483_647):
+            with self.subTest(skip=skip):
+                self.new_scratch()
+                self.scratch.write(WORK_INPUT, table)
+                self.scratch.write("DARVELO.OUT", b"earlier")
+                result = self.run_darvelo("--json", "--skip=%d" % skip)
+                self.assertEqual(result.status, 62)
+                doc = document(result)
+                self.assertEqual(doc["error"]["hint"], "DARVELO.INP has %s lines or fewer: no "
+                                 "header line follows those --skip drops" % f"{skip:,}")
+                self.assertEqual(doc["dialect"], {**PLAIN, "skip": skip})
+                self.assertEqual(self.scratch.names(), [WORK_INPUT, "DARVELO.OUT"])
+                self.assertEqual((self.scratch.folder / "DARVELO.OUT").read_bytes(), b"earlier")
+
+    def test_the_header_as_the_last_line_has_no_data_row(self):
+        self.scratch.write(WORK_INPUT, b"Titel\r\nName;Ort\r\n")
+        result = self.run_darvelo("--skip=1")
+        self.assertEqual(result.status, 62)
+        self.assertTrue(result.console.endswith(failure(62)))
+
+    def test_line_numbers_stay_those_of_the_file(self):
+        self.scratch.write(WORK_INPUT, b"Titel\r\nName;Ort\r\n1;2\r\n1;2;3\r\n")
+        doc = document(self.run_darvelo("--json", "--skip=1"))
+        self.assertEqual((doc["status"], doc["error"]["row"], doc["error"]["column"]), (9, 4, 3))
+        self.assertEqual(doc["suggestion"], None)
+
+    def test_an_over_long_skipped_line_stops_before_any_output(self):
+        self.scratch.write(WORK_INPUT, b"t" * 32_767 + b"\r\nName\r\n1\r\n")
+        doc = document(self.run_darvelo("--json", "--skip=1"))
+        self.assertEqual((doc["status"], doc["error"]["row"]), (5, 1))
+        self.assertEqual(self.scratch.names(), [WORK_INPUT])
+
+
+class Suggestions(E2ETestCase):
+    def suggestion_of(self, table: bytes, *words):
+        self.new_scratch()
+        self.scratch.write(WORK_INPUT, table)
+        doc = document(self.run_darvelo("--json", *words))
+        return doc["status"], doc["suggestion"]
+
+    def test_which_option_a_run_suggests(self):
+        cases = [
+            (b"Wahl 1990\r\nName;Ort\r\n1;2\r\n", 9, ["--skip=1"]),
+            (b'A;B\r\n1;2\r\n"x;y";2\r\n', 9, ["--quotes"]),
+            (b'A;B\r\n1;2\r\n"x;y;w\r\nz";2\r\n', 9, ["--quotes"]),
+            # The record read from the stopping line on starts in the middle of one.
+            (b'A;B\r\n1;2\r\n"x\r\n;y";"2\r\n"\r\n', 9, ["--skip=3"]),
+            (b'"A;B";C;D;E\r\n"x;y;z";2;3;4\r\n', 9, ["--quotes"]),
+            (b'A;B\r\n"x;y;2\r\n', 9, ["--skip=1"]),
+            (b'Titel\r\nA;"B;C"\r\n1;2\r\n', 9, ["--skip=1"]),
+            (b"a,b,c|d\r\n1,2,3\r\n", 0, ["--sep=,"]),
+            (b"a\tb|c\tz\r\n1\t2\r\n", 0, ["--sep=tab"]),
+            (b"a|b\r\n1\r\n", 0, ["--sep=|"]),
+            (b"a,b|c\tz\r\n1\r\n", 0, ["--sep=,"]),
+            (b"Name\r\n1\r\n", 0, None),
+            (b"Name;Ort\r\n1;2\r\n", 0, None),
+            (b"a,b;c\r\n1\r\n", 0, None),
+            (b"Name;Ort\r\n", 62, None),
+            (b";" * 16_383 + b"\r\n1\r\n", 9, None),
+        ]
+        for table, status, suggestion in cases:
+            with self.subTest(table=table[:30]):
+                self.assertEqual(self.suggestion_of(table), (status, suggestion))
+
+    def test_none_from_a_run_with_reading_options(self):
+        for words in (("--skip=0",), ("--sep=;",), ("--quotes",)):
+            with self.subTest(words=words):
+                self.assertEqual(self.suggestion_of(b"a,b\r\n1\r\n", *words), (0, None))
+
+    def test_on_a_terminal_after_the_hint_line(self):
+        if WRAPPER:
+            self.skipTest("a POSIX terminal")
+        for table, lines in [
+            (b"Titel\r\nName;Ort\r\n1;2\r\n",
+             [b"darvelo: error 9: line 2 of DARVELO.INP has a value in column 2, past the last "
+              b"of the 1 header columns",
+              b"darvelo: --skip=1 may read this table: line 2 may be its header line"]),
+            (b"a,b,c\r\n1,2,3\r\n",
+             [b'darvelo: --sep=, may read this table: its one header name holds "," 2 times']),
+        ]:
+            with self.subTest(table=table):
+                self.new_scratch()
+                self.scratch.write(WORK_INPUT, table)
+                run = TerminalRun([BINARY], self.scratch.folder, stdin="null", stdout="pipe")
+                self.addCleanup(run.close)
+                run.finish()
+                self.assertEqual(mask(bytes(run.output)), b"".join(l + b"\r\n" for l in lines))
+
+
+class RealTables(E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        if not REAL_TABLES.is_dir():
+            self.skipTest(f"no real tables at {REAL_TABLES}")
+
+    def test_the_suggested_run_gets_past_the_stop(self):
+        # (table, the suggestion, the line the plain run stopped at)
+        cases = [
+            ("btw90_kerg.csv", "--skip=5", 6),
+            ("destatis_12411-0001.csv", "--skip=4", 5),
+            ("btw17_kerg_vorlaeufig.csv", "--skip=2", 3),
+            ("btw90_kerg.crlf.csv", "--skip=5", 6),
+        ]
+        for name, option, line in cases:
+            with self.subTest(table=name):
+                self.new_scratch()
+                plain = document(self.run_darvelo("--json", str(REAL_TABLES / name)))
+                self.assertEqual((plain["status"], plain["error"]["row"], plain["suggestion"]),
+                                 (9, line, [option]))
+                suggested = document(self.run_darvelo("--json", option, str(REAL_TABLES / name)))
+                error = suggested["error"] or {}
+                self.assertTrue(suggested["status"] == 0 or error.get("row", 0) > line, error)
+                self.assertIsNone(suggested["suggestion"])
+
+
+if __name__ == "__main__":
+    unittest.main()
