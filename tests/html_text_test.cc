@@ -36,5 +36,24 @@ TEST(HtmlText, ReadingRuleAndEscapes) {
   }
 }
 
+// A name of the table reads by the table's page, escaped alike.
+TEST(HtmlText, NamesByTheirCodePage) {
+  const struct {
+    CodePage page;
+    std::string_view bytes;
+    std::string_view html;
+  } cases[] = {
+      {CodePage::mac, "Geh\x9Art <zu>", "Gehört &lt;zu&gt;"},
+      {CodePage::cp1252, "\xC4rger & \x80\x1B", "Ärger &amp; €␛"},
+      {CodePage::cp437, "\xC3\xB6", "├╢"},  // valid UTF-8, but not this page
+      {CodePage::utf8, "\xC3\xB6\xF6\"", "öö&quot;"},
+  };
+  for (const auto& c : cases) {
+    std::string html;
+    appendHtmlText(html, c.bytes, c.page);
+    EXPECT_EQ(html, c.html) << codePageName(c.page);
+  }
+}
+
 }  // namespace
 }  // namespace darvelo
