@@ -58,8 +58,9 @@ TEST(HtmlReport, FailureWithItsPlaceAndHintAsText) {
   record.headerCount = 4;
   FailureDescription failure;
   failure.code = 9;
-  failure.message = "Index au\xE1"
-                    "erhalb des Bereichs";
+  failure.message =
+      "Index au\xE1"
+      "erhalb des Bereichs";
   failure.hint = "line 7 of DARVELO.INP has a value in column 5, past <b>.csv's columns";
   failure.place = {7, 5};
   const std::string page = pageOf(record, 9, &failure);

@@ -14,11 +14,16 @@ TEST(PageFile, UsageErrorForTheRunsOwnFiles) {
     std::string_view file;
     std::string_view named;  // empty: no usage error
   } cases[] = {
-      {"DARVELO.OUT", "DARVELO.OUT"},    {"darvelo.out", "DARVELO.OUT"},
-      {"Darvelo.Inp", "DARVELO.INP"},    {"./darvelo.sta", "DARVELO.STA"},
-      {".\\DARVELO.LIS", "darvelo.lis"}, {"././/darvelo.lis", "darvelo.lis"},
-      {"page.html", ""},                 {"sub/DARVELO.OUT", ""},
-      {"DARVELO.OUT.html", ""},          {"../DARVELO.OUT", ""},
+      {"DARVELO.OUT", "DARVELO.OUT"},
+      {"darvelo.out", "DARVELO.OUT"},
+      {"Darvelo.Inp", "DARVELO.INP"},
+      {"./darvelo.sta", "DARVELO.STA"},
+      {".\\DARVELO.LIS", "darvelo.lis"},
+      {"././/darvelo.lis", "darvelo.lis"},
+      {"page.html", ""},
+      {"sub/DARVELO.OUT", ""},
+      {"DARVELO.OUT.html", ""},
+      {"../DARVELO.OUT", ""},
       {"DARVELO.OUT/x", ""},
   };
   for (const auto& c : cases) {

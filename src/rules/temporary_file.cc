@@ -31,8 +31,8 @@ platform::FileHandle TemporaryFile::create(const std::string& folder) {
 }
 
 void TemporaryFile::commit(const std::string& target, bool targetExists) {
-  const platform::Fault fault = targetExists ? platform::replaceFile(name_, target)
-                                             : platform::renameFile(name_, target);
+  const platform::Fault fault =
+      targetExists ? platform::replaceFile(name_, target) : platform::renameFile(name_, target);
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
   name_.clear();
 }

@@ -124,9 +124,8 @@ void HeaderCheckRun::writeDocument(int status, const FailureDescription* failure
 void HeaderCheckRun::writePage(const FailureDescription* failure) {
   enterStep(RunStep::outputFile, *options_.htmlFile);
   const int status = failure ? failure->code : 0;
-  pageFile_->write([&](const DocumentSink& out) {
-    writeHtmlReport(record_, options_, status, failure, out);
-  });
+  pageFile_->write(
+      [&](const DocumentSink& out) { writeHtmlReport(record_, options_, status, failure, out); });
 }
 
 std::optional<DialectHint> HeaderCheckRun::readingOptionHint(FailureStop& stop) const {

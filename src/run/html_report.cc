@@ -1,11 +1,11 @@
 #include "run/html_report.h"
 
 #include <algorithm>
-#include <functional>
-#include <utility>
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "rules/html_text.h"
@@ -143,8 +143,9 @@ std::uint64_t shareTenths(std::uint64_t filled, std::uint64_t rows) {
 // The classes that give a bar the width of `tenths`: its tens, units and tenths.
 std::string barClasses(std::uint64_t tenths) {
   std::string classes = "bar";
-  for (const auto& [prefix, digit] : {std::pair{" t", tenths / 100}, std::pair{" u", tenths / 10 % 10},
-                                      std::pair{" d", tenths % 10}}) {
+  for (const auto& [prefix, digit] :
+       {std::pair{" t", tenths / 100}, std::pair{" u", tenths / 10 % 10},
+        std::pair{" d", tenths % 10}}) {
     if (digit != 0) classes += prefix + std::to_string(digit);
   }
   return classes;
@@ -331,9 +332,9 @@ void Page::writeFacts() {
   factText("End", given(record_.ended));
   fact("Reading", readingText(record_.dialect));
   if (record_.codePage) {
-    fact("Code page", std::string(codePageName(*record_.codePage)) +
-                          (options_.codePage ? ", as --code-page named it"
-                                             : ", chosen from the header line"));
+    fact("Code page",
+         std::string(codePageName(*record_.codePage)) +
+             (options_.codePage ? ", as --code-page named it" : ", chosen from the header line"));
   } else {
     fact("Code page", notReachedMark);
   }
@@ -390,18 +391,23 @@ void Page::writeColumns() {
   doc_ << "<p class=\"legend\">" << empty
        << " <span class=\"mark empty\">empty</span> in every row, " << unnamed
        << " <span class=\"mark unnamed\">unnamed</span>. The headings sort the table.</p>\n";
-  ItemGroups rows(tableGroupSize, [&](std::size_t first) {
-    if (first == 0) {
-      doc_ << "<table id=\"column-table\" class=\"columns\">\n<thead><tr>"
-           << "<th scope=\"col\" data-sort=\"number\">No.</th>"
-           << "<th scope=\"col\" data-sort=\"name\">Name</th>"
-           << "<th scope=\"col\" data-sort=\"number\">Filled</th>"
-           << "<th scope=\"col\" data-sort=\"number\">Share</th>"
-           << "<th scope=\"col\" data-sort=\"number\">Findings</th></tr></thead>\n<tbody>\n";
-    } else {
-      doc_ << "<div class=\"group\"><table class=\"columns\"><tbody>\n";
-    }
-  }, [&](std::size_t first) { doc_ << (first == 0 ? "</tbody></table>\n" : "</tbody></table></div>\n"); });
+  ItemGroups rows(
+      tableGroupSize,
+      [&](std::size_t first) {
+        if (first == 0) {
+          doc_ << "<table id=\"column-table\" class=\"columns\">\n<thead><tr>"
+               << "<th scope=\"col\" data-sort=\"number\">No.</th>"
+               << "<th scope=\"col\" data-sort=\"name\">Name</th>"
+               << "<th scope=\"col\" data-sort=\"number\">Filled</th>"
+               << "<th scope=\"col\" data-sort=\"number\">Share</th>"
+               << "<th scope=\"col\" data-sort=\"number\">Findings</th></tr></thead>\n<tbody>\n";
+        } else {
+          doc_ << "<div class=\"group\"><table class=\"columns\"><tbody>\n";
+        }
+      },
+      [&](std::size_t first) {
+        doc_ << (first == 0 ? "</tbody></table>\n" : "</tbody></table></div>\n");
+      });
   for (std::size_t column = 1; column < names.size(); ++column) {
     rows.next();
     writeColumnRow(column, found);
@@ -467,14 +473,15 @@ void Page::writeFindingGroup(FindingKind kind, std::size_t shown) {
   const std::vector<NameFinding>& findings = *findings_;
   const auto split = findings.begin() + static_cast<std::ptrdiff_t>(shown);
   const auto ofKind = [&](const NameFinding& f) { return f.kind == kind; };
-  const auto shownCount = static_cast<std::uint64_t>(std::count_if(findings.begin(), split, ofKind));
+  const auto shownCount =
+      static_cast<std::uint64_t>(std::count_if(findings.begin(), split, ofKind));
   const auto hiddenCount = static_cast<std::uint64_t>(std::count_if(split, findings.end(), ofKind));
   if (shownCount + hiddenCount == 0) return;
-  doc_ << "<h3 id=\"" << kindId(kind) << "\">" << kindName(kind) << " ("
-       << shownCount + hiddenCount << ")</h3>\n";
-  ItemGroups items(listGroupSize, [&](std::size_t) {
-    doc_ << "<div class=\"group\"><ul class=\"findings\">\n";
-  }, [&](std::size_t) { doc_ << "</ul></div>\n"; });
+  doc_ << "<h3 id=\"" << kindId(kind) << "\">" << kindName(kind) << " (" << shownCount + hiddenCount
+       << ")</h3>\n";
+  ItemGroups items(
+      listGroupSize, [&](std::size_t) { doc_ << "<div class=\"group\"><ul class=\"findings\">\n"; },
+      [&](std::size_t) { doc_ << "</ul></div>\n"; });
   for (std::size_t k = 0; k < shown; ++k) {
     if (findings[k].kind != kind) continue;
     items.next();
@@ -495,9 +502,12 @@ void Page::writeAlphabetical() {
   doc_ << "<section id=\"alphabetical\">\n<h2>Alphabetical list</h2>\n";
   const std::vector<std::string>* names = given(record_.alphabetical);
   if (!names) return notReached("The run stopped before it sorted the names.");
-  ItemGroups items(listGroupSize, [&](std::size_t first) {
-    doc_ << "<div class=\"group\"><ol class=\"alphabetical\" start=\"" << first + 1 << "\">\n";
-  }, [&](std::size_t) { doc_ << "</ol></div>\n"; });
+  ItemGroups items(
+      listGroupSize,
+      [&](std::size_t first) {
+        doc_ << "<div class=\"group\"><ol class=\"alphabetical\" start=\"" << first + 1 << "\">\n";
+      },
+      [&](std::size_t) { doc_ << "</ol></div>\n"; });
   for (const std::string& name : *names) {
     items.next();
     doc_ << "<li>";

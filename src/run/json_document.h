@@ -22,8 +22,8 @@ namespace darvelo {
 // document) until its step has given it.
 struct RunRecord {
   std::string file;                                      // sourceArgument
-  std::optional<std::string> started;                    // the report's stamps
-  std::optional<std::string> ended;
+  std::optional<std::string> started;                    // the report's Beginn stamps
+  std::optional<std::string> ended;                      // the report's Ende stamps
   Dialect dialect;                                       // as the options set it
   std::optional<DialectHint> hint;                       // the reading option suggested
   std::optional<int> headerCount;                        // after the first pass
