@@ -318,10 +318,11 @@ class PageFileErrors(E2ETestCase):
 
     def test_a_link_at_file_is_refused_before_anything_is_written(self):
         target = self.scratch.write("elsewhere.html", b"keep")
-        for make in (os.symlink, os.link):
-            with self.subTest(link=make.__name__):
+        nowhere = self.scratch.folder / "nowhere.html"
+        for make, to in ((os.symlink, target), (os.link, target), (os.symlink, nowhere)):
+            with self.subTest(link=make.__name__, to=to.name):
                 (self.scratch.folder / PAGE).unlink(missing_ok=True)
-                make(target, self.scratch.folder / PAGE)
+                make(to, self.scratch.folder / PAGE)
                 result = self.run_darvelo("--html=" + PAGE, "kunden.csv")
                 self.assertEqual((result.status, result.stderr), (75, b""))
                 self.assertTrue(result.console.endswith(failure(75)))
