@@ -1,9 +1,11 @@
-// Micro-benchmarks of the run's inner loops: the line reader, the field splitter, and
-// the name comparison and alphabetical list of the widest headers. The comparison's
+// Micro-benchmarks of the run's inner loops: the line reader, the field splitter, the
+// block path by separator, and the name comparison and alphabetical list of the widest
+// headers. The comparison's
 // findings go to standard output as in a run, so the benchmark table goes to
 // standard error: run it with standard output sent to /dev/null.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,20 +22,25 @@
 #include "run/alphabetical_list.h"
 #include "run/name_comparison.h"
 #include "run/work_files.h"
+#include "scan/row_block_scan.h"
 
 namespace darvelo {
 namespace {
 
 constexpr std::string_view tableName = "BENCH.INP";
 
-// A data row of `fields` fields: words, numbers, quoted and empty fields.
-std::string dataRow(std::mt19937& random, int fields) {
+// A data row of `fields` fields: words, numbers, quoted and empty fields, cut by
+// `separator`; a separator inside a sample becomes ";".
+std::string dataRow(std::mt19937& random, int fields, unsigned char separator = defaultSeparator) {
   static const std::string_view samples[] = {"Meier", "12345",      "\"Hans\"",         "",    " ",
                                              "3,75",  "2024-05-17", "Musterstrasse 12", "\"\""};
+  const auto cut = static_cast<char>(separator);
   std::string row;
   for (int k = 0; k < fields; ++k) {
-    if (k > 0) row += ';';
-    row += samples[random() % std::size(samples)];
+    if (k > 0) row += cut;
+    std::string sample(samples[random() % std::size(samples)]);
+    std::replace(sample.begin(), sample.end(), cut, static_cast<char>(defaultSeparator));
+    row += sample;
   }
   return row;
 }
@@ -118,7 +125,7 @@ void fieldSplitter(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t filled = 0;
     for (const std::string& row : rows) {
-      FieldSplitter splitter(row);
+      FieldSplitter splitter(row, Dialect{});
       for (std::string_view field; splitter.nextField(field);) filled += !field.empty();
     }
     benchmark::DoNotOptimize(filled);
@@ -126,6 +133,29 @@ void fieldSplitter(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
 }
 BENCHMARK(fieldSplitter)->Arg(20)->Arg(16383);
+
+// The block path on one thread over 64 MB of CR LF rows of 20 columns in memory, split
+// by the separator given: ";", ",", and ":", which the AVX2 byte sets hold apart.
+void blockScan(benchmark::State& state) {
+  const Dialect dialect{static_cast<unsigned char>(state.range(0))};
+  std::mt19937 random(3);
+  std::string rows;
+  while (rows.size() < (std::size_t{64} << 20)) {
+    rows += dataRow(random, 20, dialect.separator) + "\r\n";
+  }
+  // The byte before the first row and the 64 bytes after the last can be read.
+  std::vector<unsigned char> bytes(1 + rows.size() + 64, 'x');
+  std::copy(rows.begin(), rows.end(), bytes.begin() + 1);
+  const unsigned char* const from = bytes.data() + 1;
+  std::vector<std::uint64_t> counts(20 + 2);
+  for (auto _ : state) {
+    const CleanRows counted =
+        countCleanRows(from, from + rows.size(), RowEnds::cr, dialect, 2, counts);
+    benchmark::DoNotOptimize(counted.rows);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(rows.size() * state.iterations()));
+}
+BENCHMARK(blockScan)->Arg(';')->Arg(',')->Arg(':')->Unit(benchmark::kMillisecond);
 
 void nameComparison(benchmark::State& state) {
   ScratchDirectory scratch;

@@ -448,6 +448,12 @@ def main():
                         ("fieldSplitter/20", "micro: field splitter, 20 columns"),
                         ("fieldSplitter/16383", "micro: field splitter, 16,383 columns")):
         table.row(label, "%.0f MB/s" % results[name]["mbs"])
+    # The block path by separator, in memory on one thread: what another separator costs
+    # the scan, page-cache effects aside. ":" is held apart from the AVX2 byte sets.
+    semicolon, comma, colon = (results["blockScan/%d" % ord(c)]["mbs"] for c in ";,:")
+    table.row("7 micro: block scan, ',' over ';' (%.0f MB/s)" % semicolon, "%.0f MB/s" % comma,
+              ">= 0.95", comma / semicolon, comma / semicolon >= 0.95)
+    table.row("  micro: block scan, ':' over ';'", "%.0f MB/s" % colon, "", colon / semicolon)
     for cols in (16383, 8000):
         compare = results["nameComparison/%d" % cols]["cpu"]
         sort = results["alphabeticalList/%d" % cols]["cpu"]

@@ -1,5 +1,6 @@
 // FieldSplitter, the emptiness test and the data-row count against the reference
-// field rules. The first input byte is the header count for the row count.
+// field rules. The first input byte gives the header count for the row count (its low
+// six bits) and the separator (its high two: ";", ",", tab or 0xA7).
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,9 +15,10 @@ namespace {
 
 using fuzzing::check;
 
-void checkSplitting(std::string_view line) {
-  const std::vector<std::string_view> raw = reference::rawFields(line);
-  FieldSplitter splitter(line);
+void checkSplitting(std::string_view line, const Dialect& dialect) {
+  const std::vector<std::string_view> raw =
+      reference::rawFields(line, static_cast<char>(dialect.separator));
+  FieldSplitter splitter(line, dialect);
   std::string_view field;
   for (std::string_view rawField : raw) {
     check(splitter.nextField(field));
@@ -29,11 +31,12 @@ void checkSplitting(std::string_view line) {
   check(!splitter.nextField(field));
 }
 
-void checkRowCount(std::string_view row, std::size_t headerCount) {
+void checkRowCount(std::string_view row, const Dialect& dialect, std::size_t headerCount) {
   std::vector<std::uint64_t> counts(headerCount + 1, 7), expected(headerCount + 1, 7);
   int expectedCode = 0;
   std::size_t k = 0;
-  for (std::string_view rawField : reference::rawFields(row)) {
+  for (std::string_view rawField :
+       reference::rawFields(row, static_cast<char>(dialect.separator))) {
     ++k;
     if (reference::cleanField(rawField).empty()) continue;
     if (k > headerCount) {
@@ -42,7 +45,7 @@ void checkRowCount(std::string_view row, std::size_t headerCount) {
     }
     ++expected[k];
   }
-  check(reference::failureCode([&] { countDataRow(row, counts); }) == expectedCode);
+  check(reference::failureCode([&] { countDataRow(row, dialect, counts); }) == expectedCode);
   check(counts == expected);
 }
 
@@ -52,7 +55,9 @@ void checkRowCount(std::string_view row, std::size_t headerCount) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view line(reinterpret_cast<const char*>(data) + 1, size - 1);
-  darvelo::checkSplitting(line);
-  darvelo::checkRowCount(line, data[0] % 64);
+  constexpr unsigned char separators[] = {';', ',', '\t', 0xA7};
+  const darvelo::Dialect dialect{separators[data[0] >> 6]};
+  darvelo::checkSplitting(line, dialect);
+  darvelo::checkRowCount(line, dialect, data[0] % 64);
   return 0;
 }

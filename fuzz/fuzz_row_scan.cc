@@ -2,8 +2,9 @@
 // and field rules: the same fill counts, or the same first failure. The first input
 // byte gives the header count, whether the rows are repeated past the reader's first
 // block and whether a scan on one thread reads through windows; the second gives the
-// slice plan and the header line's shape (its line end, a byte order mark); the rest
-// are the data rows.
+// slice plan and the header line's shape (its line end, a byte order mark); the third
+// is the separator where a table may have it, else ";" stands; the rest are the data
+// rows.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,12 +35,13 @@ struct HeaderShape {
   bool byteOrderMark;
 };
 
-std::string tableBytes(std::size_t columns, HeaderShape shape, std::string_view rows,
-                       bool spanBlocks) {
+std::string tableBytes(std::size_t columns, HeaderShape shape, const Dialect& dialect,
+                       std::string_view rows, bool spanBlocks) {
   std::string bytes = shape.byteOrderMark ? "\xEF\xBB\xBF" : "";
+  const std::string separator(1, static_cast<char>(dialect.separator));
   const char* const headerEnd = shape.lfEnd ? "\n" : "\r\n";
   for (std::size_t k = 1; k <= columns; ++k) {
-    bytes += "c" + std::to_string(k) + (k < columns ? ";" : headerEnd);
+    bytes += "c" + std::to_string(k) + (k < columns ? separator : headerEnd);
   }
   do bytes.append(rows);
   while (spanBlocks && !rows.empty() && bytes.size() < spanningSize);
@@ -48,7 +50,7 @@ std::string tableBytes(std::size_t columns, HeaderShape shape, std::string_view 
 
 // The table scan's reading: the header line, a first data row that must exist, then
 // rows while the file has any byte left.
-Outcome referenceScan(std::string_view bytes, std::size_t columns) {
+Outcome referenceScan(std::string_view bytes, std::size_t columns, const Dialect& dialect) {
   Outcome outcome{0, std::vector<std::uint64_t>(columns + 1)};
   reference::LineReader reader(bytes);
   std::string line;
@@ -57,7 +59,8 @@ Outcome referenceScan(std::string_view bytes, std::size_t columns) {
     outcome.code = reader.readLine(line);
     if (outcome.code != 0) return outcome;
     ++outcome.rows;
-    const std::vector<std::string_view> fields = reference::rawFields(line);
+    const std::vector<std::string_view> fields =
+        reference::rawFields(line, static_cast<char>(dialect.separator));
     for (std::size_t k = 1; k <= fields.size(); ++k) {
       if (reference::cleanField(fields[k - 1]).empty()) continue;
       if (k > columns) return {9, {}};
@@ -68,7 +71,7 @@ Outcome referenceScan(std::string_view bytes, std::size_t columns) {
 }
 
 Outcome fastScan(const std::string& path, std::uint64_t size, std::size_t columns,
-                 const SlicePlan& plan) {
+                 const Dialect& dialect, const SlicePlan& plan) {
   Outcome outcome{0, std::vector<std::uint64_t>(columns + 1)};
   platform::FileHandle handle = platform::invalidHandle;
   check(platform::openForReading(path, handle) == platform::Fault::none);
@@ -78,11 +81,17 @@ Outcome fastScan(const std::string& path, std::uint64_t size, std::size_t column
     std::string row;
     input.readLine(row);
     input.readLine(row);
-    countDataRow(row, outcome.counts);
+    countDataRow(row, dialect, outcome.counts);
     ScanProgress progress(size);
-    outcome.rows = 1 + countRemainingRows(input, size, 3, outcome.counts, progress, plan);
+    outcome.rows = 1 + countRemainingRows(input, dialect, size, 3, outcome.counts, progress, plan);
   });
   return outcome;
+}
+
+// A table's separator is any byte but a blank, the quote mark, CR, LF, NUL and 26.
+unsigned char separatorOf(unsigned char byte) {
+  constexpr std::string_view never{" \"\r\n\0\x1A", 6};
+  return never.find(static_cast<char>(byte)) == std::string_view::npos ? byte : defaultSeparator;
 }
 
 }  // namespace
@@ -90,7 +99,7 @@ Outcome fastScan(const std::string& path, std::uint64_t size, std::size_t column
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace darvelo;
-  if (size < 2) return 0;
+  if (size < 3) return 0;
   static const fuzzing::ScratchFolder folder("rows");
   const std::size_t columns = 1 + data[0] % 70;
   const bool spanBlocks = (data[0] & 0xF0) == 0xF0;
@@ -98,14 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // reads through windows of two pages or through the buffer.
   const SlicePlan plan{1 + data[1] % 4u, 1 + data[1] * 8u, 1 + data[1] % 5u,
                        (data[0] & 8) != 0 ? 2 * platform::viewAlignment() : 0};
+  const Dialect dialect{separatorOf(data[2])};
   const std::string bytes =
-      tableBytes(columns, {(data[1] & 1) != 0, (data[1] & 2) != 0},
-                 {reinterpret_cast<const char*>(data) + 2, size - 2}, spanBlocks);
+      tableBytes(columns, {(data[1] & 1) != 0, (data[1] & 2) != 0}, dialect,
+                 {reinterpret_cast<const char*>(data) + 3, size - 3}, spanBlocks);
   const auto path = folder.path() / "table";
   fuzzing::writeFile(path, bytes);
 
-  const Outcome expected = referenceScan(bytes, columns);
-  const Outcome got = fastScan(path.string(), bytes.size(), columns, plan);
+  const Outcome expected = referenceScan(bytes, columns, dialect);
+  const Outcome got = fastScan(path.string(), bytes.size(), columns, dialect, plan);
   check(got.code == expected.code);
   if (expected.code == 0) check(got.counts == expected.counts && got.rows == expected.rows);
   return 0;

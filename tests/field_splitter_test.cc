@@ -8,9 +8,9 @@
 namespace darvelo {
 namespace {
 
-std::vector<std::string> fieldsOf(std::string_view line) {
+std::vector<std::string> fieldsOf(std::string_view line, const Dialect& dialect = {}) {
   std::vector<std::string> fields;
-  FieldSplitter splitter(line);
+  FieldSplitter splitter(line, dialect);
   for (std::string_view field; splitter.nextField(field);) fields.emplace_back(field);
   return fields;
 }
@@ -53,6 +53,31 @@ TEST(FieldSplitter, SplitsAtEverySeparatorAndCleansEachField) {
       {";;\" ;", {"", "", "", ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(fieldsOf(c.line), c.fields) << "'" << c.line << "'";
+}
+
+// Another separator splits alone: ";" is then data like any byte, and the cleaning
+// stays the same, a tab separator included (only byte 32 is a blank).
+TEST(FieldSplitter, SplitsAtTheDialectsSeparatorOnly) {
+  const struct {
+    unsigned char separator;
+    std::string_view line;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {',', "Name,Vorname;PLZ, Ort ", {"Name", "Vorname;PLZ", "Ort"}},
+      {',', "\"a,b\",,", {"a", "b", "", ""}},
+      {'\t', " \"Name\" \t\t;\t", {"\"Name\"", "", ";", ""}},
+      {'|', "a|\"\"|b c|", {"a", "", "b c", ""}},
+      {0xA7,
+       "Stra\xE1"
+       "e\xA7;\xA7\xA6",
+       {"Stra\xE1"
+        "e",
+        ";", "\xA6"}},
+      {'=', "a=b=", {"a", "b", ""}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fieldsOf(c.line, Dialect{c.separator}), c.fields) << "'" << c.line << "'";
+  }
 }
 
 // The emptiness test of the data rows must agree with cleaning the field: every

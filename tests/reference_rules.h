@@ -133,11 +133,11 @@ class LineReader {
 };
 
 // The raw fields of a line: the pieces between separators, at least one.
-inline std::vector<std::string_view> rawFields(std::string_view line) {
+inline std::vector<std::string_view> rawFields(std::string_view line, char separator = ';') {
   std::vector<std::string_view> fields;
   std::size_t start = 0;
   for (std::size_t k = 0; k <= line.size(); ++k) {
-    if (k == line.size() || line[k] == ';') {
+    if (k == line.size() || line[k] == separator) {
       fields.push_back(line.substr(start, k - start));
       start = k + 1;
     }

@@ -55,13 +55,13 @@ std::unique_ptr<InputFile> openTable(const std::string& path) {
   return input;
 }
 
-int headerCountOf(const std::string& path) {
+int headerCountOf(const std::string& path, const Dialect& dialect = {}) {
   const std::unique_ptr<InputFile> input = openTable(path);
   std::string header;
   // A table whose header line cannot be read fails the same way for both scans.
   if (codeRaisedBy([&] { input->readLine(header); }) != nothingRaised) return 1;
   int count = 0;
-  FieldSplitter splitter(header);
+  FieldSplitter splitter(header, dialect);
   for (std::string_view field; splitter.nextField(field);) ++count;
   return count;
 }
@@ -71,7 +71,8 @@ constexpr std::uint64_t firstRestLine = 3;
 // Reads the header line and the first data row as the table scan does, then hands
 // the rest, from line 3, to `countRest`, which returns its number of rows.
 template <typename CountRest>
-ScanOutcome scanTable(const std::string& path, int headerCount, CountRest&& countRest) {
+ScanOutcome scanTable(const std::string& path, int headerCount, const Dialect& dialect,
+                      CountRest&& countRest) {
   ScanOutcome outcome;
   outcome.counts.assign(static_cast<std::size_t>(headerCount) + 1, 0);
   const std::unique_ptr<InputFile> input = openTable(path);
@@ -81,29 +82,31 @@ ScanOutcome scanTable(const std::string& path, int headerCount, CountRest&& coun
     std::string row;
     input->readLine(row, 1);
     input->readLine(row, 2);
-    countDataRow(row, outcome.counts, 2);
+    countDataRow(row, dialect, outcome.counts, 2);
     outcome.rows = 1 + countRest(*input, size, outcome.counts);
   });
   return outcome;
 }
 
-ScanOutcome referenceScan(const std::string& path, int headerCount) {
-  return scanTable(path, headerCount, [](InputFile& input, std::uint64_t, auto& counts) {
+ScanOutcome referenceScan(const std::string& path, int headerCount, const Dialect& dialect = {}) {
+  return scanTable(path, headerCount, dialect, [&](InputFile& input, std::uint64_t, auto& counts) {
     std::string row;
     std::uint64_t line = firstRestLine;
     for (; !input.atEndOfFile(); ++line) {
       input.readLine(row, line);
-      countDataRow(row, counts, line);
+      countDataRow(row, dialect, counts, line);
     }
     return line - firstRestLine;
   });
 }
 
-ScanOutcome fastScan(const std::string& path, int headerCount, const SlicePlan& plan) {
-  return scanTable(path, headerCount, [&](InputFile& input, std::uint64_t size, auto& counts) {
-    ScanProgress progress(size);
-    return countRemainingRows(input, size, firstRestLine, counts, progress, plan);
-  });
+ScanOutcome fastScan(const std::string& path, int headerCount, const SlicePlan& plan,
+                     const Dialect& dialect = {}) {
+  return scanTable(
+      path, headerCount, dialect, [&](InputFile& input, std::uint64_t size, auto& counts) {
+        ScanProgress progress(size);
+        return countRemainingRows(input, dialect, size, firstRestLine, counts, progress, plan);
+      });
 }
 
 // Windows of two pages: rows across a window's end, and the buffer taking what the
@@ -118,23 +121,27 @@ std::vector<SlicePlan> plansFor(std::uint64_t minSliceBytes) {
 }
 
 // The line ends and the start of a generated table: CR LF tables, LF tables (whose
-// header line ends with an LF), and either with a byte order mark.
+// header line ends with an LF), and either with a byte order mark; and its separator.
 struct TableShape {
   bool lfLines = false;
   bool byteOrderMark = false;
   bool fullRows = false;  // most rows hold one value for each column
+  unsigned char separator = defaultSeparator;
 };
 
 // Seeded tables of a few columns whose rows mix every byte the line rules treat
 // specially: CR alone, LF CR, lone LF, NUL, byte 26, over-long lines, values past the
-// last column, fields of quote marks and blanks, and no final line end.
+// last column, fields of quote marks and blanks, and no final line end. Under another
+// separator, ";" and the other separators come in as data.
 class TableMaker {
  public:
   explicit TableMaker(unsigned seed, TableShape shape = {}) : random_(seed), shape_(shape) {}
 
   std::string table(int columns, int rows) {
     std::string text = shape_.byteOrderMark ? "\xEF\xBB\xBF" : "";
-    for (int k = 1; k <= columns; ++k) text.append("c").append(std::to_string(k)).append(";");
+    for (int k = 1; k <= columns; ++k) {
+      text.append("c").append(std::to_string(k)).push_back(static_cast<char>(shape_.separator));
+    }
     text.pop_back();
     text += shape_.lfLines ? "\n" : "\r\n";
     for (int r = 0; r < rows; ++r) {
@@ -158,7 +165,7 @@ class TableMaker {
     if (chance(40)) fields = columns + 1 + static_cast<int>(random_() % 3);
     std::string text;
     for (int k = 1; k <= fields; ++k) {
-      if (k > 1) text += ';';
+      if (k > 1) text += static_cast<char>(shape_.separator);
       text += k > columns && !chance(6) ? emptyField() : field();
     }
     if (chance(300)) text.insert(random_() % (text.size() + 1), 32700 + random_() % 100, 'x');
@@ -183,6 +190,10 @@ class TableMaker {
     for (auto i = random_() % 3; i > 0; --i) {
       text += chance(12) ? rare[random_() % rareCount] : common[random_() % std::size(common)];
     }
+    static constexpr std::string_view separators = ";,\t|:=\xA7";
+    if (shape_.separator != defaultSeparator && chance(5)) {
+      text += separators[random_() % separators.size()];
+    }
     if (chance(2500)) text += endOfDataByte;
     return text;
   }
@@ -204,34 +215,45 @@ class TableMaker {
 class RowScanTest : public test::ScratchDirectory {};
 
 TEST_F(RowScanTest, GeneratedTablesGiveTheCountsAndFailuresOfTheReference) {
-  constexpr unsigned tables = 1000;
-  int failures = 0;
-  int lfTables = 0;
-  for (unsigned seed = 1; seed <= tables; ++seed) {
-    // Half the tables have LF line ends, one in four of each kind a mark, and one in
-    // three rows of the full width in long stretches.
-    const TableShape shape{seed % 2 == 1, seed % 8 < 2, seed % 3 == 0};
-    TableMaker maker(seed, shape);
-    // Some tables are wider than the 64 columns that are counted a row at a time.
-    const int columns =
-        seed % 7 == 0 ? 58 + static_cast<int>(seed % 13) : 1 + static_cast<int>(seed % 9);
-    // Every tenth table spans several read blocks of the reader.
-    const int rows = seed % 10 == 0 ? 40000 / (columns / 8 + 1) : static_cast<int>(seed % 400);
-    test::writeFile("t.csv", maker.table(columns, rows));
-    lfTables += openTable("t.csv")->lineRules().lfEndsLines;
-    const ScanOutcome reference = referenceScan("t.csv", columns);
-    failures += reference.failure.code != nothingRaised;
-    for (const SlicePlan& plan : plansFor(16 + seed % 200)) {
-      ASSERT_EQ(fastScan("t.csv", columns, plan), reference)
-          << "seed " << seed << ", " << plan.threads << " threads, slices from "
-          << plan.minSliceBytes << " bytes, windows of " << plan.windowBytes;
+  // ";" on the most tables; the separators of other tables (comma, tab, "|"), and
+  // bytes that the one-pass byte sets cannot hold beside CR and LF (":" and "=" share
+  // their low four bits with LF and CR, 0xA7 is past 0x7F).
+  const struct {
+    unsigned char separator;
+    unsigned tables;
+  } separators[] = {{';', 1000}, {',', 150}, {'\t', 150}, {'|', 100},
+                    {':', 100},  {'=', 100}, {0xA7, 100}};
+  for (const auto& [separator, tables] : separators) {
+    const Dialect dialect{separator};
+    unsigned failures = 0;
+    unsigned lfTables = 0;
+    for (unsigned seed = 1; seed <= tables; ++seed) {
+      // Half the tables have LF line ends, one in four of each kind a mark, and one in
+      // three rows of the full width in long stretches.
+      const TableShape shape{seed % 2 == 1, seed % 8 < 2, seed % 3 == 0, separator};
+      TableMaker maker(seed, shape);
+      // Some tables are wider than the 64 columns that are counted a row at a time.
+      const int columns =
+          seed % 7 == 0 ? 58 + static_cast<int>(seed % 13) : 1 + static_cast<int>(seed % 9);
+      // Every tenth table spans several read blocks of the reader.
+      const int rows = seed % 10 == 0 ? 40000 / (columns / 8 + 1) : static_cast<int>(seed % 400);
+      test::writeFile("t.csv", maker.table(columns, rows));
+      lfTables += openTable("t.csv")->lineRules().lfEndsLines;
+      const ScanOutcome reference = referenceScan("t.csv", columns, dialect);
+      failures += reference.failure.code != nothingRaised;
+      for (const SlicePlan& plan : plansFor(16 + seed % 200)) {
+        ASSERT_EQ(fastScan("t.csv", columns, plan, dialect), reference)
+            << "separator " << int{separator} << ", seed " << seed << ", " << plan.threads
+            << " threads, slices from " << plan.minSliceBytes << " bytes, windows of "
+            << plan.windowBytes;
+      }
     }
+    // Both outcomes, and both line rules, must be well represented for the comparison
+    // to mean anything.
+    EXPECT_GT(failures, tables / 10) << int{separator};
+    EXPECT_LT(failures, tables * 9 / 10) << int{separator};
+    EXPECT_GT(lfTables, tables / 3) << int{separator};
   }
-  // Both outcomes, and both line rules, must be well represented for the comparison
-  // to mean anything.
-  EXPECT_GT(failures, tables / 10);
-  EXPECT_LT(failures, tables * 9 / 10);
-  EXPECT_GT(lfTables, tables / 3);
 }
 
 TEST_F(RowScanTest, SlicesStartOnlyWhereALineSurelyStarts) {
@@ -310,17 +332,19 @@ TEST_F(RowScanTest, AFileCutShortInViewGivesTheCountsOfWhatIsLeft) {
   test::writeFile("t.csv", table);
   // Half-way through a page, and half-way through the row "1;2".
   const std::uintmax_t cut = table.size() / 2 + platform::viewAlignment() / 2 + 2;
-  const ScanOutcome mapped = scanTable("t.csv", 2, [&](InputFile& input, std::uint64_t size,
-                                                       auto& counts) {
-    MappedWindows windows(input.handle(), size, std::size_t{1} << 20);
-    EXPECT_EQ(windows.view(input.nextOffset()).size(), size - input.nextOffset() - 64);
-    std::filesystem::resize_file("t.csv", cut);
-    std::vector<std::uint64_t> rest(counts.size() + 1);
-    RowTally tally{firstRestLine};
-    countRows(input, ~std::uint64_t{0}, rest, tally, [](std::uint64_t) { return true; }, &windows);
-    for (std::size_t k = 1; k < counts.size(); ++k) counts[k] += rest[k];
-    return tally.rows;
-  });
+  const ScanOutcome mapped =
+      scanTable("t.csv", 2, Dialect{}, [&](InputFile& input, std::uint64_t size, auto& counts) {
+        MappedWindows windows(input.handle(), size, std::size_t{1} << 20);
+        EXPECT_EQ(windows.view(input.nextOffset()).size(), size - input.nextOffset() - 64);
+        std::filesystem::resize_file("t.csv", cut);
+        std::vector<std::uint64_t> rest(counts.size() + 1);
+        RowTally tally{firstRestLine};
+        countRows(
+            input, Dialect{}, ~std::uint64_t{0}, rest, tally, [](std::uint64_t) { return true; },
+            &windows);
+        for (std::size_t k = 1; k < counts.size(); ++k) counts[k] += rest[k];
+        return tally.rows;
+      });
   const ScanOutcome reference = referenceScan("t.csv", 2);
   EXPECT_EQ(mapped, reference);
   EXPECT_EQ(reference.rows, (cut - 5) / 5 + 1);
@@ -365,12 +389,54 @@ TEST_F(RowScanTest, TheTableScanCountsEveryLineAfterTheHeaderLine) {
     const LineRules rules = channels.input(inputChannel).decideLineRules();
     channels.closeChannel(inputChannel);
     ColumnTables tables = createTables(headerCountOf(std::string(workInputName)));
-    storeHeaderNames(channels, rules, tables);
-    const test::Raised failure =
-        test::failureRaisedBy([&] { countFilledFields(channels, tables, ClonedSource{}); });
+    storeHeaderNames(channels, rules, Dialect{}, tables);
+    const test::Raised failure = test::failureRaisedBy(
+        [&] { countFilledFields(channels, Dialect{}, tables, ClonedSource{}); });
     EXPECT_EQ(failure, c.failure) << c.table.substr(0, 12);
     if (c.failure.code == nothingRaised) {
       EXPECT_EQ(tables.dataRowCount, c.rows) << c.table.substr(0, 12);
+    }
+    channels.closeChannel(inputChannel);
+  }
+}
+
+// The header names and the data rows are split by the dialect's separator alone, on
+// the first data row and on the block path alike.
+TEST_F(RowScanTest, TheTableScanSplitsByTheDialect) {
+  std::string rows;
+  for (int i = 0; i < 20000; ++i) rows += i % 2 == 0 ? "1;2,\"\",x\r\n" : ",, ;\r\n";
+  const struct {
+    unsigned char separator;
+    std::string table;
+    std::vector<std::uint64_t> counts;  // columns 1 to 3
+    test::Raised failure;
+  } cases[] = {
+      {',', "a;b, \"c|d\" ,e\r\n" + rows, {10000, 0, 20000}, {}},
+      {',', "a;b, \"c|d\" ,e\r\n" + rows + "1,2,3,4\r\n", {}, {9, {20002, 4}}},
+      {'\t', "a;b\t \"c|d\" \te\n1\t\t;\n\t2;\n", {1, 1, 1}, {}},
+      {0xA7,
+       "a;b\xA7 \"c|d\" \xA7"
+       "e\n1;2\xA7\xA7x\n",
+       {1, 0, 1},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.separator});
+    const Dialect dialect{c.separator};
+    test::writeFile(std::string(workInputName), c.table);
+    ChannelTable channels;
+    channels.openInput(inputChannel, workInputName);
+    const LineRules rules = channels.input(inputChannel).decideLineRules();
+    channels.closeChannel(inputChannel);
+    ColumnTables tables = createTables(headerCountOf(std::string(workInputName), dialect));
+    storeHeaderNames(channels, rules, dialect, tables);
+    EXPECT_EQ(tables.headerNames, (std::vector<std::string>{"", "a;b", "\"c|d\"", "e"}));
+    EXPECT_EQ(test::failureRaisedBy(
+                  [&] { countFilledFields(channels, dialect, tables, ClonedSource{}); }),
+              c.failure);
+    if (c.failure.code == nothingRaised) {
+      EXPECT_EQ(tables.filledCounts,
+                (std::vector<std::uint64_t>{0, c.counts[0], c.counts[1], c.counts[2]}));
     }
     channels.closeChannel(inputChannel);
   }
@@ -443,17 +509,17 @@ TEST(RowScanRealTables, EveryRealTableGivesTheCountsOfTheReference) {
   EXPECT_GT(tables, 0);
 }
 
-// The block scanner's three byte classifiers agree on random bytes: short rows with
-// many odd bytes, and long rows of many fields, some past the last column, some cut
-// short.
-TEST(RowBlockScan, ByteClassifiersAgree) {
+// Compares the three classifiers on `rounds` stretches of random bytes.
+void expectClassifiersAgree(const Dialect& dialect, int rounds) {
   std::mt19937 random(7);
-  const unsigned char alphabet[] = {'a', ';', '\r', '\n', '\0', 26, ' ', '"'};
-  const unsigned char wide[] = {'a', ';', ';', ' ', '"'};
+  // The first byte is data: a letter, or ";" under another separator.
+  const unsigned char data = dialect.separator == defaultSeparator ? 'a' : ';';
+  const unsigned char alphabet[] = {data, dialect.separator, '\r', '\n', '\0', 26, ' ', '"'};
+  const unsigned char wide[] = {data, dialect.separator, dialect.separator, ' ', '"'};
   std::vector<unsigned char> bytes(4096 + 128);
   const ByteClassifier classifiers[] = {ByteClassifier::fastest, ByteClassifier::baseline,
                                         ByteClassifier::plain};
-  for (int round = 0; round < 1800; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     const bool wideRows = round % 3 == 2;
     const RowEnds ends = std::array{RowEnds::cr, RowEnds::crOrLf, RowEnds::lf}[round / 3 % 3];
     for (unsigned char& byte : bytes) {
@@ -474,8 +540,9 @@ TEST(RowBlockScan, ByteClassifiersAgree) {
     CleanRows counted[3];
     for (int c = 0; c < 3; ++c) {
       counts[c].assign(columns + 2, 0);
-      failures[c] = test::failureRaisedBy(
-          [&] { counted[c] = countCleanRows(from, to, ends, 7, counts[c], classifiers[c]); });
+      failures[c] = test::failureRaisedBy([&] {
+        counted[c] = countCleanRows(from, to, ends, dialect, 7, counts[c], classifiers[c]);
+      });
     }
     for (int c = 1; c < 3; ++c) {
       EXPECT_EQ(failures[c], failures[0]) << "round " << round;
@@ -485,6 +552,21 @@ TEST(RowBlockScan, ByteClassifiersAgree) {
         EXPECT_EQ(counts[c], counts[0]) << "round " << round;
       }
     }
+  }
+}
+
+// The block scanner's three byte classifiers agree on random bytes: short rows with
+// many odd bytes, and long rows of many fields, some past the last column, some cut
+// short; by ";", and by separators the one-pass byte sets hold or do not hold, with
+// ";" as data.
+TEST(RowBlockScan, ByteClassifiersAgree) {
+  const struct {
+    unsigned char separator;
+    int rounds;
+  } separators[] = {{';', 1800}, {',', 360}, {'\t', 360}, {':', 360}, {0xA7, 360}};
+  for (const auto& [separator, rounds] : separators) {
+    SCOPED_TRACE(int{separator});
+    expectClassifiersAgree(Dialect{separator}, rounds);
   }
 }
 

@@ -15,7 +15,7 @@ std::string_view withoutEndQuotes(std::string_view field) {
 
 bool FieldSplitter::nextField(std::string_view& field) {
   if (finished_) return false;
-  const std::size_t separatorPosition = remainingLine_.find(fieldSeparator);
+  const std::size_t separatorPosition = remainingLine_.find(static_cast<char>(dialect_.separator));
   if (separatorPosition == std::string_view::npos) {
     field = cleanField(remainingLine_);
     finished_ = true;

@@ -1,20 +1,22 @@
-// The one rule that turns a line into fields: a field ends at the next ";" whatever
-// stands around it; one quote mark goes from its front, then one from its back, then
-// its outer blanks. Fields are views into the line: nothing is copied.
+// The one rule that turns a line into fields: a field ends at the next separator of
+// the dialect (";" by default) whatever stands around it; one quote mark goes from its
+// front, then one from its back, then its outer blanks. Fields are views into the
+// line: nothing is copied.
 #pragma once
 
 #include <string_view>
 
+#include "rules/dialect.h"
 #include "rules/text_rules.h"
 
 namespace darvelo {
 
-inline constexpr char fieldSeparator = ';';
 inline constexpr char quoteMark = '"';
 
 class FieldSplitter {
  public:
-  explicit FieldSplitter(std::string_view line) : remainingLine_(line) {}
+  FieldSplitter(std::string_view line, const Dialect& dialect)
+      : remainingLine_(line), dialect_(dialect) {}
 
   // Set `field` to the next field, cleaned, and return true; false once the line's
   // last field has been delivered. A line always yields at least one field.
@@ -22,6 +24,7 @@ class FieldSplitter {
 
  private:
   std::string_view remainingLine_;
+  Dialect dialect_;
   bool finished_ = false;
 };
 

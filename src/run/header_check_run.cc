@@ -79,8 +79,8 @@ void HeaderCheckRun::runSteps() {
   openOutput(listChannel, listName);
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
   enterStep(RunStep::scan, workInputName);
-  storeHeaderNames(channels_, lineRules_, tables_, options_.dialect);
-  countFilledFields(channels_, tables_, clonedSource_, options_.dialect);
+  storeHeaderNames(channels_, lineRules_, options_.dialect, tables_);
+  countFilledFields(channels_, options_.dialect, tables_, clonedSource_);
   if (recorded_) record_.columns = tables_;
   enterStep(RunStep::statistics);
   writeStatistics(writer_, channels_, tables_);
@@ -185,7 +185,7 @@ int HeaderCheckRun::countHeaderFields() {
   record_.codePage = page;
   console_.readTableTextBy(page);
   int headerCount = 0;
-  FieldSplitter splitter(headerLine);
+  FieldSplitter splitter(headerLine, options_.dialect);
   for (std::string_view field; splitter.nextField(field);) ++headerCount;
   channels_.closeChannel(inputChannel);
   return headerCount;

@@ -13,6 +13,7 @@
 
 #include "rules/channel_table.h"
 #include "rules/console.h"
+#include "rules/dialect.h"
 #include "rules/line_writer.h"
 #include "rules/option_words.h"
 #include "run/column_tables.h"

@@ -19,15 +19,15 @@ void skipLinesBeforeHeader(InputFile& input, const Dialect& dialect) {
   }
 }
 
-void storeHeaderNames(ChannelTable& channels, LineRules rules, ColumnTables& tables,
-                      const Dialect& dialect) {
+void storeHeaderNames(ChannelTable& channels, LineRules rules, const Dialect& dialect,
+                      ColumnTables& tables) {
   channels.openInput(inputChannel, workInputName);
   InputFile& input = channels.input(inputChannel);
   input.startReadingBy(rules);
   skipLinesBeforeHeader(input, dialect);
   std::string headerLine;
   input.readLine(headerLine, headerLineOf(dialect));
-  FieldSplitter splitter(headerLine);
+  FieldSplitter splitter(headerLine, dialect);
   std::size_t k = 0;
   for (std::string_view field; splitter.nextField(field);) {
     ++k;
@@ -43,12 +43,13 @@ namespace {
 // the clone's are not yet: from the offset `input` has reached, by its line rules.
 // Return false, leaving the counts alone, when the source changed in the meantime.
 bool countFromClonedSource(const ClonedSource& source, const InputFile& input,
-                           std::uint64_t dataSize, std::uint64_t firstLine, ColumnTables& tables,
+                           const Dialect& dialect, std::uint64_t dataSize, std::uint64_t firstLine,
+                           ColumnTables& tables,
                            ScanProgress& progress) {
   std::vector<std::uint64_t> counts = tables.filledCounts;
   InputFile rows(source.handle(), input.nextOffset(), HandleUse::shared, input.lineRules());
   const std::uint64_t rowCount =
-      countRemainingRows(rows, dataSize, firstLine, counts, progress);
+      countRemainingRows(rows, dialect, dataSize, firstLine, counts, progress);
   if (!source.unchanged()) return false;
   tables.filledCounts = std::move(counts);
   tables.dataRowCount += rowCount;
@@ -57,8 +58,8 @@ bool countFromClonedSource(const ClonedSource& source, const InputFile& input,
 
 }  // namespace
 
-void countFilledFields(ChannelTable& channels, ColumnTables& tables,
-                       const ClonedSource& clonedSource, const Dialect& dialect) {
+void countFilledFields(ChannelTable& channels, const Dialect& dialect, ColumnTables& tables,
+                       const ClonedSource& clonedSource) {
   const std::uint64_t firstDataLine = headerLineOf(dialect) + 1;
   InputFile& input = channels.input(inputChannel);
   std::uint64_t dataSize = 0;
@@ -69,14 +70,14 @@ void countFilledFields(ChannelTable& channels, ColumnTables& tables,
   // The first data row is read unconditionally: a header line alone raises 62.
   std::string row;
   input.readLine(row, firstDataLine);
-  countDataRow(row, tables.filledCounts, firstDataLine);
+  countDataRow(row, dialect, tables.filledCounts, firstDataLine);
   tables.dataRowCount = 1;
   const bool fromSource = clonedSource.present() && input.morePending() &&
-                          countFromClonedSource(clonedSource, input, dataSize, firstDataLine + 1,
-                                                tables, progress);
+                          countFromClonedSource(clonedSource, input, dialect, dataSize,
+                                                firstDataLine + 1, tables, progress);
   if (!fromSource) {
-    tables.dataRowCount +=
-        countRemainingRows(input, dataSize, firstDataLine + 1, tables.filledCounts, progress);
+    tables.dataRowCount += countRemainingRows(input, dialect, dataSize, firstDataLine + 1,
+                                              tables.filledCounts, progress);
   }
   progress.finish();
   channels.closeChannel(inputChannel);

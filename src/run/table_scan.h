@@ -19,16 +19,16 @@ std::uint64_t headerLineOf(const Dialect& dialect);
 void skipLinesBeforeHeader(InputFile& input, const Dialect& dialect);
 
 // Opens the work input file on the input channel, reading it by `rules` (those the
-// first pass decided), and stores the fields of its header line as the header names;
-// the file stays open after that line.
-void storeHeaderNames(ChannelTable& channels, LineRules rules, ColumnTables& tables,
-                      const Dialect& dialect = {});
-// Counts the remaining lines of the input channel as data rows, and their number,
-// then closes it; the rows after the first are read from `clonedSource` when it is
+// first pass decided), and stores the fields of its header line, split by `dialect`,
+// as the header names; the file stays open after that line.
+void storeHeaderNames(ChannelTable& channels, LineRules rules, const Dialect& dialect,
+                      ColumnTables& tables);
+// Counts the remaining lines of the input channel as data rows split by `dialect`, and
+// their number, then closes it; the rows after the first are read from `clonedSource` when it is
 // present and stays unchanged. Raises 62 when no data row follows the header line, 9
 // for a value past the last column and 5 for an over-long line, placed at the first
 // such row, and the line reader's other codes.
-void countFilledFields(ChannelTable& channels, ColumnTables& tables,
-                       const ClonedSource& clonedSource, const Dialect& dialect = {});
+void countFilledFields(ChannelTable& channels, const Dialect& dialect, ColumnTables& tables,
+                       const ClonedSource& clonedSource);
 
 }  // namespace darvelo

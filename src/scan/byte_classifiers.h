@@ -1,6 +1,6 @@
 // The byte classifiers of the block path: bit masks of a block's bytes, bit i for
 // byte i, by plain code, by SSE2 or by AVX2, and which of them this processor has. With
-// the column tallies, the tool's only processor-specific code.
+// the block path's counters, the tool's only processor-specific code.
 #pragma once
 
 #include <algorithm>
@@ -27,10 +27,15 @@ enum class ByteClassifier { fastest, baseline, plain };
 // the fastest way).
 enum class RowEnds { cr, crOrLf, lf };
 
-// Each byte classifier gives bit masks, bit i for byte i: `equalTo` over 64 bytes;
-// `irregular` over 32: NUL, byte 26, and by the row ends an LF whose byte before is no
-// CR (RowEnds::cr) or a CR (RowEnds::lf).
-struct PlainBytes {
+// Each byte classifier gives bit masks, bit i for byte i: `equalTo` and `separators`
+// (the separator given, set once for a scan) over 64 bytes; `irregular` over 32: NUL,
+// byte 26, and by the row ends an LF whose byte before is no CR (RowEnds::cr) or a CR
+// (RowEnds::lf).
+class PlainBytes {
+ public:
+  explicit PlainBytes(unsigned char separator) : separator_(separator) {}
+  unsigned char separator() const { return separator_; }
+  std::uint64_t separators(const unsigned char* bytes) const { return equalTo(bytes, separator_); }
   static std::uint64_t equalTo(const unsigned char* bytes, unsigned char wanted) {
     std::uint64_t bits = 0;
     for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{bytes[i] == wanted} << i;
@@ -48,20 +53,20 @@ struct PlainBytes {
     }
     return bits;
   }
+
+ private:
+  unsigned char separator_;
 };
 
 #if defined(__x86_64__)
-struct Sse2Bytes {
-  static std::uint32_t equal16(const unsigned char* bytes, unsigned char wanted) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    return static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(wanted)))));
-  }
+class Sse2Bytes {
+ public:
+  explicit Sse2Bytes(unsigned char separator)
+      : separator_(separator), separators_(_mm_set1_epi8(static_cast<char>(separator))) {}
+  unsigned char separator() const { return separator_; }
+  std::uint64_t separators(const unsigned char* bytes) const { return equalTo(bytes, separators_); }
   static std::uint64_t equalTo(const unsigned char* bytes, unsigned char wanted) {
-    return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
-  }
-  static std::uint32_t equal32(const unsigned char* bytes, unsigned char wanted) {
-    return equal16(bytes, wanted) | equal16(bytes + 16, wanted) << 16;
+    return equalTo(bytes, _mm_set1_epi8(static_cast<char>(wanted)));
   }
   template <RowEnds ends>
   static std::uint32_t irregular16(const unsigned char* bytes) {
@@ -84,18 +89,34 @@ struct Sse2Bytes {
   static std::uint32_t irregular(const unsigned char* bytes) {
     return irregular16<ends>(bytes) | irregular16<ends>(bytes + 16) << 16;
   }
+
+ private:
+  static std::uint32_t equal16(const unsigned char* bytes, __m128i wanted) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
+  }
+  static std::uint32_t equal32(const unsigned char* bytes, __m128i wanted) {
+    return equal16(bytes, wanted) | equal16(bytes + 16, wanted) << 16;
+  }
+  static std::uint64_t equalTo(const unsigned char* bytes, __m128i wanted) {
+    return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
+  }
+
+  unsigned char separator_;
+  __m128i separators_;
 };
 
-struct Avx2Bytes {
-  [[gnu::target("avx2")]] static std::uint32_t equal32(const unsigned char* bytes,
-                                                       unsigned char wanted) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-    return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(wanted)))));
+class Avx2Bytes {
+ public:
+  [[gnu::target("avx2")]] explicit Avx2Bytes(unsigned char separator)
+      : separator_(separator), separators_(_mm256_set1_epi8(static_cast<char>(separator))) {}
+  unsigned char separator() const { return separator_; }
+  [[gnu::target("avx2")]] std::uint64_t separators(const unsigned char* bytes) const {
+    return equalTo(bytes, separators_);
   }
   [[gnu::target("avx2")]] static std::uint64_t equalTo(const unsigned char* bytes,
                                                        unsigned char wanted) {
-    return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
+    return equalTo(bytes, _mm256_set1_epi8(static_cast<char>(wanted)));
   }
   template <RowEnds ends>
   [[gnu::target("avx2")]] static std::uint32_t irregular(const unsigned char* bytes) {
@@ -114,6 +135,18 @@ struct Avx2Bytes {
                                                _mm256_cmpeq_epi8(v, _mm256_set1_epi8(lfByte)));
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(stop, loneLf)));
   }
+
+ private:
+  [[gnu::target("avx2")]] static std::uint32_t equal32(const unsigned char* bytes, __m256i wanted) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, wanted)));
+  }
+  [[gnu::target("avx2")]] static std::uint64_t equalTo(const unsigned char* bytes, __m256i wanted) {
+    return equal32(bytes, wanted) | std::uint64_t{equal32(bytes + 32, wanted)} << 32;
+  }
+
+  unsigned char separator_;
+  __m256i separators_;
 };
 
 // One pass of compares over the 32 bytes at `at`, of rows whose ends are CRs or LFs
@@ -149,42 +182,79 @@ struct Avx2Half {
   return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(set, bytes), bytes);
 }
 
-// The byte sets of rows whose ends are CRs or LFs alone, made once for a scan.
-template <RowEnds ends>
-struct Avx2Sets {
+// Whether the separator fits the byte sets below beside CR and LF: below 0x80, and
+// with low four bits of its own.
+constexpr bool fitsByteSets(unsigned char separator) {
+  return separator < 0x80 && (separator & 15) != (crByte & 15) && (separator & 15) != (lfByte & 15);
+}
+
+// The byte sets of rows whose ends are CRs or LFs alone, made once for a scan, each
+// looked up for 32 bytes at once. With `separatorInSets` (the separator fitsByteSets)
+// the separator is one of their members, else it is compared apart: one compare more
+// for the cuts and for each neighbour of a quote mark.
+template <RowEnds ends, bool separatorInSets>
+class Avx2Sets {
+ public:
   static constexpr unsigned char lineEnd = ends == RowEnds::cr ? crByte : lfByte;
-  static constexpr auto separator = static_cast<unsigned char>(fieldSeparator);
-  [[gnu::target("avx2")]] Avx2Sets()
-      : cuts(byteSet({lineEnd, separator})),
+  [[gnu::target("avx2")]] explicit Avx2Sets(unsigned char separator)
+      : separator_(_mm256_set1_epi8(static_cast<char>(separator))),
+        cuts_(separatorInSets ? byteSet({lineEnd, separator}) : byteSet({lineEnd})),
         // By the CR rules the LF of a line end too: it never stands next to a quote
         // mark but after a line end's CR.
-        nextToQuotes(ends == RowEnds::cr ? byteSet({crByte, lfByte, separator}) : cuts),
-        unquotedNoStops(ends == RowEnds::cr ? byteSet({static_cast<unsigned char>(blank), lfByte})
-                                            : byteSet({static_cast<unsigned char>(blank)})),
-        irregular(ends == RowEnds::cr ? byteSet({nulByte, endOfDataByte})
-                                      : byteSet({nulByte, endOfDataByte, crByte})) {}
-  __m256i cuts;
-  __m256i nextToQuotes;     // the bytes that put a quote mark first or last in its field
-  __m256i unquotedNoStops;  // the bytes that are no stop wherever they stand
-  __m256i irregular;        // but for a lone LF by the CR rules
+        nextToQuotes_(ends != RowEnds::cr ? cuts_
+                      : separatorInSets   ? byteSet({crByte, lfByte, separator})
+                                          : byteSet({crByte, lfByte})),
+        unquotedNoStops_(ends == RowEnds::cr ? byteSet({static_cast<unsigned char>(blank), lfByte})
+                                             : byteSet({static_cast<unsigned char>(blank)})),
+        irregular_(ends == RowEnds::cr ? byteSet({nulByte, endOfDataByte})
+                                       : byteSet({nulByte, endOfDataByte, crByte})) {}
+
+  // The separators and line ends.
+  [[gnu::target("avx2")]] __m256i cuts(__m256i bytes) const {
+    return withSeparators(bytes, inSet(bytes, cuts_));
+  }
+  // The bytes that put a quote mark next to them first or last in its field.
+  [[gnu::target("avx2")]] __m256i nextToQuotes(__m256i bytes) const {
+    return withSeparators(bytes, inSet(bytes, nextToQuotes_));
+  }
+  // The bytes that are no stop wherever they stand.
+  [[gnu::target("avx2")]] __m256i unquotedNoStops(__m256i bytes) const {
+    return inSet(bytes, unquotedNoStops_);
+  }
+  // The bytes only the exact line reader may take, but for a lone LF by the CR rules.
+  [[gnu::target("avx2")]] __m256i irregular(__m256i bytes) const {
+    return inSet(bytes, irregular_);
+  }
+
+ private:
+  [[gnu::target("avx2")]] __m256i withSeparators(__m256i bytes, __m256i found) const {
+    if constexpr (separatorInSets) return found;
+    return _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, separator_));
+  }
+
+  __m256i separator_;
+  __m256i cuts_;
+  __m256i nextToQuotes_;
+  __m256i unquotedNoStops_;
+  __m256i irregular_;
 };
 
-template <RowEnds ends>
-[[gnu::target("avx2")]] Avx2Half classifyHalf(const unsigned char* at, const Avx2Sets<ends>& sets) {
+template <RowEnds ends, bool separatorInSets>
+[[gnu::target("avx2")]] Avx2Half classifyHalf(const unsigned char* at,
+                                              const Avx2Sets<ends, separatorInSets>& sets) {
   const __m256i bytes = load32(at), before = load32(at - 1), after = load32(at + 1);
   // A quote mark next to a cut (or, by the CR rules, after the LF of a line end)
   // stands first or last in its field.
-  const __m256i fieldEdges =
-      _mm256_or_si256(inSet(before, sets.nextToQuotes), inSet(after, sets.nextToQuotes));
+  const __m256i fieldEdges = _mm256_or_si256(sets.nextToQuotes(before), sets.nextToQuotes(after));
   const __m256i noStops = _mm256_or_si256(
-      inSet(bytes, sets.unquotedNoStops),
+      sets.unquotedNoStops(bytes),
       _mm256_and_si256(equalBytes(bytes, static_cast<unsigned char>(quoteMark)), fieldEdges));
-  __m256i irregular = inSet(bytes, sets.irregular);
+  __m256i irregular = sets.irregular(bytes);
   if constexpr (ends == RowEnds::cr) {
     irregular = _mm256_or_si256(
         irregular, _mm256_andnot_si256(equalBytes(before, crByte), equalBytes(bytes, lfByte)));
   }
-  return {inSet(bytes, sets.cuts), equalBytes(bytes, sets.lineEnd), noStops, irregular};
+  return {sets.cuts(bytes), equalBytes(bytes, sets.lineEnd), noStops, irregular};
 }
 
 [[gnu::target("avx2")]] inline std::uint64_t bitsOf(__m256i low, __m256i high) {

@@ -85,7 +85,7 @@ std::vector<std::uint64_t> sliceStarts(const InputFile& input, std::uint64_t dat
 
 // Counts the rows of `slice`; returns early, leaving it unfinished, when `keepGoing`
 // says so before a block.
-void countSlice(const InputFile& input, SliceReader& reader, Slice& slice,
+void countSlice(const InputFile& input, const Dialect& dialect, SliceReader& reader, Slice& slice,
                 const std::function<bool()>& keepGoing) {
   if (reader) {
     reader->restartAt(slice.begin);
@@ -93,7 +93,7 @@ void countSlice(const InputFile& input, SliceReader& reader, Slice& slice,
     reader.emplace(input.handle(), slice.begin, HandleUse::shared, input.lineRules());
   }
   slice.finished =
-      countRows(*reader, slice.end, slice.counts, slice.tally, [&](std::uint64_t next) {
+      countRows(*reader, dialect, slice.end, slice.counts, slice.tally, [&](std::uint64_t next) {
         slice.bytesDone.store(next - slice.begin, std::memory_order_relaxed);
         return keepGoing();
       });
@@ -109,18 +109,19 @@ void lowerTo(std::atomic<std::size_t>& value, std::size_t bound) {
 // the workers leave those alone. A worker may not throw: its failing slice stays
 // unfinished, and the merge reads it again on the calling thread, where the rows'
 // line numbers are known and the failure is raised at its line.
-void runSlice(const InputFile& input, SliceReader& reader, Slice& slice, std::size_t index,
-              std::atomic<std::size_t>& lastNeeded) {
+void runSlice(const InputFile& input, const Dialect& dialect, SliceReader& reader, Slice& slice,
+              std::size_t index, std::atomic<std::size_t>& lastNeeded) {
   try {
-    countSlice(input, reader, slice, [&] { return !breakPending() && index <= lastNeeded.load(); });
+    countSlice(input, dialect, reader, slice,
+               [&] { return !breakPending() && index <= lastNeeded.load(); });
   } catch (...) {
     // The slice stays unfinished.
   }
   if (!slice.finished || slice.dataEnded) lowerTo(lastNeeded, index);
 }
 
-void runSlices(const InputFile& input, std::vector<Slice>& slices, unsigned threads,
-               ScanProgress& progress) {
+void runSlices(const InputFile& input, const Dialect& dialect, std::vector<Slice>& slices,
+               unsigned threads, ScanProgress& progress) {
   const std::uint64_t start = input.nextOffset();
   std::atomic<std::size_t> nextSlice{0};
   std::atomic<std::size_t> lastNeeded{slices.size() - 1};
@@ -131,7 +132,7 @@ void runSlices(const InputFile& input, std::vector<Slice>& slices, unsigned thre
         SliceReader reader;
         for (std::size_t i = nextSlice++; i < slices.size(); i = nextSlice++) {
           if (breakPending() || i > lastNeeded.load()) return;
-          runSlice(input, reader, slices[i], i, lastNeeded);
+          runSlice(input, dialect, reader, slices[i], i, lastNeeded);
         }
       },
       [&] {
@@ -149,9 +150,9 @@ bool sequentialHook(std::uint64_t nextOffset, ScanProgress& progress) {
 
 // Counts from `input`'s next byte, line `firstLine`, to the end of the data on this
 // thread; return the number of rows.
-std::uint64_t countSequentially(InputFile& input, std::uint64_t dataSize, std::uint64_t firstLine,
-                                std::span<std::uint64_t> filledCounts, ScanProgress& progress,
-                                const SlicePlan& plan) {
+std::uint64_t countSequentially(InputFile& input, const Dialect& dialect, std::uint64_t dataSize,
+                                std::uint64_t firstLine, std::span<std::uint64_t> filledCounts,
+                                ScanProgress& progress, const SlicePlan& plan) {
   std::vector<std::uint64_t> counts(filledCounts.size() + 1);
   RowTally tally{firstLine};
   std::optional<MappedWindows> windows;
@@ -159,7 +160,7 @@ std::uint64_t countSequentially(InputFile& input, std::uint64_t dataSize, std::u
     windows.emplace(input.handle(), dataSize, plan.windowBytes);
   }
   countRows(
-      input, noSliceEnd, counts, tally,
+      input, dialect, noSliceEnd, counts, tally,
       [&](std::uint64_t next) { return sequentialHook(next, progress); },
       windows ? &*windows : nullptr);
   for (std::size_t k = 1; k < filledCounts.size(); ++k) filledCounts[k] += counts[k];
@@ -168,13 +169,13 @@ std::uint64_t countSequentially(InputFile& input, std::uint64_t dataSize, std::u
 
 }  // namespace
 
-std::uint64_t countRemainingRows(InputFile& input, std::uint64_t dataSize, std::uint64_t firstLine,
-                                 std::span<std::uint64_t> filledCounts, ScanProgress& progress,
-                                 const SlicePlan& plan) {
+std::uint64_t countRemainingRows(InputFile& input, const Dialect& dialect, std::uint64_t dataSize,
+                                 std::uint64_t firstLine, std::span<std::uint64_t> filledCounts,
+                                 ScanProgress& progress, const SlicePlan& plan) {
   const std::vector<std::uint64_t> starts =
       input.morePending() ? sliceStarts(input, dataSize, plan) : std::vector<std::uint64_t>{};
   if (starts.empty()) {
-    return countSequentially(input, dataSize, firstLine, filledCounts, progress, plan);
+    return countSequentially(input, dialect, dataSize, firstLine, filledCounts, progress, plan);
   }
   std::vector<Slice> slices(starts.size());
   for (std::size_t i = 0; i < slices.size(); ++i) {
@@ -183,7 +184,7 @@ std::uint64_t countRemainingRows(InputFile& input, std::uint64_t dataSize, std::
     // One entry more than the columns takes the values past the last column.
     slices[i].counts.resize(filledCounts.size() + 1);
   }
-  runSlices(input, slices, plan.threads, progress);
+  runSlices(input, dialect, slices, plan.threads, progress);
   checkForBreak();
   std::uint64_t rows = 0;
   for (const Slice& slice : slices) {
@@ -191,8 +192,8 @@ std::uint64_t countRemainingRows(InputFile& input, std::uint64_t dataSize, std::
       // Left by a failure, or by a break request that the run then dropped: the rest
       // goes one by one here, where a failure is raised at its line.
       InputFile rest(input.handle(), slice.begin, HandleUse::shared, input.lineRules());
-      return rows +
-             countSequentially(rest, dataSize, firstLine + rows, filledCounts, progress, plan);
+      return rows + countSequentially(rest, dialect, dataSize, firstLine + rows, filledCounts,
+                                      progress, plan);
     }
     for (std::size_t k = 1; k < filledCounts.size(); ++k) filledCounts[k] += slice.counts[k];
     rows += slice.tally.rows;

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/platform.h"
+#include "rules/dialect.h"
 #include "rules/input_file.h"
 #include "scan/scan_progress.h"
 
@@ -28,13 +29,13 @@ struct SlicePlan {
 
 // Adds to entries 1 to size - 1 of `filledCounts` the counts of the rows from the
 // input's next byte (the start of a row, line `firstLine` of the file) to the end of
-// the data, read by the input's line rules; `dataSize` is the file's size, 0 when
-// unknown. Return the number of rows. Takes the sequential path for small files and
-// files without a safe split point. Raises the failure of the first failing row in
-// file order as readLine and countDataRow raise it, placed at its line, and a break
-// request within a few milliseconds.
-std::uint64_t countRemainingRows(InputFile& input, std::uint64_t dataSize, std::uint64_t firstLine,
-                                 std::span<std::uint64_t> filledCounts, ScanProgress& progress,
-                                 const SlicePlan& plan = {});
+// the data, read by the input's line rules and split by `dialect`; `dataSize` is the
+// file's size, 0 when unknown. Return the number of rows. Takes the sequential path for
+// small files and files without a safe split point. Raises the failure of the first
+// failing row in file order as readLine and countDataRow raise it, placed at its line,
+// and a break request within a few milliseconds.
+std::uint64_t countRemainingRows(InputFile& input, const Dialect& dialect, std::uint64_t dataSize,
+                                 std::uint64_t firstLine, std::span<std::uint64_t> filledCounts,
+                                 ScanProgress& progress, const SlicePlan& plan = {});
 
 }  // namespace darvelo

@@ -7,7 +7,6 @@
 #include "rules/field_splitter.h"
 #include "rules/line_rules.h"
 #include "scan/byte_classifiers.h"
-#include "scan/column_tallies.h"
 #include "scan/row_count.h"
 
 namespace darvelo {
@@ -54,10 +53,10 @@ const unsigned char* findIrregularWith(const unsigned char* from, const unsigned
 // Whether the byte at `at` ends a field; with RowEnds::crOrLf an LF that directly
 // follows a CR belongs to that CR's line end. The byte before `at` may be looked at.
 template <RowEnds ends>
-bool isCut(const unsigned char* at) {
-  if constexpr (ends == RowEnds::cr) return *at == fieldSeparator || *at == crByte;
-  if constexpr (ends == RowEnds::lf) return *at == fieldSeparator || *at == lfByte;
-  return *at == fieldSeparator || *at == crByte || (*at == lfByte && at[-1] != crByte);
+bool isCut(const unsigned char* at, unsigned char separator) {
+  if constexpr (ends == RowEnds::cr) return *at == separator || *at == crByte;
+  if constexpr (ends == RowEnds::lf) return *at == separator || *at == lfByte;
+  return *at == separator || *at == crByte || (*at == lfByte && at[-1] != crByte);
 }
 
 // The classes of a 64-byte block of clean rows, bit i for byte i: the cuts (separators
@@ -77,7 +76,8 @@ struct BlockClasses {
 // block. `rowStartsHere`: the block's first byte starts a row, whatever byte is before
 // it. The two bytes before the block and the byte after it are looked at.
 template <typename Bytes, RowEnds ends>
-BlockClasses classify(const unsigned char* block, bool rowStartsHere, bool& carry) {
+BlockClasses classify(const Bytes& bytes, const unsigned char* block, bool rowStartsHere,
+                      bool& carry) {
   // The LFs that belong to a CR's line end, and the line ends.
   std::uint64_t lineEndLfs = 0, lineEnds = 0;
   if constexpr (ends == RowEnds::lf) {
@@ -89,13 +89,13 @@ BlockClasses classify(const unsigned char* block, bool rowStartsHere, bool& carr
     lineEndLfs = ends == RowEnds::cr ? lfs : lfs & crBefore;
     lineEnds = crs | (lfs & ~lineEndLfs);
   }
-  const std::uint64_t cuts =
-      Bytes::equalTo(block, static_cast<unsigned char>(fieldSeparator)) | lineEnds;
+  const std::uint64_t cuts = bytes.separators(block) | lineEnds;
   const std::uint64_t cutStarts =
-      cuts << 1 | std::uint64_t{rowStartsHere || isCut<ends>(block - 1)};
+      cuts << 1 | std::uint64_t{rowStartsHere || isCut<ends>(block - 1, bytes.separator())};
   const std::uint64_t fieldStarts =
       cutStarts | lineEndLfs << 1 | std::uint64_t{ends != RowEnds::lf && block[-1] == lfByte};
-  const std::uint64_t fieldEnds = cuts >> 1 | std::uint64_t{isCut<ends>(block + 64)} << 63;
+  const std::uint64_t fieldEnds =
+      cuts >> 1 | std::uint64_t{isCut<ends>(block + 64, bytes.separator())} << 63;
   const std::uint64_t endQuotes =
       Bytes::equalTo(block, static_cast<unsigned char>(quoteMark)) & (fieldStarts | fieldEnds);
   const std::uint64_t blanks = Bytes::equalTo(block, static_cast<unsigned char>(blank));
@@ -126,9 +126,9 @@ void keepUpTo(BlockClasses& classes, const unsigned char* block, const unsigned 
 
 // The classes of `block` for its bytes up to `lastLineEnd` only.
 template <typename Bytes, RowEnds ends>
-BlockClasses classifyUpTo(const unsigned char* block, const unsigned char* lastLineEnd,
-                          bool rowStartsHere, bool& carry) {
-  BlockClasses classes = classify<Bytes, ends>(block, rowStartsHere, carry);
+BlockClasses classifyUpTo(const Bytes& bytes, const unsigned char* block,
+                          const unsigned char* lastLineEnd, bool rowStartsHere, bool& carry) {
+  BlockClasses classes = classify<Bytes, ends>(bytes, block, rowStartsHere, carry);
   keepUpTo(classes, block, lastLineEnd);
   return classes;
 }
@@ -145,7 +145,7 @@ const unsigned char* rowAfter(const unsigned char* block, std::uint64_t lineEnds
 // when one of them fails, so the counts are never used.
 [[gnu::cold, gnu::noinline]] void raiseFirstFailure(const unsigned char* rowStart,
                                                     const unsigned char* lastLineEnd, RowEnds ends,
-                                                    std::uint64_t line,
+                                                    const Dialect& dialect, std::uint64_t line,
                                                     std::span<std::uint64_t> counts) {
   const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
   while (rowStart <= lastLineEnd) {
@@ -153,7 +153,7 @@ const unsigned char* rowAfter(const unsigned char* block, std::uint64_t lineEnds
     while (*lineEnd != crByte && !(ends != RowEnds::cr && *lineEnd == lfByte)) ++lineEnd;
     countDataRow(
         {reinterpret_cast<const char*>(rowStart), static_cast<std::size_t>(lineEnd - rowStart)},
-        columns, line++);
+        dialect, columns, line++);
     rowStart = nextRowStart(lineEnd);
   }
 }
@@ -166,7 +166,9 @@ std::uint64_t rowEndsIn(std::uint64_t lineEnds) {
 // looked at once a block.
 template <typename Bytes, RowEnds ends>
 CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* lastLineEnd,
-                        std::uint64_t firstLine, std::span<std::uint64_t> counts) {
+                        const Dialect& dialect, std::uint64_t firstLine,
+                        std::span<std::uint64_t> counts) {
+  const Bytes bytes(dialect.separator);
   std::uint64_t* const count = counts.data();
   const std::size_t pastLastColumn = counts.size() - 1;
   std::size_t k = 1;
@@ -175,7 +177,7 @@ CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* las
   const unsigned char* rowAtBlockStart = lineStart;
   for (const unsigned char* block = lineStart; block <= lastLineEnd; block += 64) {
     const BlockClasses classes =
-        classifyUpTo<Bytes, ends>(block, lastLineEnd, block == lineStart, carry);
+        classifyUpTo<Bytes, ends>(bytes, block, lastLineEnd, block == lineStart, carry);
     for (std::uint64_t cuts = classes.cuts; cuts != 0;) {
       const unsigned at = static_cast<unsigned>(__builtin_ctzll(cuts));
       cuts &= cuts - 1;
@@ -184,7 +186,7 @@ CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* las
       if ((classes.lineEnds >> at & 1) != 0) k = 1;
     }
     if (count[pastLastColumn] != 0) [[unlikely]] {
-      raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends, firstLine + rows, counts);
+      raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends, dialect, firstLine + rows, counts);
     }
     rowAtBlockStart = rowAfter(block, classes.lineEnds, rowAtBlockStart);
     rows += rowEndsIn(classes.lineEnds);
@@ -193,6 +195,96 @@ CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* las
 }
 
 #if defined(__x86_64__)
+// The tallies stay beside the counter that raises them: emptying them is a call in the
+// hot loop, and only to a function of this file does the compiler keep the loop's
+// values in the registers the callee leaves alone (2 % fewer instructions than with the
+// tallies in a header of their own).
+
+// Byte i is 0xFF when bit i of `bits` is set: each byte takes the byte of `bits` that
+// holds its bit, then tests that bit.
+[[gnu::target("avx2")]] __m256i spreadBits(std::uint32_t bits) {
+  const __m256i byteOfBit = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                             2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+  const __m256i bitInByte = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
+  const __m256i spread = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), byteOfBit);
+  return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bitInByte), bitInByte);
+}
+
+// A tally of one byte per column is raised once a row at most: emptied into the
+// counts every 255 rows, it cannot overflow.
+constexpr unsigned rowsPerTally = 255;
+
+// Per-column counters of one byte for the columns 1 to 64, raised by a bit mask at
+// once: bit j counts for column j % `period` + 1, `period` being the table's width, or
+// 64 for wider tables. The mask is a row's (bit j for column j + 1), or a stretch of
+// whole rows of `period` fields each, laid one after another.
+class ColumnTallies {
+ public:
+  // `highHalf`: masks may have bits from 32 up.
+  [[gnu::target("avx2")]] ColumnTallies(std::size_t period, bool highHalf)
+      : low_(_mm256_setzero_si256()),
+        high_(_mm256_setzero_si256()),
+        period_(period),
+        highHalf_(highHalf) {}
+  [[gnu::target("avx2")]] void add(std::uint64_t columnBits, std::span<std::uint64_t> counts) {
+    low_ = _mm256_sub_epi8(low_, spreadBits(static_cast<std::uint32_t>(columnBits)));
+    if (highHalf_) {
+      high_ = _mm256_sub_epi8(high_, spreadBits(static_cast<std::uint32_t>(columnBits >> 32)));
+    }
+    if (++rows_ == rowsPerTally) emptyInto(counts);
+  }
+  [[gnu::target("avx2"), gnu::noinline]] void emptyInto(std::span<std::uint64_t> counts) {
+    alignas(32) unsigned char tallies[64];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(tallies), low_);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(tallies + 32), high_);
+    const std::size_t columns = std::min<std::size_t>(64, counts.size() - 2);
+    for (std::size_t j = 0, column = 0; j < 64; ++j) {
+      if (column < columns) counts[column + 1] += tallies[j];
+      column = column + 1 == period_ ? 0 : column + 1;
+    }
+    low_ = high_ = _mm256_setzero_si256();
+    rows_ = 0;
+  }
+
+ private:
+  __m256i low_;
+  __m256i high_;
+  std::size_t period_;
+  bool highHalf_;
+  unsigned rows_ = 0;
+};
+
+// Per-column counters of one byte for every column of the rows wider than 64 fields,
+// raised 64 columns at a time: group g holds the columns 64 g + 1 to 64 g + 64.
+class WideTallies {
+ public:
+  // `tallies`: zeros, 64 for each group of the table's columns.
+  WideTallies(std::span<unsigned char> tallies, std::size_t columns)
+      : tallies_(tallies), columns_(columns) {}
+  // REQUIRES: the bits of `columnBits` past the last column are clear.
+  [[gnu::target("avx2")]] void add(std::size_t group, std::uint64_t columnBits) {
+    auto* const at = reinterpret_cast<__m256i*>(tallies_.data() + 64 * group);
+    const auto low = static_cast<std::uint32_t>(columnBits);
+    const auto high = static_cast<std::uint32_t>(columnBits >> 32);
+    _mm256_storeu_si256(at, _mm256_sub_epi8(_mm256_loadu_si256(at), spreadBits(low)));
+    _mm256_storeu_si256(at + 1, _mm256_sub_epi8(_mm256_loadu_si256(at + 1), spreadBits(high)));
+  }
+  void endRow(std::span<std::uint64_t> counts) {
+    if (++rows_ == rowsPerTally) emptyInto(counts);
+  }
+  void emptyInto(std::span<std::uint64_t> counts) {
+    if (rows_ == 0) return;
+    for (std::size_t j = 0; j < columns_; ++j) counts[j + 1] += tallies_[j];
+    std::fill(tallies_.begin(), tallies_.end(), 0);
+    rows_ = 0;
+  }
+
+ private:
+  std::span<unsigned char> tallies_;
+  std::size_t columns_;
+  unsigned rows_ = 0;
+};
+
 // The rows of tables this narrow are short enough that most blocks end one or more:
 // raising a stretch of whole rows at once saves more than the test costs (a table of
 // 5 columns took 23 % less time, one of 10 the same, one of 20 columns 7 % more).
@@ -212,11 +304,12 @@ constexpr std::uint64_t fullRowEnds(std::size_t columns) {
 template <RowEnds ends>
 class RowByRowCounter {
  public:
-  [[gnu::target("avx2")]] RowByRowCounter(const unsigned char* lineStart, std::uint64_t firstLine,
-                                          std::span<std::uint64_t> counts,
+  [[gnu::target("avx2")]] RowByRowCounter(const unsigned char* lineStart, const Dialect& dialect,
+                                          std::uint64_t firstLine, std::span<std::uint64_t> counts,
                                           std::span<unsigned char> wideTallies,
                                           std::span<std::uint64_t> wideRowWords)
-      : counts_(counts),
+      : dialect_(dialect),
+        counts_(counts),
         columns_(counts.size() - 2),
         firstLine_(firstLine),
         lineStart_(lineStart),
@@ -239,7 +332,8 @@ class RowByRowCounter {
     const bool failed = rowFields_ + fields < 64 ? addNarrow(filled, rowEnds, fields)
                                                  : addAnyWidth(filled, rowEnds, fields);
     if (failed) [[unlikely]] {
-      raiseFirstFailure(rowAtStartOf(block), lastLineEnd, ends, firstLine_ + rows_, counts_);
+      raiseFirstFailure(rowAtStartOf(block), lastLineEnd, ends, dialect_, firstLine_ + rows_,
+                        counts_);
     }
     rows_ += rowEndsIn(classes.lineEnds);
   }
@@ -374,6 +468,7 @@ class RowByRowCounter {
     return pastLastColumn;
   }
 
+  const Dialect& dialect_;
   std::span<std::uint64_t> counts_;
   std::size_t columns_;
   std::uint64_t firstLine_;
@@ -398,11 +493,11 @@ struct Avx2Block {
 // classify for the CR rules or the LF rules alone, by one load of each byte and its
 // neighbours. `cutBefore`: the byte before the block is a cut; set to whether the
 // block's last byte is one.
-template <RowEnds ends>
+template <RowEnds ends, bool separatorInSets>
 [[gnu::target("avx2,bmi")]] Avx2Block classifyAvx2(const unsigned char* block, bool rowStartsHere,
-                                                   const Avx2Sets<ends>& sets, bool& cutBefore,
-                                                   bool& carry) {
-  const Avx2Half low = classifyHalf<ends>(block, sets), high = classifyHalf<ends>(block + 32, sets);
+                                                   const Avx2Sets<ends, separatorInSets>& sets,
+                                                   bool& cutBefore, bool& carry) {
+  const Avx2Half low = classifyHalf(block, sets), high = classifyHalf(block + 32, sets);
   const std::uint64_t cuts = bitsOf(low.cuts, high.cuts);
   // The bytes before the first are no part of it: the first byte starts a field.
   std::uint64_t noStops = bitsOf(low.noStops, high.noStops);
@@ -434,36 +529,39 @@ template <RowEnds ends>
 
 // The classes of a block; under the CR or the LF rules alone the irregular bytes
 // are looked for only where the one pass of compares saw one may be.
-template <RowEnds ends>
-[[gnu::target("avx2,bmi")]] Avx2Block classifyOnce(const unsigned char* block, bool rowStartsHere,
-                                                   const Avx2Sets<ends>& sets, bool& cutBefore,
-                                                   bool& carry) {
+template <RowEnds ends, bool separatorInSets>
+[[gnu::target("avx2,bmi")]] Avx2Block classifyOnce(const Avx2Bytes& bytes,
+                                                   const unsigned char* block, bool rowStartsHere,
+                                                   const Avx2Sets<ends, separatorInSets>& sets,
+                                                   bool& cutBefore, bool& carry) {
   if constexpr (ends == RowEnds::crOrLf) {
-    return {classify<Avx2Bytes, ends>(block, rowStartsHere, carry), true};
+    return {classify<Avx2Bytes, ends>(bytes, block, rowStartsHere, carry), true};
   } else {
-    return classifyAvx2<ends>(block, rowStartsHere, sets, cutBefore, carry);
+    return classifyAvx2(block, rowStartsHere, sets, cutBefore, carry);
   }
 }
 
 // Counts the rows from `from` up to the last line end before `to` and before the
 // first byte that findIrregularWith stops at, in one pass: each block is looked at
 // for such bytes just before its rows are counted.
-template <RowEnds ends>
+template <RowEnds ends, bool separatorInSets>
 [[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] CleanRows countRowsByRow(
-    const unsigned char* from, const unsigned char* to, std::uint64_t firstLine,
-    std::span<std::uint64_t> counts) {
+    const unsigned char* from, const unsigned char* to, const Dialect& dialect,
+    std::uint64_t firstLine, std::span<std::uint64_t> counts) {
   const unsigned char* lastLineEnd = findLastLineEnd(from, to, ends);
   if (lastLineEnd == nullptr) return {from, 0};
   // Made for every table: a row of more than 64 fields fits a narrower one when its
   // values past the last column are empty.
   std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
   std::vector<std::uint64_t> wideRowWords(surelyShortRow / 64 + 2);
-  RowByRowCounter<ends> counter(from, firstLine, counts, wideTallies, wideRowWords);
-  const Avx2Sets<ends> sets;  // unused where CR and LF both end rows
+  RowByRowCounter<ends> counter(from, dialect, firstLine, counts, wideTallies, wideRowWords);
+  // Where CR and LF both end rows the classifier's compares serve, elsewhere the sets.
+  const Avx2Bytes bytes(dialect.separator);
+  const Avx2Sets<ends, separatorInSets> sets(dialect.separator);
   bool carry = false, cutBefore = false;
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block <= lastLineEnd; block += 64) {
-    Avx2Block scanned = classifyOnce<ends>(block, block == from, sets, cutBefore, carry);
+    Avx2Block scanned = classifyOnce(bytes, block, block == from, sets, cutBefore, carry);
     const unsigned char* const irregular =
         scanned.mayBeIrregular || rowMayBeTooLong(block, rowStartBound)
             ? irregularIn<ends>(block, lastLineEnd, rowStartBound, block == from)
@@ -495,9 +593,10 @@ template <RowEnds ends>
 template <RowEnds ends>
 [[gnu::target("avx2,bmi"), gnu::flatten]] CleanRows countRowsAvx2(const unsigned char* lineStart,
                                                                   const unsigned char* lastLineEnd,
+                                                                  const Dialect& dialect,
                                                                   std::uint64_t firstLine,
                                                                   std::span<std::uint64_t> counts) {
-  return countRowsWith<Avx2Bytes, ends>(lineStart, lastLineEnd, firstLine, counts);
+  return countRowsWith<Avx2Bytes, ends>(lineStart, lastLineEnd, dialect, firstLine, counts);
 }
 
 #endif
@@ -518,11 +617,18 @@ const unsigned char* findIrregularBy(const unsigned char* from, const unsigned c
 
 template <RowEnds ends>
 CleanRows countCleanRowsBy(const unsigned char* from, const unsigned char* to,
-                           std::uint64_t firstLine, std::span<std::uint64_t> counts,
-                           ByteClassifier classifier) {
+                           const Dialect& dialect, std::uint64_t firstLine,
+                           std::span<std::uint64_t> counts, ByteClassifier classifier) {
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && countsInOnePass()) {
-    return countRowsByRow<ends>(from, to, firstLine, counts);
+    // No byte sets serve where CR and LF both end rows.
+    if constexpr (ends == RowEnds::crOrLf) {
+      return countRowsByRow<ends, true>(from, to, dialect, firstLine, counts);
+    } else {
+      return fitsByteSets(dialect.separator)
+                 ? countRowsByRow<ends, true>(from, to, dialect, firstLine, counts)
+                 : countRowsByRow<ends, false>(from, to, dialect, firstLine, counts);
+    }
   }
 #endif
   const unsigned char* const lastLineEnd =
@@ -530,13 +636,13 @@ CleanRows countCleanRowsBy(const unsigned char* from, const unsigned char* to,
   if (lastLineEnd == nullptr) return {from, 0};
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && hasAvx2()) {
-    return countRowsAvx2<ends>(from, lastLineEnd, firstLine, counts);
+    return countRowsAvx2<ends>(from, lastLineEnd, dialect, firstLine, counts);
   }
 #endif
   if (classifier == ByteClassifier::plain) {
-    return countRowsWith<PlainBytes, ends>(from, lastLineEnd, firstLine, counts);
+    return countRowsWith<PlainBytes, ends>(from, lastLineEnd, dialect, firstLine, counts);
   }
-  return countRowsWith<BaselineBytes, ends>(from, lastLineEnd, firstLine, counts);
+  return countRowsWith<BaselineBytes, ends>(from, lastLineEnd, dialect, firstLine, counts);
 }
 
 }  // namespace
@@ -570,15 +676,16 @@ bool countsInOnePass() {
 }
 
 CleanRows countCleanRows(const unsigned char* from, const unsigned char* to, RowEnds ends,
-                         std::uint64_t firstLine, std::span<std::uint64_t> counts,
-                         ByteClassifier classifier) {
+                         const Dialect& dialect, std::uint64_t firstLine,
+                         std::span<std::uint64_t> counts, ByteClassifier classifier) {
   switch (ends) {
-    case RowEnds::cr: return countCleanRowsBy<RowEnds::cr>(from, to, firstLine, counts, classifier);
+    case RowEnds::cr:
+      return countCleanRowsBy<RowEnds::cr>(from, to, dialect, firstLine, counts, classifier);
     case RowEnds::crOrLf:
-      return countCleanRowsBy<RowEnds::crOrLf>(from, to, firstLine, counts, classifier);
+      return countCleanRowsBy<RowEnds::crOrLf>(from, to, dialect, firstLine, counts, classifier);
     case RowEnds::lf: break;
   }
-  return countCleanRowsBy<RowEnds::lf>(from, to, firstLine, counts, classifier);
+  return countCleanRowsBy<RowEnds::lf>(from, to, dialect, firstLine, counts, classifier);
 }
 
 }  // namespace darvelo

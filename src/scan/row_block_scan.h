@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "rules/dialect.h"
 #include "scan/byte_classifiers.h"
 
 namespace darvelo {
@@ -36,15 +37,17 @@ struct CleanRows {
   std::uint64_t rows;
 };
 
-// Counts the rows from `from`, line `firstLine` of the file, that end before `to` and
-// before the first byte findIrregularByte(from, to) stops at, and returns the start
-// of the row after them and their number; `from` and no rows when there is none.
+// Counts the rows from `from`, line `firstLine` of the file, split by `dialect`, that
+// end before `to` and before the first byte findIrregularByte(from, to) stops at, and
+// returns the start of the row after them and their number; `from` and no rows when
+// there is none.
 // `counts` holds the columns 1 to headerCount and one more entry, zero, that catches
 // values past the last column. Raises 9 for the first row with a value past the last
 // column, placed as countDataRow places it. REQUIRES: `from` starts a line; the byte
 // before it and the 64 bytes after `to` can be read.
 CleanRows countCleanRows(const unsigned char* from, const unsigned char* to, RowEnds ends,
-                         std::uint64_t firstLine, std::span<std::uint64_t> counts,
+                         const Dialect& dialect, std::uint64_t firstLine,
+                         std::span<std::uint64_t> counts,
                          ByteClassifier classifier = ByteClassifier::fastest);
 
 }  // namespace darvelo

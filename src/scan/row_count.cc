@@ -5,12 +5,13 @@
 
 namespace darvelo {
 
-void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts,
-                  std::uint64_t lineNumber) {
+void countDataRow(std::string_view row, const Dialect& dialect,
+                  std::span<std::uint64_t> filledCounts, std::uint64_t lineNumber) {
+  const auto separatorByte = static_cast<char>(dialect.separator);
   std::size_t k = 0;
   for (;;) {
     ++k;
-    const std::size_t separator = row.find(fieldSeparator);
+    const std::size_t separator = row.find(separatorByte);
     if (!isEmptyField(row.substr(0, separator))) {
       if (k >= filledCounts.size()) {
         throw RunTimeError(ErrorCode::indexOutOfRange, TablePlace{lineNumber, k});

@@ -6,12 +6,14 @@
 #include <span>
 #include <string_view>
 
+#include "rules/dialect.h"
+
 namespace darvelo {
 
-// Adds one data row, line `lineNumber` of the file, to `filledCounts` (indices 1 to
-// size - 1); raises 9 for a non-empty field past the last column, placed at that
-// line and the field's column.
-void countDataRow(std::string_view row, std::span<std::uint64_t> filledCounts,
-                  std::uint64_t lineNumber = 0);
+// Adds one data row, line `lineNumber` of the file, split by `dialect`, to
+// `filledCounts` (indices 1 to size - 1); raises 9 for a non-empty field past the last
+// column, placed at that line and the field's column.
+void countDataRow(std::string_view row, const Dialect& dialect,
+                  std::span<std::uint64_t> filledCounts, std::uint64_t lineNumber = 0);
 
 }  // namespace darvelo

@@ -18,14 +18,15 @@ RowEnds rowEndsOf(const InputFile& input) {
 // `ends` ends; return the bytes they take, 0 when its first row is not clean or not
 // complete in it.
 std::size_t countRowsIn(std::span<const unsigned char> bytes, std::uint64_t offset, RowEnds ends,
-                        std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
-                        RowTally& tally) {
+                        const Dialect& dialect, std::uint64_t sliceEnd,
+                        std::span<std::uint64_t> counts, RowTally& tally) {
   if (bytes.empty()) return 0;
   const unsigned char* const begin = bytes.data();
   // The byte after a row's CR must be in view to see whether an LF belongs to it.
   const unsigned char* const usableEnd =
       begin + std::min<std::uint64_t>(sliceEnd - offset, bytes.size() - 1);
-  const CleanRows counted = countCleanRows(begin, usableEnd, ends, tally.nextLine(), counts);
+  const CleanRows counted =
+      countCleanRows(begin, usableEnd, ends, dialect, tally.nextLine(), counts);
   tally.rows += counted.rows;
   return static_cast<std::size_t>(counted.next - begin);
 }
@@ -33,19 +34,20 @@ std::size_t countRowsIn(std::span<const unsigned char> bytes, std::uint64_t offs
 // Most files of the LF rules hold no CR at all: their rows go the fastest way, and
 // a stretch with a CR in its first row the general one.
 std::size_t countCleanRowsIn(std::span<const unsigned char> bytes, std::uint64_t offset,
-                             RowEnds ends, std::uint64_t sliceEnd,
+                             RowEnds ends, const Dialect& dialect, std::uint64_t sliceEnd,
                              std::span<std::uint64_t> counts, RowTally& tally) {
   if (ends == RowEnds::crOrLf) {
-    const std::size_t taken = countRowsIn(bytes, offset, RowEnds::lf, sliceEnd, counts, tally);
+    const std::size_t taken =
+        countRowsIn(bytes, offset, RowEnds::lf, dialect, sliceEnd, counts, tally);
     if (taken > 0) return taken;
   }
-  return countRowsIn(bytes, offset, ends, sliceEnd, counts, tally);
+  return countRowsIn(bytes, offset, ends, dialect, sliceEnd, counts, tally);
 }
 
-bool countCleanWindowRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
-                          RowTally& tally) {
+bool countCleanWindowRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
+                          std::span<std::uint64_t> counts, RowTally& tally) {
   const std::size_t taken = countCleanRowsIn(input.window(), input.nextOffset(), rowEndsOf(input),
-                                             sliceEnd, counts, tally);
+                                             dialect, sliceEnd, counts, tally);
   input.consume(taken);
   return taken > 0;
 }
@@ -54,11 +56,11 @@ bool countCleanWindowRows(InputFile& input, std::uint64_t sliceEnd, std::span<st
 // are tried again, so that a stretch of such rows costs no window per row.
 constexpr std::uint64_t bufferedStretch = std::uint64_t{1} << 20;
 
-bool countMappedRows(MappedWindows& windows, InputFile& input, std::uint64_t sliceEnd,
-                     std::span<std::uint64_t> counts, RowTally& tally) {
+bool countMappedRows(MappedWindows& windows, InputFile& input, const Dialect& dialect,
+                     std::uint64_t sliceEnd, std::span<std::uint64_t> counts, RowTally& tally) {
   const std::uint64_t offset = input.nextOffset();
   const std::size_t taken = countCleanRowsIn(windows.view(offset), offset, rowEndsOf(input),
-                                             sliceEnd, counts, tally);
+                                             dialect, sliceEnd, counts, tally);
   if (taken == 0) {
     windows.leaveTo(offset + bufferedStretch);
     return false;
@@ -79,21 +81,23 @@ bool firstRowIsIrregular(const InputFile& input) {
 
 }  // namespace
 
-bool countRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
-               RowTally& tally, const BlockHook& beforeBlock, MappedWindows* windows) {
+bool countRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
+               std::span<std::uint64_t> counts, RowTally& tally, const BlockHook& beforeBlock,
+               MappedWindows* windows) {
   const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
   std::string row;
   while (input.nextOffset() < sliceEnd && (mappedAhead(windows, input) || !input.atEndOfFile())) {
     if (!beforeBlock(input.nextOffset())) return false;
-    if (mappedAhead(windows, input) && countMappedRows(*windows, input, sliceEnd, counts, tally)) {
+    if (mappedAhead(windows, input) &&
+        countMappedRows(*windows, input, dialect, sliceEnd, counts, tally)) {
       continue;
     }
     // Also fills the buffer when the windows gave nothing.
     if (input.atEndOfFile()) break;
-    if (countCleanWindowRows(input, sliceEnd, counts, tally)) continue;
+    if (countCleanWindowRows(input, dialect, sliceEnd, counts, tally)) continue;
     if (!firstRowIsIrregular(input) && input.extendWindow()) continue;
     input.readLine(row, tally.nextLine());
-    countDataRow(row, columns, tally.nextLine());
+    countDataRow(row, dialect, columns, tally.nextLine());
     ++tally.rows;
   }
   return true;

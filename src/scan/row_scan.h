@@ -9,6 +9,7 @@
 #include <functional>
 #include <span>
 
+#include "rules/dialect.h"
 #include "rules/input_file.h"
 #include "scan/mapped_windows.h"
 
@@ -26,13 +27,14 @@ struct RowTally {
 };
 
 // Counts the rows that start before `sliceEnd`, from the input's next byte (the
-// start of a row) to the end of the data, into `counts` and `tally`. `counts` holds
-// the columns 1 to headerCount and one more entry, zero, that takes values past the
-// last column. Raises what readLine and countDataRow raise, for the first failing row
-// in file order, placed by `tally`. Return false when `beforeBlock` stopped the scan.
-// With `windows` over the input's file, clean rows are read from them where they
-// cover the file, and the rest through the input.
-bool countRows(InputFile& input, std::uint64_t sliceEnd, std::span<std::uint64_t> counts,
-               RowTally& tally, const BlockHook& beforeBlock, MappedWindows* windows = nullptr);
+// start of a row) to the end of the data, split by `dialect`, into `counts` and
+// `tally`. `counts` holds the columns 1 to headerCount and one more entry, zero, that
+// takes values past the last column. Raises what readLine and countDataRow raise, for
+// the first failing row in file order, placed by `tally`. Return false when
+// `beforeBlock` stopped the scan. With `windows` over the input's file, clean rows are
+// read from them where they cover the file, and the rest through the input.
+bool countRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
+               std::span<std::uint64_t> counts, RowTally& tally, const BlockHook& beforeBlock,
+               MappedWindows* windows = nullptr);
 
 }  // namespace darvelo
