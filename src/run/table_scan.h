@@ -24,10 +24,10 @@ void skipLinesBeforeHeader(InputFile& input, const Dialect& dialect);
 void storeHeaderNames(ChannelTable& channels, LineRules rules, const Dialect& dialect,
                       ColumnTables& tables);
 // Counts the remaining lines of the input channel as data rows split by `dialect`, and
-// their number, then closes it; the rows after the first are read from `clonedSource` when it is
-// present and stays unchanged. Raises 62 when no data row follows the header line, 9
-// for a value past the last column and 5 for an over-long line, placed at the first
-// such row, and the line reader's other codes.
+// their number, then closes it; the rows after the first are read from `clonedSource`
+// when it is present and stays unchanged. Raises 62 when no data row follows the
+// header line, 9 for a value past the last column and 5 for an over-long line, placed
+// at the first such row, and the line reader's other codes.
 void countFilledFields(ChannelTable& channels, const Dialect& dialect, ColumnTables& tables,
                        const ClonedSource& clonedSource);
 
