@@ -198,6 +198,32 @@ def clone_rows(a, darvelo, main_table, expect, table):
         image.unlink(missing_ok=True)
 
 
+def page_rows(a, darvelo, folder, prepare, table):
+    """--html on the widest header: what writing the page adds to the run (the runs with
+    and without it taken in turns), and how long headless Chromium takes to open the
+    page (the tests' DevTools driver)."""
+    plain, paged = [], []
+    for _ in range(a.runs):
+        plain.append(timed([str(darvelo)], folder, 1, prepare=prepare)[0])
+        paged.append(timed([str(darvelo), "--html=page.html"], folder, 1, prepare=prepare)[0])
+    page = folder / "page.html"
+    added = statistics.median(paged) - statistics.median(plain)
+    table.row("4 --html page of 16,383 names (%s bytes): added"
+              % format(page.stat().st_size, ","), "%.3f s" % added, "< 0.5 s", None, added < 0.5)
+    sys.path.insert(0, str(a.top / "tests" / "e2e"))
+    import browser
+    if browser.MISSING:
+        table.row("  the page opened in headless Chromium", "not measured", "< 3 s", None, None)
+        return
+    chromium = browser.Browser()
+    try:
+        seconds = statistics.median(chromium.open(page).seconds for _ in range(a.runs))
+    finally:
+        chromium.close()
+    table.row("  the page opened in headless Chromium", "%.2f s" % seconds, "< 3 s", None,
+              seconds < 3)
+
+
 def peak_rss_mb(command, folder):
     done = subprocess.run(["/usr/bin/time", "-v", *command], cwd=folder, stdout=subprocess.DEVNULL,
                           stderr=subprocess.PIPE, text=True)
@@ -371,6 +397,8 @@ def main():
             goal, met = ("< 1 s wall", wall < 1) if cols == 16383 else ("", None)
             table.row("4 whole run, %s, %s findings" % (names, format(findings, ",")),
                       "%.3f s, %.3f s CPU" % (wall, cpu), goal, None, met and ok)
+            if cols == 16383:
+                page_rows(a, darvelo, folder, remove_outputs, table)
 
         # Each scanning thread has its read buffer: the all-core peak follows the
         # number of slices a table gets, the one-core peak shows the rest of the run.

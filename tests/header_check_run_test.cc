@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "run/work_files.h"
 #include "test_support.h"
@@ -33,13 +34,21 @@ int runHere(const Dialect& dialect) {
   return status;
 }
 
-// The console and the three output files, the clock stamps masked.
+// The console and the three output files, the lines of the clock stamps masked.
 std::string outputs() {
   std::string all = test::readFile("console.txt");
   for (const std::string_view name : {reportName, statisticsName, listName}) {
     all += test::readFile(std::string(name));
   }
-  return std::regex_replace(all, std::regex("(Beginn|Ende): [-0-9: ]+"), "$1: stamp");
+  std::string masked;
+  for (std::size_t start = 0; start < all.size();) {
+    const std::size_t end = std::min(all.find('\n', start), all.size() - 1) + 1;
+    const std::string_view line = std::string_view(all).substr(start, end - start);
+    const bool stamp = line.starts_with("Beginn: ") || line.starts_with("Ende: ");
+    masked += stamp ? "stamp\n" : line;
+    start = end;
+  }
+  return masked;
 }
 
 // `table` with `separator` and ";" swapped.

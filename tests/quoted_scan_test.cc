@@ -125,8 +125,9 @@ class QuotedTableMaker {
       case 5: return "\"a\nb\"";
       case 6: return "a\rb";
       case 7: return "a\nb";
-      case 8: return "\"" + std::string(16000 + random_() % 2000, 'x') + lineEnd_ +
-                     std::string(16000 + random_() % 2000, 'y') + "\"";
+      case 8:
+        return "\"" + std::string(16000 + random_() % 2000, 'x') + lineEnd_ +
+               std::string(16000 + random_() % 2000, 'y') + "\"";
       case 9: return random_() % 8 == 0 ? "\"open" : "\"\"x";
       case 10: return random_() % 8 == 0 ? "\x1A" : "\"\"\"";
       case 11: return "\"\" ";
@@ -209,8 +210,8 @@ TEST_F(QuotedScanTest, EveryClassifierCountsAlike) {
          {ByteClassifier::fastest, ByteClassifier::baseline, ByteClassifier::plain}) {
       counts.emplace_back(7, 0);
       const int code = test::codeRaisedBy([&] {
-        results.push_back(
-            countRegularRecords(from, from + table.size(), ends, ';', 1, counts.back(), classifier));
+        results.push_back(countRegularRecords(from, from + table.size(), ends, ';', 1,
+                                              counts.back(), classifier));
       });
       results.resize(counts.size(), RegularRecords{nullptr, 0, 0, code != nothingRaised});
     }

@@ -416,8 +416,9 @@ TEST_F(RowScanTest, TheTableScanSplitsByTheDialect) {
     ColumnTables tables = createTables(headerCountOf(std::string(workInputName), dialect));
     const std::uint64_t firstDataLine = storeHeaderNames(channels, rules, dialect, tables);
     EXPECT_EQ(tables.headerNames, (std::vector<std::string>{"", "a;b", "\"c|d\"", "e"}));
-    EXPECT_EQ(test::failureRaisedBy(
-                  [&] { countFilledFields(channels, dialect, tables, ClonedSource{}, firstDataLine); }),
+    EXPECT_EQ(test::failureRaisedBy([&] {
+                countFilledFields(channels, dialect, tables, ClonedSource{}, firstDataLine);
+              }),
               c.failure);
     if (c.failure.code == nothingRaised) {
       EXPECT_EQ(tables.filledCounts,
@@ -440,7 +441,9 @@ TEST_F(RowScanTest, TheQuotedTableScanCountsRecords) {
     ScanOutcome outcome;             // its counts from column 1
   } cases[] = {
       {"\"Name\r\nVorname\";Ort\r\n\"a;b\";\r\n;\"c\r\nd\"\r\nx;y\r\n",
-       quotes, {"Name\nVorname", "Ort"}, {{}, {2, 2}, 3}},
+       quotes,
+       {"Name\nVorname", "Ort"},
+       {{}, {2, 2}, 3}},
       {"\"a\r\nb\";c\nx;\"y\r\n\"\n\"\";\" \"\n", quotes, {"a\nb", "c"}, {{}, {1, 1}, 2}},
       {"a;b\r\n1;\"2\r\n3\";4\r\n", quotes, {"a", "b"}, {{9, {2, 3}}, {}, 0}},
       {"a\r\n\"1\r\n2\"\r\n3;4\r\n", quotes, {"a"}, {{9, {4, 2}}, {}, 0}},
@@ -448,10 +451,14 @@ TEST_F(RowScanTest, TheQuotedTableScanCountsRecords) {
       {"a\r\n1;2;\"" + half + "\r\n" + half + "\"\r\n", quotes, {"a"}, {{5, {2, 3}}, {}, 0}},
       {"\"a\r\nb\"\r\n", quotes, {"a\nb"}, {{62, {}}, {}, 0}},
       {"\"a\r\n", quotes, {}, {{62, {1, 1}}, {}, 0}},
-      {"Titel \"1\r\n\"h;1\";h2\r\n\"v\r\n\";\r\nx;y;z\r\n", {.quotes = true, .skip = 1},
-       {"h;1", "h2"}, {{9, {5, 3}}, {}, 0}},
-      {"\"a,1\",b;c\r\n\"x,\"\"y\"\"\",\r\n,\"p\r\nq\"\r\n1;2,3\r\n", {',', true},
-       {"a,1", "b;c"}, {{}, {2, 2}, 3}},
+      {"Titel \"1\r\n\"h;1\";h2\r\n\"v\r\n\";\r\nx;y;z\r\n",
+       {.quotes = true, .skip = 1},
+       {"h;1", "h2"},
+       {{9, {5, 3}}, {}, 0}},
+      {"\"a,1\",b;c\r\n\"x,\"\"y\"\"\",\r\n,\"p\r\nq\"\r\n1;2,3\r\n",
+       {',', true},
+       {"a,1", "b;c"},
+       {{}, {2, 2}, 3}},
       {"\"a\",b\r\n1,2,\"3\r\n\"\r\n", {',', true}, {"a", "b"}, {{9, {2, 3}}, {}, 0}},
   };
   for (const auto& c : cases) {

@@ -18,6 +18,7 @@ needs_packages() {
       time) [ -x /usr/bin/time ] || missing+=(time) ;;
       jsonschema) python3 -c 'import jsonschema' 2>/dev/null || missing+=(python3-jsonschema) ;;
       xfs) command -v mkfs.xfs >/dev/null || missing+=(xfsprogs) ;;
+      browser) command -v chromium >/dev/null || missing+=(chromium) ;;
       peers) for tool in hyperfine mawk gawk sqlite3; do command -v $tool >/dev/null || missing+=($tool); done
              command -v mlr >/dev/null || missing+=(miller) ;;
       package) command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)

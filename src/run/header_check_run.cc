@@ -9,6 +9,7 @@
 #include "rules/text_rules.h"
 #include "run/alphabetical_list.h"
 #include "run/failure_stop.h"
+#include "run/html_report.h"
 #include "run/name_comparison.h"
 #include "run/program_information.h"
 #include "run/staging_copy.h"
@@ -20,6 +21,7 @@ namespace darvelo {
 HeaderCheckRun::HeaderCheckRun(const RunOptions& options)
     : options_(options),
       jsonDocument_(options.json),
+      recorded_(options.json || options.htmlFile),
       console_(jsonDocument_ ? ConsoleOutput::hidden : ConsoleOutput::shown),
       writer_(console_, channels_) {}
 
@@ -45,6 +47,9 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
     stop.guard([&] { channels_.closeChannel(channel); });
   }
   suggestReadingOption(stop);
+  // A break ends the run without a page: there is nothing the page could stand for.
+  const FailureDescription* failure = stop.firstFailure();
+  if (pageFile_ && !(failure && failure->isBreak)) stop.guard([&] { writePage(failure); });
   const int status = stop.finish();
   if (jsonDocument_) writeDocument(status, stop.firstFailure());
   return status;
@@ -57,6 +62,10 @@ void HeaderCheckRun::runSteps() {
   if (commandTail_.size() > maxTextLength) throw RunTimeError(ErrorCode::invalidFunctionCall);
   enterStep(RunStep::folderLock);
   folderLock_.take();
+  if (options_.htmlFile) {
+    enterStep(RunStep::outputFile, *options_.htmlFile);
+    pageFile_.emplace(*options_.htmlFile);
+  }
   if (!sourceArgument_.empty()) stageSource();
   const int headerCount = countHeaderFields();
   record_.headerCount = headerCount;
@@ -73,13 +82,13 @@ void HeaderCheckRun::runSteps() {
   const std::uint64_t firstDataLine =
       storeHeaderNames(channels_, lineRules_, options_.dialect, tables_);
   countFilledFields(channels_, options_.dialect, tables_, clonedSource_, firstDataLine);
-  if (jsonDocument_) record_.columns = tables_;
+  if (recorded_) record_.columns = tables_;
   enterStep(RunStep::statistics);
   writeStatistics(writer_, channels_, tables_);
   compareNames();
   enterStep(RunStep::list);
   sortHeaderNames(tables_.headerNames);
-  if (jsonDocument_) {
+  if (recorded_) {
     record_.alphabetical.emplace(tables_.headerNames.begin() + 1, tables_.headerNames.end());
   }
   writeAlphabeticalList(writer_, tables_.headerNames);
@@ -100,7 +109,7 @@ void HeaderCheckRun::openOutput(int channel, std::string_view name) {
 
 void HeaderCheckRun::compareNames() {
   enterStep(RunStep::comparison);
-  if (!jsonDocument_) {
+  if (!recorded_) {
     findingCount_ = writeNameComparison(writer_, tables_.headerNames);
     return;
   }
@@ -111,6 +120,13 @@ void HeaderCheckRun::compareNames() {
 
 void HeaderCheckRun::writeDocument(int status, const FailureDescription* failure) {
   writeJsonDocument(record_, status, failure, writeStandardOutput);
+}
+
+void HeaderCheckRun::writePage(const FailureDescription* failure) {
+  enterStep(RunStep::outputFile, *options_.htmlFile);
+  const int status = failure ? failure->code : 0;
+  pageFile_->write(
+      [&](const DocumentSink& out) { writeHtmlReport(record_, options_, status, failure, out); });
 }
 
 std::optional<DialectHint> HeaderCheckRun::readingOptionHint(FailureStop& stop) const {
@@ -175,11 +191,12 @@ int HeaderCheckRun::countHeaderFields() {
   return headerCount;
 }
 
-void HeaderCheckRun::writeStamps(int channel, std::string_view label) {
+std::string HeaderCheckRun::writeStamps(int channel, std::string_view label) {
   const platform::LocalTime date = platform::localTime();
   const platform::LocalTime time = platform::localTime();
-  writer_.writeText(channel, std::string(label) + dateStamp(date) + " " + timeStamp(time),
-                    ItemEnding::endLine);
+  std::string stamps = dateStamp(date) + " " + timeStamp(time);
+  writer_.writeText(channel, std::string(label) + stamps, ItemEnding::endLine);
+  return stamps;
 }
 
 void HeaderCheckRun::writeHeadingLines(int headerCount) {
@@ -189,7 +206,7 @@ void HeaderCheckRun::writeHeadingLines(int headerCount) {
   writer_.writeText(statisticsChannel, "Statistik der Datei " + sourceArgument_,
                     ItemEnding::endLine);
   writer_.writeText(statisticsChannel, "", ItemEnding::endLine);
-  writeStamps(reportChannel, "Beginn: ");
+  record_.started = writeStamps(reportChannel, "Beginn: ");
   writer_.writeText(reportChannel, "", ItemEnding::endLine);
   writer_.writeText(reportChannel,
                     "Anzahl der beschrifteten Tabellenkoepfe:", ItemEnding::stayOnLine);
@@ -201,7 +218,7 @@ void HeaderCheckRun::writeHeadingLines(int headerCount) {
 
 void HeaderCheckRun::writeClosingLines() {
   writer_.writeText(reportChannel, "", ItemEnding::endLine);
-  writeStamps(reportChannel, "Ende: ");
+  record_.ended = writeStamps(reportChannel, "Ende: ");
   writer_.writeNumber(consoleTarget, static_cast<double>(findingCount_), ItemEnding::stayOnLine);
   writer_.writeText(consoleTarget, "Analog(s).", ItemEnding::endLine);
 }

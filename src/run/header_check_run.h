@@ -2,10 +2,13 @@
 // with their heading and closing lines, the table scan, the name comparison, the
 // alphabetical list and the summary, then the closing of every file. With the JSON
 // document as its output, the console is hidden and standard output gets the
-// document alone.
+// document alone. With a page to write, the page's file is checked before the first
+// output is written, and the page is written after the files are closed, but not after
+// a break.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "rules/channel_table.h"
@@ -18,6 +21,7 @@
 #include "run/failure_stop.h"
 #include "run/folder_lock.h"
 #include "run/json_document.h"
+#include "run/page_file.h"
 #include "run/staging_copy.h"
 #include "run/work_files.h"
 
@@ -41,11 +45,13 @@ class HeaderCheckRun {
   int countHeaderFields();
   void writeHeadingLines(int headerCount);
   void writeClosingLines();
-  void writeStamps(int channel, std::string_view label);
+  // Return the stamps written after the label.
+  std::string writeStamps(int channel, std::string_view label);
   void enterStep(RunStep step, std::string_view fileName = {});
   void openOutput(int channel, std::string_view name);
   void compareNames();
   void writeDocument(int status, const FailureDescription* failure);
+  void writePage(const FailureDescription* failure);
   // Tells the reading option that may read a table this run read wrongly.
   void suggestReadingOption(FailureStop& stop);
   std::optional<DialectHint> readingOptionHint(FailureStop& stop) const;
@@ -53,6 +59,7 @@ class HeaderCheckRun {
 
   RunOptions options_;
   bool jsonDocument_;
+  bool recorded_;  // the record is kept for the document or the page
   FolderLock folderLock_;
   Console console_;
   ChannelTable channels_;
@@ -65,6 +72,7 @@ class HeaderCheckRun {
   std::uint64_t findingCount_ = 0;
   RunContext context_;
   RunRecord record_;
+  std::optional<PageFile> pageFile_;  // once checked
 };
 
 }  // namespace darvelo

@@ -1,51 +1,9 @@
 #include "run/json_document.h"
 
-#include <charconv>
-
 #include "rules/json_text.h"
 
 namespace darvelo {
 namespace {
-
-constexpr std::size_t pieceSize = std::size_t{1} << 16;
-
-// The document's text, handed on whenever a piece is full.
-class DocumentText {
- public:
-  explicit DocumentText(const DocumentSink& out) : out_(out) { text_.reserve(2 * pieceSize); }
-
-  DocumentText& operator<<(std::string_view raw) {
-    text_ += raw;
-    return handOnWhenFull();
-  }
-  DocumentText& operator<<(std::uint64_t number) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
-  }
-  DocumentText& string(std::string_view bytes) {
-    appendJsonString(text_, bytes);
-    return handOnWhenFull();
-  }
-  // A name of the table, read by its code page.
-  DocumentText& name(std::string_view bytes, CodePage page) {
-    appendJsonString(text_, bytes, page);
-    return handOnWhenFull();
-  }
-  void flush() {
-    out_(text_);
-    text_.clear();
-  }
-
- private:
-  DocumentText& handOnWhenFull() {
-    if (text_.size() >= pieceSize) flush();
-    return *this;
-  }
-
-  const DocumentSink& out_;
-  std::string text_;
-};
 
 std::string_view boolean(bool value) { return value ? "true" : "false"; }
 
@@ -121,7 +79,7 @@ void writeFindings(DocumentText& doc, const std::vector<NameFinding>& findings,
 
 void writeJsonDocument(const RunRecord& record, int status, const FailureDescription* failure,
                        const DocumentSink& out) {
-  DocumentText doc(out);
+  DocumentText doc(out, appendJsonString, appendJsonString);
   doc << "{\n  \"file\": ";
   doc.string(record.file) << ",\n  \"status\": " << static_cast<std::uint64_t>(status);
   doc << ",\n  \"error\": ";

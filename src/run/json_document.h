@@ -2,7 +2,6 @@
 // ended by one LF, made at the end of the run from what the run had finished.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 
 #include "rules/code_pages.h"
 #include "rules/dialect.h"
+#include "rules/document_text.h"
 #include "rules/input_file.h"
 #include "run/column_tables.h"
 #include "run/dialect_hint.h"
@@ -22,6 +22,8 @@ namespace darvelo {
 // document) until its step has given it.
 struct RunRecord {
   std::string file;                                      // sourceArgument
+  std::optional<std::string> started;                    // the report's Beginn stamps
+  std::optional<std::string> ended;                      // the report's Ende stamps
   Dialect dialect;                                       // as the options set it
   std::optional<DialectHint> hint;                       // the reading option suggested
   std::optional<int> headerCount;                        // after the first pass
@@ -31,8 +33,6 @@ struct RunRecord {
   std::optional<std::vector<NameFinding>> findings;      // those written so far
   std::optional<std::vector<std::string>> alphabetical;  // after the sort
 };
-
-using DocumentSink = std::function<void(std::string_view)>;
 
 // Hands the document of a run that ended with exit status `status` to `out`, in
 // pieces of a bounded size; `failure` is the first failure or break, nullptr after a

@@ -8,6 +8,7 @@
 #include "rules/command_tail.h"
 #include "rules/option_words.h"
 #include "run/header_check_run.h"
+#include "run/page_file.h"
 
 int main(int argc, char** argv) {
   darvelo::platform::ignoreBrokenPipe();
@@ -17,7 +18,9 @@ int main(int argc, char** argv) {
   for (const std::string& word : arguments) words.push_back(word.c_str());
   std::string tail = darvelo::commandTail(static_cast<int>(words.size()), words.data());
   darvelo::RunOptions options;
-  if (const std::optional<std::string> error = darvelo::takeOptionWords(tail, options)) {
+  std::optional<std::string> error = darvelo::takeOptionWords(tail, options);
+  if (!error && options.htmlFile) error = darvelo::pageFileUsageError(*options.htmlFile);
+  if (error) {
     // A usage error touches nothing: no screen clear, no file, no prompt.
     const std::string line = *error + "\r\n";
     darvelo::platform::writeConsole(darvelo::platform::Stream::error, line.data(), line.size());

@@ -8,6 +8,7 @@
 #include "rules/file_faults.h"
 #include "rules/file_names.h"
 #include "rules/run_time_error.h"
+#include "rules/temporary_file.h"
 
 namespace darvelo {
 namespace {
@@ -18,19 +19,8 @@ class TemporaryCopy {
   ~TemporaryCopy() {
     if (source != platform::invalidHandle) platform::closeFile(source);
     if (target != platform::invalidHandle) platform::closeFile(target);
-    if (!name.empty()) platform::removeFile(name);
   }
-  void create() {
-    for (unsigned attempt = 0;; ++attempt) {
-      std::string candidate = platform::temporaryName(attempt);
-      const platform::Fault fault = platform::createExclusive(candidate, target);
-      if (fault == platform::Fault::none) {
-        name = std::move(candidate);
-        return;
-      }
-      if (fault != platform::Fault::exists || attempt == 100) throw RunTimeError(createCode(fault));
-    }
-  }
+  void create() { target = file.create(""); }
   void closeBoth() {
     closeOne(source);
     closeOne(target);
@@ -42,7 +32,7 @@ class TemporaryCopy {
 
   platform::FileHandle source = platform::invalidHandle;
   platform::FileHandle target = platform::invalidHandle;
-  std::string name;
+  TemporaryFile file;  // removed, unless committed, once the handles above are closed
 
  private:
   static void closeOne(platform::FileHandle& handle) {
@@ -100,10 +90,7 @@ ClonedSource stageWorkInput(std::string_view source, std::string_view workInputN
   checkForBreak();
   ClonedSource clonedSource = cloned ? copy.keepSource(version) : ClonedSource{};
   copy.closeBoth();
-  const platform::Fault renameFault = to.exists ? platform::replaceFile(copy.name, to.path)
-                                                : platform::renameFile(copy.name, to.path);
-  if (renameFault != platform::Fault::none) throw RunTimeError(transferCode(renameFault));
-  copy.name.clear();
+  copy.file.commit(to.path, to.exists);
   return clonedSource;
 }
 

@@ -109,9 +109,9 @@ void countFilledFields(ChannelTable& channels, const Dialect& dialect, ColumnTab
   // The first data row is read unconditionally: a header alone raises 62.
   const std::uint64_t nextLine = countFirstDataRow(input, dialect, firstDataLine, tables);
   tables.dataRowCount = 1;
-  const bool fromSource = clonedSource.present() && input.morePending() &&
-                          countFromClonedSource(clonedSource, input, dialect, dataSize, nextLine,
-                                                tables, progress);
+  const bool fromSource =
+      clonedSource.present() && input.morePending() &&
+      countFromClonedSource(clonedSource, input, dialect, dataSize, nextLine, tables, progress);
   if (!fromSource) {
     tables.dataRowCount +=
         countRemainingRows(input, dialect, dataSize, nextLine, tables.filledCounts, progress);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "rules/break_request.h"
-#include "rules/file_faults.h"
 #include "rules/field_splitter.h"
+#include "rules/file_faults.h"
 #include "rules/line_rules.h"
 #include "rules/run_time_error.h"
 #include "scan/row_block_scan.h"
@@ -73,17 +73,17 @@ std::vector<bool> quoteParities(platform::FileHandle handle, std::span<const std
   platform::runThreads(
       std::min<unsigned>(threads, static_cast<unsigned>(targets.size())),
       [&](unsigned) {
-        const AlignedBlock block(
-            static_cast<unsigned char*>(platform::allocateAligned(splitSearchSize, searchAlignment)),
-            platform::freeAligned);
+        const AlignedBlock block(static_cast<unsigned char*>(
+                                     platform::allocateAligned(splitSearchSize, searchAlignment)),
+                                 platform::freeAligned);
         if (!block) failed = true;
         for (std::size_t i = next++; i < targets.size() && !failed; i = next++) {
           const std::uint64_t end = i + 1 < targets.size() ? targets[i + 1] : dataSize;
           std::size_t quotes = 0;
           for (std::uint64_t at = targets[i]; at < end;) {
             std::size_t got = 0;
-            const std::size_t wanted = static_cast<std::size_t>(
-                std::min<std::uint64_t>(splitSearchSize, end - at));
+            const std::size_t wanted =
+                static_cast<std::size_t>(std::min<std::uint64_t>(splitSearchSize, end - at));
             if (platform::readBlockAt(handle, block.get(), wanted, at, got) !=
                     platform::Fault::none ||
                 got == 0) {
@@ -150,10 +150,10 @@ void countSlice(const InputFile& input, const Dialect& dialect, SliceReader& rea
     slice.bytesDone.store(next - slice.begin, std::memory_order_relaxed);
     return keepGoing();
   };
-  slice.finished = dialect.quotes ? countQuotedRows(*reader, dialect, slice.end, slice.counts,
-                                                    slice.tally, hook, QuotedRecords::regularOnly)
-                                  : countRows(*reader, dialect, slice.end, slice.counts,
-                                              slice.tally, hook);
+  slice.finished = dialect.quotes
+                       ? countQuotedRows(*reader, dialect, slice.end, slice.counts, slice.tally,
+                                         hook, QuotedRecords::regularOnly)
+                       : countRows(*reader, dialect, slice.end, slice.counts, slice.tally, hook);
   slice.dataEnded = !reader->morePending();
 }
 

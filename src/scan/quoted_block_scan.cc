@@ -27,20 +27,20 @@ std::uint64_t bitsBelow(unsigned at) {
 
 // What carries from one block into the next.
 struct Carry {
-  bool inside = false;     // the last byte is inside a quoted value (or opens one)
-  bool opensNext = true;   // a quote mark after the last byte may open a value
-  bool cut = true;         // the last byte ends a field
-  bool cr = false;         // the last byte is a CR
+  bool inside = false;       // the last byte is inside a quoted value (or opens one)
+  bool opensNext = true;     // a quote mark after the last byte may open a value
+  bool cut = true;           // the last byte ends a field
+  bool cr = false;           // the last byte is a CR
   bool stopsPassed = false;  // the emptiness sum's carry
 };
 
 // The classes of one block, bit i for byte i.
 struct QuotedBlock {
-  std::uint64_t cuts;          // separators and line ends outside quoted values
-  std::uint64_t recordEnds;    // the line ends among them
-  std::uint64_t filledEnds;    // the cuts that end a field holding a value
-  std::uint64_t valueEnds;     // line ends inside quoted values
-  std::uint64_t irregular;     // bytes only the exact reader may take
+  std::uint64_t cuts;        // separators and line ends outside quoted values
+  std::uint64_t recordEnds;  // the line ends among them
+  std::uint64_t filledEnds;  // the cuts that end a field holding a value
+  std::uint64_t valueEnds;   // line ends inside quoted values
+  std::uint64_t irregular;   // bytes only the exact reader may take
 };
 
 template <typename Bytes, RowEnds ends>
@@ -67,19 +67,18 @@ QuotedBlock classifyQuoted(const unsigned char* block, unsigned char separator, 
   const std::uint64_t cuts = (separators | lineEnds) & ~inside;
   const std::uint64_t opening = quotes & inside, closing = quotes & ~inside;
   const std::uint64_t mayPrecedeOpening = separators | crs | lfs | quotes;
-  const bool afterMayFollowClosing = after == separator || after == quoteMark ||
-                                     after == (ends == RowEnds::cr ? crByte : lfByte);
+  const bool afterMayFollowClosing =
+      after == separator || after == quoteMark || after == (ends == RowEnds::cr ? crByte : lfByte);
   const std::uint64_t mayFollowClosing =
       (separators | lineEnds | quotes) >> 1 | std::uint64_t{afterMayFollowClosing} << 63;
   irregular |= opening & ~(mayPrecedeOpening << 1 | std::uint64_t{carry.opensNext});
   irregular |= closing & ~mayFollowClosing;
   // A field holds a value when a byte of it is no blank, no quote mark and no LF of a
   // line end, or when it holds a doubled quote mark.
-  const std::uint64_t doubled =
-      closing & (quotes >> 1 | std::uint64_t{after == quoteMark} << 63);
+  const std::uint64_t doubled = closing & (quotes >> 1 | std::uint64_t{after == quoteMark} << 63);
   const std::uint64_t noStops =
-      (Bytes::equalTo(block, static_cast<unsigned char>(blank)) | quotes | lineEndLfs) &
-      ~doubled & ~cuts;
+      (Bytes::equalTo(block, static_cast<unsigned char>(blank)) | quotes | lineEndLfs) & ~doubled &
+      ~cuts;
   const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{carry.cut};
   std::uint64_t reached = 0;
   const bool carryOut = __builtin_add_overflow(noStops, cutStarts, &reached);
@@ -157,7 +156,8 @@ RegularRecords countRegularWith(const unsigned char* from, const unsigned char* 
     const QuotedBlock classes = classifyQuoted<Bytes, ends>(block, separator, carry);
     const auto left = static_cast<unsigned>(std::min<std::ptrdiff_t>(to - block, 64));
     const std::uint64_t irregular = classes.irregular & bitsBelow(left);
-    const unsigned usable = irregular != 0 ? static_cast<unsigned>(__builtin_ctzll(irregular)) : left;
+    const unsigned usable =
+        irregular != 0 ? static_cast<unsigned>(__builtin_ctzll(irregular)) : left;
     std::uint64_t counted = 0;  // the bits of the bytes up to the last cut taken
     for (std::uint64_t cuts = classes.cuts & bitsBelow(usable); cuts != 0; cuts &= cuts - 1) {
       const auto at = static_cast<unsigned>(__builtin_ctzll(cuts));
@@ -206,8 +206,8 @@ RegularRecords countRegularBy(const unsigned char* from, const unsigned char* to
 
 }  // namespace
 
-RegularRecords countRegularRecords(const unsigned char* from, const unsigned char* to,
-                                   RowEnds ends, unsigned char separator, std::uint64_t firstLine,
+RegularRecords countRegularRecords(const unsigned char* from, const unsigned char* to, RowEnds ends,
+                                   unsigned char separator, std::uint64_t firstLine,
                                    std::span<std::uint64_t> counts, ByteClassifier classifier) {
   if (ends == RowEnds::cr) {
     return countRegularBy<RowEnds::cr>(from, to, separator, firstLine, counts, classifier);

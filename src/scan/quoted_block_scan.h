@@ -14,7 +14,7 @@
 namespace darvelo {
 
 struct RegularRecords {
-  const unsigned char* next;    // the start of the record after the last one counted
+  const unsigned char* next;  // the start of the record after the last one counted
   std::uint64_t records;
   std::uint64_t linesInValues;  // the line ends inside their quoted values
   bool irregularNext;           // the next record is not for this path
@@ -29,8 +29,8 @@ struct RegularRecords {
 // first counted record with a value past the last column, placed at the line where
 // it starts and the field's number. REQUIRES: `from` starts a record; the byte
 // before it and the 64 bytes after `to` can be read.
-RegularRecords countRegularRecords(const unsigned char* from, const unsigned char* to,
-                                   RowEnds ends, unsigned char separator, std::uint64_t firstLine,
+RegularRecords countRegularRecords(const unsigned char* from, const unsigned char* to, RowEnds ends,
+                                   unsigned char separator, std::uint64_t firstLine,
                                    std::span<std::uint64_t> counts,
                                    ByteClassifier classifier = ByteClassifier::fastest);
 

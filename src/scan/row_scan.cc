@@ -91,10 +91,9 @@ RegularRecords countRegularWindowRecords(InputFile& input, std::uint64_t sliceEn
   const RowEnds ends = input.lineRules().lfEndsLines ? RowEnds::lf : RowEnds::cr;
   // The byte after a record's CR must be in view to see whether an LF belongs to it.
   const unsigned char* const usableEnd =
-      bytes.data() +
-      std::min<std::uint64_t>(sliceEnd - input.nextOffset(), bytes.size() - 1);
-  const RegularRecords counted = countRegularRecords(bytes.data(), usableEnd, ends, separator,
-                                                     tally.nextLine(), counts);
+      bytes.data() + std::min<std::uint64_t>(sliceEnd - input.nextOffset(), bytes.size() - 1);
+  const RegularRecords counted =
+      countRegularRecords(bytes.data(), usableEnd, ends, separator, tally.nextLine(), counts);
   tally.rows += counted.records;
   tally.linesInValues += counted.linesInValues;
   input.consume(static_cast<std::size_t>(counted.next - bytes.data()));
@@ -126,8 +125,8 @@ bool countRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
 }
 
 bool countQuotedRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
-                     std::span<std::uint64_t> counts, RowTally& tally,
-                     const BlockHook& beforeBlock, QuotedRecords which) {
+                     std::span<std::uint64_t> counts, RowTally& tally, const BlockHook& beforeBlock,
+                     QuotedRecords which) {
   const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
   QuotedRecordReader reader(dialect.separator);
   while (input.nextOffset() < sliceEnd && !input.atEndOfFile()) {

@@ -47,7 +47,7 @@ enum class QuotedRecords { all, regularOnly };
 // line where the record starts. With QuotedRecords::regularOnly, return false at the
 // first record that is not regular, before it.
 bool countQuotedRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
-                     std::span<std::uint64_t> counts, RowTally& tally,
-                     const BlockHook& beforeBlock, QuotedRecords which = QuotedRecords::all);
+                     std::span<std::uint64_t> counts, RowTally& tally, const BlockHook& beforeBlock,
+                     QuotedRecords which = QuotedRecords::all);
 
 }  // namespace darvelo

@@ -14,7 +14,7 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import BANNER, BINARY, FAULT_SHIM_MISSING, Scratch, fault_env
+from harness import BANNER, BINARY, FAULT_SHIM_MISSING, WRAPPER, Scratch, fault_env
 
 WAIT = 30  # seconds: the bound of every single wait for output or an exit
 
@@ -49,6 +49,20 @@ class LongScanCase(unittest.TestCase):
         if FAULT_SHIM_MISSING:
             self.skipTest(FAULT_SHIM_MISSING)
         self.folder = self.scratch.folder
+
+    def break_the_scan(self, *words):
+        """Run darvelo with `words` on the table, read at a held rate, and send it
+        SIGTERM once its scan is under way; return its exit status, standard output
+        and standard error."""
+        process = subprocess.Popen([*WRAPPER, BINARY, *words], cwd=self.folder,
+                                   env=fault_env(slow="DARVELO.INP:100000000"),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, preexec_fn=default_break_signals)
+        self.addCleanup(process.kill)
+        wait_for_reads(process.pid, 20_000_000)
+        process.send_signal(signal.SIGTERM)
+        out, err = process.communicate(timeout=WAIT)
+        return process.returncode, out, err
 
 
 def default_break_signals():

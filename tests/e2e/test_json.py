@@ -5,7 +5,6 @@ the run finished."""
 import json
 import operator
 import os
-import signal
 import subprocess
 import sys
 import unittest
@@ -16,8 +15,7 @@ import jsonschema
 import reference
 from harness import (BINARY, OUTPUT_NAMES, REAL_TABLES, WORK_INPUT, WRAPPER, E2ETestCase,
                      crlf_lines, mask, skip_under_wrapper)
-from terminal import (WAIT, LongScanCase, TerminalRun, default_break_signals, fault_env,
-                      wait_for_reads)
+from terminal import LongScanCase, TerminalRun, fault_env
 from test_run_road import KUNDEN
 from test_wide_header import MAX_COLUMNS, finding_pairs
 
@@ -489,15 +487,8 @@ class BreakDuringTheScan(LongScanCase):
     ROW_BLOCKS = 150  # about 300 MB, read at a held rate
 
     def test_sigterm_gives_130_and_a_break_a_script_tells_from_a_failure(self):
-        env = fault_env(slow="DARVELO.INP:100000000")
-        process = subprocess.Popen([*DARVELO, "--json"], cwd=self.folder, env=env,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, preexec_fn=default_break_signals)
-        self.addCleanup(process.kill)
-        wait_for_reads(process.pid, 20_000_000)
-        process.send_signal(signal.SIGTERM)
-        out, err = process.communicate(timeout=WAIT)
-        self.assertEqual((process.returncode, err), (130, b""))
+        status, out, err = self.break_the_scan("--json")
+        self.assertEqual((status, err), (130, b""))
         doc = json.loads(out.decode("utf-8"))
         VALIDATOR.validate(doc)
         self.assertEqual(doc["error"], stopped(

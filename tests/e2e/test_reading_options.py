@@ -70,6 +70,30 @@ class Skip(E2ETestCase):
         self.assertEqual(self.scratch.names(), [WORK_INPUT])
 
 
+class Separator(E2ETestCase):
+    def test_another_separator_gives_the_bytes_of_the_semicolon_twin(self):
+        twin = b'Name;Ort;"Wert";ORT\r\nA;B; ;\r\n;"";x;\r\n1;2;3;4;5\r\n'
+        for word, separator in (("--sep=,", b","), ("--SEP=TAB", b"\t"), ("--sep=|", b"|"),
+                                (b"--sep=\xa7", b"\xa7")):
+            with self.subTest(separator=separator):
+                self.new_scratch()
+                self.scratch.write(WORK_INPUT, twin)
+                expected = self.run_darvelo()
+                self.new_scratch()
+                self.scratch.write(WORK_INPUT, twin.replace(b";", separator))
+                result = self.run_darvelo(word)
+                self.assertEqual((result.status, result.console), (9, expected.console))
+                for name in ("DARVELO.OUT", "DARVELO.STA", "darvelo.lis"):
+                    self.assertEqual(result.file(name), expected.file(name), name)
+
+    def test_a_tab_separates_and_a_semicolon_is_data(self):
+        self.scratch.write(WORK_INPUT, b"Name\tOrt;Land\r\nA\t\r\n\tB;C\r\n")
+        doc = document(self.run_darvelo("--json", "--sep=tab"))
+        self.assertEqual([(c["name"], c["filled"]) for c in doc["columns"]],
+                         [("Name", 1), ("Ort;Land", 1)])
+        self.assertEqual(doc["dialect"], {**PLAIN, "separator": "\t"})
+
+
 class Quotes(E2ETestCase):
     def test_quoted_values_hold_the_separator_given_and_line_ends(self):
         # The same table by ";", "," and tab: each quoted value may hold its separator,
