@@ -125,14 +125,23 @@ class QuotedTableMaker {
       case 5: return "\"a\nb\"";
       case 6: return "a\rb";
       case 7: return "a\nb";
-      case 8:
-        return "\"" + std::string(16000 + random_() % 2000, 'x') + lineEnd_ +
-               std::string(16000 + random_() % 2000, 'y') + "\"";
+      case 8: return longValue();
       case 9: return random_() % 8 == 0 ? "\"open" : "\"\"x";
       case 10: return random_() % 8 == 0 ? "\x1A" : "\"\"\"";
       case 11: return "\"\" ";
       default: return " ";
     }
+  }
+
+  // A quoted value of two lines near the text limit, built by appending: GCC 12 at -O2
+  // warns falsely of an overlapping copy for a literal added to a string.
+  std::string longValue() {
+    std::string text = "\"";
+    text.append(16000 + random_() % 2000, 'x');
+    text += lineEnd_;
+    text.append(16000 + random_() % 2000, 'y');
+    text += '"';
+    return text;
   }
 
   std::mt19937 random_;
