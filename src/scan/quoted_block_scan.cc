@@ -7,6 +7,8 @@
 #include "rules/line_rules.h"
 #include "rules/run_time_error.h"
 #include "rules/text_rules.h"
+#include "scan/row_block_scan.h"
+#include "scan/row_by_row_counter.h"
 
 namespace darvelo {
 namespace {
@@ -187,6 +189,65 @@ template <RowEnds ends>
     std::uint64_t firstLine, std::span<std::uint64_t> counts) {
   return countRegularWith<Avx2Bytes, ends>(from, to, separator, firstLine, counts);
 }
+
+// Reads the records from `recordStart`, line `line`, one field at a time, which raises
+// the failure of the first failing record. Only called when one of them fails, so the
+// counts are never used.
+template <RowEnds ends>
+[[gnu::cold, gnu::noinline]] void raiseFirstFailure(const unsigned char* recordStart,
+                                                    const unsigned char* to,
+                                                    unsigned char separator, std::uint64_t line,
+                                                    std::span<std::uint64_t> counts) {
+  countRegularWith<BaselineBytes, ends>(recordStart, to, separator, line, counts);
+}
+
+// The same as countRegularWith, the fields counted a record at a time by the filled
+// bits of each block: the record in progress stays out of the counts until it ends.
+template <RowEnds ends>
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] RegularRecords countRegularByRecord(
+    const unsigned char* from, const unsigned char* to, unsigned char separator,
+    std::uint64_t firstLine, std::span<std::uint64_t> counts) {
+  std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
+  std::vector<std::uint64_t> wideRowWords(surelyShortRecord / 64 + 2);
+  RowByRowCounter counter(counts, wideTallies, wideRowWords);
+  Carry carry;
+  const unsigned char* recordStart = from;
+  std::uint64_t linesInValues = 0;      // those of the records counted
+  std::uint64_t openLinesInValues = 0;  // those of the record in progress
+  bool irregularNext = false;
+  for (const unsigned char* block = from; block < to; block += 64) {
+    if (static_cast<std::size_t>(block + 64 - recordStart) > surelyShortRecord) {
+      irregularNext = true;
+      break;
+    }
+    const QuotedBlock classes = classifyQuoted<Avx2Bytes, ends>(block, separator, carry);
+    const auto left = static_cast<unsigned>(std::min<std::ptrdiff_t>(to - block, 64));
+    const std::uint64_t irregular = classes.irregular & bitsBelow(left);
+    const unsigned usable =
+        irregular != 0 ? static_cast<unsigned>(__builtin_ctzll(irregular)) : left;
+    const std::uint64_t cuts = classes.cuts & bitsBelow(usable);
+    const std::uint64_t recordEnds = classes.recordEnds & cuts;
+    const std::uint64_t line = firstLine + counter.rows() + linesInValues;
+    if (counter.add({cuts, recordEnds, classes.filledEnds & cuts})) [[unlikely]] {
+      raiseFirstFailure<ends>(recordStart, to, separator, line, counts);
+    }
+    if (recordEnds != 0) {
+      const auto last = static_cast<unsigned>(63 - __builtin_clzll(recordEnds));
+      const std::uint64_t upToLast = bitsBelow(last + 1);
+      linesInValues += openLinesInValues + static_cast<std::uint64_t>(
+                                               __builtin_popcountll(classes.valueEnds & upToLast));
+      openLinesInValues =
+          static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & ~upToLast));
+      recordStart = nextRecordStart(block + last);
+    } else {
+      openLinesInValues += static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds));
+    }
+    irregularNext = usable < left;
+    if (usable < left || left < 64) break;
+  }
+  counter.dropRowInProgress();
+  return {recordStart, counter.finish(), linesInValues, irregularNext};
+}
 #endif
 
 template <RowEnds ends>
@@ -194,6 +255,9 @@ RegularRecords countRegularBy(const unsigned char* from, const unsigned char* to
                               unsigned char separator, std::uint64_t firstLine,
                               std::span<std::uint64_t> counts, ByteClassifier classifier) {
 #if defined(__x86_64__)
+  if (classifier == ByteClassifier::fastest && countsInOnePass()) {
+    return countRegularByRecord<ends>(from, to, separator, firstLine, counts);
+  }
   if (classifier == ByteClassifier::fastest && hasAvx2()) {
     return countRegularAvx2<ends>(from, to, separator, firstLine, counts);
   }
