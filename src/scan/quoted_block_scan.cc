@@ -1,6 +1,7 @@
 #include "scan/quoted_block_scan.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include "rules/field_splitter.h"
@@ -13,12 +14,25 @@
 namespace darvelo {
 namespace {
 
+#if defined(__x86_64__)
+[[gnu::target("pclmul")]] inline std::uint64_t carrylessPrefixParity(std::uint64_t bits) {
+  const __m128i product =
+      _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+}
+#endif
+
 // Records counted here are shorter than this: no line and no value of theirs can
 // pass its limit, and the 64 bytes below the line limit cover the block step.
 constexpr std::size_t surelyShortRecord = maxLineLength - 64;
 
-// Bit i is the parity of the set bits 0 to i.
+// Bit i is the parity of the set bits 0 to i: by a carry-less multiply with all ones
+// where the AVX2 classifier runs (every such processor has one), else by shifts.
+template <typename Bytes>
 std::uint64_t prefixParity(std::uint64_t bits) {
+#if defined(__x86_64__)
+  if constexpr (std::is_same_v<Bytes, Avx2Bytes>) return carrylessPrefixParity(bits);
+#endif
   for (unsigned shift = 1; shift < 64; shift <<= 1) bits ^= bits << shift;
   return bits;
 }
@@ -54,7 +68,7 @@ QuotedBlock classifyQuoted(const unsigned char* block, unsigned char separator, 
   const unsigned char after = block[64];
   const std::uint64_t stopBytes =
       Bytes::equalTo(block, nulByte) | Bytes::equalTo(block, endOfDataByte);
-  std::uint64_t inside = prefixParity(quotes);
+  std::uint64_t inside = prefixParity<Bytes>(quotes);
   if (carry.inside) inside = ~inside;
   std::uint64_t lineEnds = 0, lineEndLfs = 0, irregular = stopBytes;
   if constexpr (ends == RowEnds::cr) {
@@ -184,7 +198,7 @@ RegularRecords countRegularWith(const unsigned char* from, const unsigned char* 
 
 #if defined(__x86_64__)
 template <RowEnds ends>
-[[gnu::target("avx2,bmi"), gnu::flatten]] RegularRecords countRegularAvx2(
+[[gnu::target("avx2,bmi,pclmul"), gnu::flatten]] RegularRecords countRegularAvx2(
     const unsigned char* from, const unsigned char* to, unsigned char separator,
     std::uint64_t firstLine, std::span<std::uint64_t> counts) {
   return countRegularWith<Avx2Bytes, ends>(from, to, separator, firstLine, counts);
@@ -204,7 +218,7 @@ template <RowEnds ends>
 // The same as countRegularWith, the fields counted a record at a time by the filled
 // bits of each block: the record in progress stays out of the counts until it ends.
 template <RowEnds ends>
-[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] RegularRecords countRegularByRecord(
+[[gnu::target("avx2,bmi,bmi2,pclmul"), gnu::flatten]] RegularRecords countRegularByRecord(
     const unsigned char* from, const unsigned char* to, unsigned char separator,
     std::uint64_t firstLine, std::span<std::uint64_t> counts) {
   std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
