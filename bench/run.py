@@ -224,6 +224,63 @@ def page_rows(a, darvelo, folder, prepare, table):
               seconds < 3)
 
 
+def duckdb_quoted_mbs(a, table, runs):
+    """DuckDB's MB/s on the quoted table, as a user's quoted reading; None without it."""
+    node_dir = a.work / "peers" / "duckdb-node"
+    if not (node_dir / "node_modules" / "@duckdb" / "node-api").exists():
+        return None
+    module = subprocess.run(["node", "-p", "require.resolve('@duckdb/node-api')"], cwd=node_dir,
+                            capture_output=True, text=True).stdout.strip()
+    # DuckDB reads UTF-8: the table's code page 437 bytes get a transcoded copy.
+    utf8 = table.with_name(table.stem + ".utf8.csv")
+    if not utf8.exists() or utf8.stat().st_mtime < table.stat().st_mtime:
+        with open(table, "rb") as source, open(utf8, "wb") as out:
+            subprocess.run(["iconv", "-f", "CP437", "-t", "UTF-8"], stdin=source, stdout=out,
+                           check=True)
+    script = Path(__file__).resolve().parent / "duckdb_quoted.cjs"
+    columns = table.open("rb").readline().count(b";") + 1
+    wall, _ = timed(["env", "DDB_NODE=" + module, "node", str(script), str(utf8), str(columns)],
+                    table.parent, runs)
+    return table.stat().st_size / MB / wall
+
+
+def dialect_rows(a, gen, darvelo, table):
+    """Goal 8: another separator costs nothing, and quoted fields keep the fast paths."""
+    folder = a.work / "dialects"
+    folder.mkdir(exist_ok=True)
+    tables = {"plain": (), "comma": ("--sep", ","), "quoted": ("--quoted",)}
+    for name, options in tables.items():
+        generate(gen, folder / (name + ".csv"), "--size", a.size, *options)
+    # (name, table, the run's option words)
+    runs = [("plain", "plain", ()), ("comma", "comma", ("--sep=,",)),
+            ("quoted", "quoted", ("--quotes",)), ("plain --quotes", "plain", ("--quotes",))]
+    mbs, ok = {}, True
+    for label, name, words in runs:
+        run = staged(folder / ("run-" + label.replace(" ", "")), folder / (name + ".csv"))
+        size = (folder / (name + ".csv")).stat().st_size
+        for cores, pin in (("one", ["taskset", "-c", "0"]), ("all", [])):
+            wall, _ = timed([*pin, str(darvelo), *words], run, a.runs)
+            mbs[label, cores] = size / MB / wall
+        ok = ok and counts_match(run, folder / (name + ".expect"))
+    table.note("counts of the dialect runs equal the generator's: %s" % ("yes" if ok else "NO"))
+    for cores in ("one", "all"):
+        where = "one core" if cores == "one" else "all cores"
+        plain = mbs["plain", cores]
+        for label, goal, bound in (("comma", "--sep=, on its ',' twin", 0.95),
+                                   ("quoted", "--quotes, every value quoted", 0.5),
+                                   ("plain --quotes", "--quotes on the plain table", 0.8)):
+            ratio = mbs[label, cores] / plain
+            table.row("8 %s, %s" % (goal, where), "%.0f MB/s" % mbs[label, cores],
+                      ">= %.2f plain" % bound, ratio, ratio >= bound)
+        table.row("  plain table, %s" % where, "%.0f MB/s" % plain)
+    if a.smoke or a.no_duckdb:
+        return
+    duck = duckdb_quoted_mbs(a, folder / "quoted.csv", a.runs)
+    table.row("  DuckDB on the quoted table, all threads",
+              "%.0f MB/s" % duck if duck else "not measured", "",
+              mbs["quoted", "all"] / duck if duck else None)
+
+
 def peak_rss_mb(command, folder):
     done = subprocess.run(["/usr/bin/time", "-v", *command], cwd=folder, stdout=subprocess.DEVNULL,
                           stderr=subprocess.PIPE, text=True)
@@ -442,6 +499,8 @@ def main():
                       one_ratio and one_ratio >= 0.45)
             table.row("  %d columns, all cores" % cols, "%.0f MB/s" % (bytes_ / MB / wn), "",
                       bytes_ / MB / wn / width_limn if width_limn else None)
+
+        dialect_rows(a, gen, darvelo, table)
 
     results = micro_benchmarks(a, micro)
     for name, label in (("lineReader/20", "micro: line reader, 20 columns"),
