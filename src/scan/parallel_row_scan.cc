@@ -11,6 +11,7 @@
 #include "rules/file_faults.h"
 #include "rules/line_rules.h"
 #include "rules/run_time_error.h"
+#include "scan/quoted_block_scan.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_scan.h"
 
@@ -79,7 +80,7 @@ std::vector<bool> quoteParities(platform::FileHandle handle, std::span<const std
         if (!block) failed = true;
         for (std::size_t i = next++; i < targets.size() && !failed; i = next++) {
           const std::uint64_t end = i + 1 < targets.size() ? targets[i + 1] : dataSize;
-          std::size_t quotes = 0;
+          bool odd = false;
           for (std::uint64_t at = targets[i]; at < end;) {
             std::size_t got = 0;
             const std::size_t wanted =
@@ -90,11 +91,10 @@ std::vector<bool> quoteParities(platform::FileHandle handle, std::span<const std
               failed = failed || got != 0 || at < end;
               break;
             }
-            quotes += static_cast<std::size_t>(
-                std::count(block.get(), block.get() + got, static_cast<unsigned char>(quoteMark)));
+            odd = odd != holdsOddQuoteMarks({block.get(), got});
             at += got;
           }
-          parities[i] = static_cast<char>(quotes % 2);
+          parities[i] = static_cast<char>(odd);
         }
       },
       [] {});
