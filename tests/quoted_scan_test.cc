@@ -149,8 +149,11 @@ class QuotedTableMaker {
   char separator_;
 };
 
+// Slices, one thread through the buffer, one thread through windows of two pages (records
+// across a window's end), and the plan of a run.
 std::vector<SlicePlan> plansFor(std::uint64_t minSliceBytes) {
-  return {SlicePlan{4, minSliceBytes, 8}, SlicePlan{1, minSliceBytes, 1, 0}, SlicePlan{}};
+  return {SlicePlan{4, minSliceBytes, 8}, SlicePlan{1, minSliceBytes, 1, 0},
+          SlicePlan{1, minSliceBytes, 1, 2 * platform::viewAlignment()}, SlicePlan{}};
 }
 
 class QuotedScanTest : public test::ScratchDirectory {};

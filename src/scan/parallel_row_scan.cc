@@ -213,14 +213,15 @@ std::uint64_t countSequentially(InputFile& input, const Dialect& dialect, std::u
   std::vector<std::uint64_t> counts(filledCounts.size() + 1);
   RowTally tally{firstLine};
   const BlockHook hook = [&](std::uint64_t next) { return sequentialHook(next, progress); };
+  std::optional<MappedWindows> windows;
+  if (plan.windowBytes > 0 && countsInOnePass()) {
+    windows.emplace(input.handle(), dataSize, plan.windowBytes);
+  }
+  MappedWindows* const mapped = windows ? &*windows : nullptr;
   if (dialect.quotes) {
-    countQuotedRows(input, dialect, noSliceEnd, counts, tally, hook);
+    countQuotedRows(input, dialect, noSliceEnd, counts, tally, hook, QuotedRecords::all, mapped);
   } else {
-    std::optional<MappedWindows> windows;
-    if (plan.windowBytes > 0 && countsInOnePass()) {
-      windows.emplace(input.handle(), dataSize, plan.windowBytes);
-    }
-    countRows(input, dialect, noSliceEnd, counts, tally, hook, windows ? &*windows : nullptr);
+    countRows(input, dialect, noSliceEnd, counts, tally, hook, mapped);
   }
   for (std::size_t k = 1; k < filledCounts.size(); ++k) filledCounts[k] += counts[k];
   return tally.rows;

@@ -81,23 +81,49 @@ bool firstRowIsIrregular(const InputFile& input) {
   return findIrregularByte(window.data(), usableEnd, rowEndsOf(input)) != usableEnd;
 }
 
-// Counts the regular records at the start of the input's window by the block path,
-// and takes them from it.
-RegularRecords countRegularWindowRecords(InputFile& input, std::uint64_t sliceEnd,
-                                         unsigned char separator, std::span<std::uint64_t> counts,
-                                         RowTally& tally) {
-  const std::span<const unsigned char> bytes = input.window();
+// Counts the regular records at the start of `bytes`, file offset `offset`, by the
+// block path, the input's line rules deciding their ends.
+RegularRecords countRegularRecordsIn(std::span<const unsigned char> bytes, std::uint64_t offset,
+                                     const InputFile& input, std::uint64_t sliceEnd,
+                                     unsigned char separator, std::span<std::uint64_t> counts,
+                                     RowTally& tally) {
   if (bytes.empty()) return {bytes.data(), 0, 0, false};
   const RowEnds ends = input.lineRules().lfEndsLines ? RowEnds::lf : RowEnds::cr;
   // The byte after a record's CR must be in view to see whether an LF belongs to it.
   const unsigned char* const usableEnd =
-      bytes.data() + std::min<std::uint64_t>(sliceEnd - input.nextOffset(), bytes.size() - 1);
+      bytes.data() + std::min<std::uint64_t>(sliceEnd - offset, bytes.size() - 1);
   const RegularRecords counted =
       countRegularRecords(bytes.data(), usableEnd, ends, separator, tally.nextLine(), counts);
   tally.rows += counted.records;
   tally.linesInValues += counted.linesInValues;
+  return counted;
+}
+
+// The same for the records at the start of the input's window, taken from it.
+RegularRecords countRegularWindowRecords(InputFile& input, std::uint64_t sliceEnd,
+                                         unsigned char separator, std::span<std::uint64_t> counts,
+                                         RowTally& tally) {
+  const std::span<const unsigned char> bytes = input.window();
+  const RegularRecords counted =
+      countRegularRecordsIn(bytes, input.nextOffset(), input, sliceEnd, separator, counts, tally);
   input.consume(static_cast<std::size_t>(counted.next - bytes.data()));
   return counted;
+}
+
+// The same from the windows, the input going on after the records taken; return
+// false when they take none.
+bool countMappedRecords(MappedWindows& windows, InputFile& input, std::uint64_t sliceEnd,
+                        unsigned char separator, std::span<std::uint64_t> counts, RowTally& tally) {
+  const std::uint64_t offset = input.nextOffset();
+  const std::span<const unsigned char> bytes = windows.view(offset);
+  const RegularRecords counted =
+      countRegularRecordsIn(bytes, offset, input, sliceEnd, separator, counts, tally);
+  if (counted.records == 0) {
+    windows.leaveTo(offset + bufferedStretch);
+    return false;
+  }
+  input.restartAt(offset + static_cast<std::uint64_t>(counted.next - bytes.data()));
+  return true;
 }
 
 }  // namespace
@@ -126,11 +152,17 @@ bool countRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
 
 bool countQuotedRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
                      std::span<std::uint64_t> counts, RowTally& tally, const BlockHook& beforeBlock,
-                     QuotedRecords which) {
+                     QuotedRecords which, MappedWindows* windows) {
   const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
   QuotedRecordReader reader(dialect.separator);
-  while (input.nextOffset() < sliceEnd && !input.atEndOfFile()) {
+  while (input.nextOffset() < sliceEnd && (mappedAhead(windows, input) || !input.atEndOfFile())) {
     if (!beforeBlock(input.nextOffset())) return false;
+    if (mappedAhead(windows, input) &&
+        countMappedRecords(*windows, input, sliceEnd, dialect.separator, counts, tally)) {
+      continue;
+    }
+    // Also fills the buffer when the windows gave nothing.
+    if (input.atEndOfFile()) break;
     const RegularRecords counted =
         countRegularWindowRecords(input, sliceEnd, dialect.separator, counts, tally);
     if (counted.records > 0) continue;

@@ -45,9 +45,10 @@ enum class QuotedRecords { all, regularOnly };
 // The same for the records of the quoted reading by `dialect`'s separator, each read
 // whole before it is counted: its 5 or 62 comes before its 9, and a 9 is placed at the
 // line where the record starts. With QuotedRecords::regularOnly, return false at the
-// first record that is not regular, before it.
+// first record that is not regular, before it. With `windows`, regular records are
+// read from them where they cover the file.
 bool countQuotedRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
                      std::span<std::uint64_t> counts, RowTally& tally, const BlockHook& beforeBlock,
-                     QuotedRecords which = QuotedRecords::all);
+                     QuotedRecords which = QuotedRecords::all, MappedWindows* windows = nullptr);
 
 }  // namespace darvelo
