@@ -13,6 +13,7 @@
 #include "reference_rules.h"
 #include "rules/input_file.h"
 #include "rules/quoted_record.h"
+#include "run/table_scan.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/row_count.h"
 #include "scratch_folder.h"
@@ -90,25 +91,8 @@ Outcome referenceQuotedScan(std::string_view bytes, std::size_t columns, const D
   return outcome;
 }
 
-Outcome fastQuotedScan(const std::string& path, std::uint64_t size, std::size_t columns,
-                       const Dialect& dialect, const SlicePlan& plan) {
-  Outcome outcome{0, std::vector<std::uint64_t>(columns + 1)};
-  platform::FileHandle handle = platform::invalidHandle;
-  check(platform::openForReading(path, handle) == platform::Fault::none);
-  InputFile input(handle);
-  outcome.code = reference::failureCode([&] {
-    decideQuotedLineRules(input, dialect.separator);
-    QuotedRecordReader reader(dialect.separator);
-    const std::uint64_t firstLine = 1 + reader.readRecord(input, 1);
-    const std::uint64_t nextLine = firstLine + reader.readRecord(input, firstLine);
-    countDataValues(reader.fields(), outcome.counts, firstLine);
-    ScanProgress progress(size);
-    outcome.rows =
-        1 + countRemainingRows(input, dialect, size, nextLine, outcome.counts, progress, plan);
-  });
-  return outcome;
-}
-
+// The run's reading: the header and the first data row by `dialect` (under --quotes
+// records), the rest by countRemainingRows.
 Outcome fastScan(const std::string& path, std::uint64_t size, std::size_t columns,
                  const Dialect& dialect, const SlicePlan& plan) {
   Outcome outcome{0, std::vector<std::uint64_t>(columns + 1)};
@@ -116,13 +100,21 @@ Outcome fastScan(const std::string& path, std::uint64_t size, std::size_t column
   check(platform::openForReading(path, handle) == platform::Fault::none);
   InputFile input(handle);
   outcome.code = reference::failureCode([&] {
-    input.decideLineRules();
-    std::string row;
-    input.readLine(row);
-    input.readLine(row);
-    countDataRow(row, dialect, outcome.counts);
+    decideLineRules(input, dialect);
+    const std::uint64_t firstLine = readHeaderFields(input, dialect, [](std::string_view) {});
+    std::uint64_t nextLine = firstLine + 1;
+    if (dialect.quotes) {
+      QuotedRecordReader reader(dialect.separator);
+      nextLine = firstLine + reader.readRecord(input, firstLine);
+      countDataValues(reader.fields(), outcome.counts, firstLine);
+    } else {
+      std::string row;
+      input.readLine(row, firstLine);
+      countDataRow(row, dialect, outcome.counts, firstLine);
+    }
     ScanProgress progress(size);
-    outcome.rows = 1 + countRemainingRows(input, dialect, size, 3, outcome.counts, progress, plan);
+    outcome.rows =
+        1 + countRemainingRows(input, dialect, size, nextLine, outcome.counts, progress, plan);
   });
   return outcome;
 }
@@ -155,9 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Outcome expected = dialect.quotes ? referenceQuotedScan(bytes, columns, dialect)
                                           : referenceScan(bytes, columns, dialect);
-  const Outcome got = dialect.quotes
-                          ? fastQuotedScan(path.string(), bytes.size(), columns, dialect, plan)
-                          : fastScan(path.string(), bytes.size(), columns, dialect, plan);
+  const Outcome got = fastScan(path.string(), bytes.size(), columns, dialect, plan);
   check(got.code == expected.code);
   if (expected.code == 0) check(got.counts == expected.counts && got.rows == expected.rows);
   return 0;

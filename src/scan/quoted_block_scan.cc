@@ -104,6 +104,32 @@ QuotedBlock classifyQuoted(const unsigned char* block, unsigned char separator, 
   return {cuts, lineEnds & cuts, cuts & ~reached, lineEnds & inside, irregular};
 }
 
+// A block's classes as far as the block path takes them: its cuts those before its
+// first irregular byte and before `to`.
+struct TakenBlock {
+  QuotedBlock classes;
+  bool irregularNext;  // it stops at an irregular byte
+  bool last;           // the block path stops after it
+};
+
+template <typename Bytes, RowEnds ends>
+TakenBlock takeBlock(const unsigned char* block, const unsigned char* to, unsigned char separator,
+                     Carry& carry) {
+  QuotedBlock classes = classifyQuoted<Bytes, ends>(block, separator, carry);
+  const auto left = static_cast<unsigned>(std::min<std::ptrdiff_t>(to - block, 64));
+  const std::uint64_t irregular = classes.irregular & bitsBelow(left);
+  const unsigned usable = irregular != 0 ? static_cast<unsigned>(__builtin_ctzll(irregular)) : left;
+  classes.cuts &= bitsBelow(usable);
+  classes.recordEnds &= classes.cuts;
+  return {classes, usable < left, usable < left || left < 64};
+}
+
+// Whether the record from `recordStart` may pass a limit once the block at `block` is
+// part of it.
+bool recordMayBeTooLong(const unsigned char* block, const unsigned char* recordStart) {
+  return static_cast<std::size_t>(block + 64 - recordStart) > surelyShortRecord;
+}
+
 // The counts of the open record, kept apart until its end: a record that turns out
 // irregular must leave no trace.
 class RecordCounter {
@@ -165,17 +191,14 @@ RegularRecords countRegularWith(const unsigned char* from, const unsigned char* 
   std::uint64_t openLinesInValues = 0;
   bool irregularNext = false;
   for (const unsigned char* block = from; block < to; block += 64) {
-    if (static_cast<std::size_t>(block + 64 - recordStart) > surelyShortRecord) {
+    if (recordMayBeTooLong(block, recordStart)) {
       irregularNext = true;
       break;
     }
-    const QuotedBlock classes = classifyQuoted<Bytes, ends>(block, separator, carry);
-    const auto left = static_cast<unsigned>(std::min<std::ptrdiff_t>(to - block, 64));
-    const std::uint64_t irregular = classes.irregular & bitsBelow(left);
-    const unsigned usable =
-        irregular != 0 ? static_cast<unsigned>(__builtin_ctzll(irregular)) : left;
+    const TakenBlock taken = takeBlock<Bytes, ends>(block, to, separator, carry);
+    const QuotedBlock& classes = taken.classes;
     std::uint64_t counted = 0;  // the bits of the bytes up to the last cut taken
-    for (std::uint64_t cuts = classes.cuts & bitsBelow(usable); cuts != 0; cuts &= cuts - 1) {
+    for (std::uint64_t cuts = classes.cuts; cuts != 0; cuts &= cuts - 1) {
       const auto at = static_cast<unsigned>(__builtin_ctzll(cuts));
       counter.addField((classes.filledEnds >> at & 1) != 0);
       if ((classes.recordEnds >> at & 1) == 0) continue;
@@ -187,8 +210,8 @@ RegularRecords countRegularWith(const unsigned char* from, const unsigned char* 
       openLinesInValues = 0;
       recordStart = nextRecordStart(block + at);
     }
-    irregularNext = usable < left;
-    if (usable < left || left < 64) break;
+    irregularNext = taken.irregularNext;
+    if (taken.last) break;
     openLinesInValues +=
         static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & ~counted));
   }
@@ -230,19 +253,15 @@ template <RowEnds ends>
   std::uint64_t openLinesInValues = 0;  // those of the record in progress
   bool irregularNext = false;
   for (const unsigned char* block = from; block < to; block += 64) {
-    if (static_cast<std::size_t>(block + 64 - recordStart) > surelyShortRecord) {
+    if (recordMayBeTooLong(block, recordStart)) {
       irregularNext = true;
       break;
     }
-    const QuotedBlock classes = classifyQuoted<Avx2Bytes, ends>(block, separator, carry);
-    const auto left = static_cast<unsigned>(std::min<std::ptrdiff_t>(to - block, 64));
-    const std::uint64_t irregular = classes.irregular & bitsBelow(left);
-    const unsigned usable =
-        irregular != 0 ? static_cast<unsigned>(__builtin_ctzll(irregular)) : left;
-    const std::uint64_t cuts = classes.cuts & bitsBelow(usable);
-    const std::uint64_t recordEnds = classes.recordEnds & cuts;
+    const TakenBlock taken = takeBlock<Avx2Bytes, ends>(block, to, separator, carry);
+    const QuotedBlock& classes = taken.classes;
+    const std::uint64_t recordEnds = classes.recordEnds;
     const std::uint64_t line = firstLine + counter.rows() + linesInValues;
-    if (counter.add({cuts, recordEnds, classes.filledEnds & cuts})) [[unlikely]] {
+    if (counter.add({classes.cuts, recordEnds, classes.filledEnds & classes.cuts})) [[unlikely]] {
       raiseFirstFailure<ends>(recordStart, to, separator, line, counts);
     }
     if (recordEnds != 0) {
@@ -256,8 +275,8 @@ template <RowEnds ends>
     } else {
       openLinesInValues += static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds));
     }
-    irregularNext = usable < left;
-    if (usable < left || left < 64) break;
+    irregularNext = taken.irregularNext;
+    if (taken.last) break;
   }
   counter.dropRowInProgress();
   return {recordStart, counter.finish(), linesInValues, irregularNext};
