@@ -179,6 +179,8 @@ class RealTables(E2ETestCase):
             ("destatis_12411-0001.csv", "--skip=4", 5),
             ("btw17_kerg_vorlaeufig.csv", "--skip=2", 3),
             ("btw90_kerg.crlf.csv", "--skip=5", 6),
+            ("univocity_european.csv", "--quotes", 2),
+            ("bnetza_kraftwerksliste_2018.csv", "--quotes", 380),
         ]
         for name, option, line in cases:
             with self.subTest(table=name):
@@ -190,6 +192,9 @@ class RealTables(E2ETestCase):
                 error = suggested["error"] or {}
                 self.assertTrue(suggested["status"] == 0 or error.get("row", 0) > line, error)
                 self.assertIsNone(suggested["suggestion"])
+                if name == "univocity_european.csv":
+                    # Its \" are backslash escapes, which the quoting rules do not have.
+                    self.assertEqual((error["code"], error["row"]), (9, 6))
 
 
 if __name__ == "__main__":
