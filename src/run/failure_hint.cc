@@ -27,11 +27,22 @@ struct HintRule {
   ErrorCode code;
   std::optional<RunStep> step;
   std::string_view text;
+  // Holds only for a value in quote marks, which a 5 or 62 of the quoted reading
+  // places at its field.
+  bool inQuotedValue = false;
 };
 
 using enum ErrorCode;
 
 constexpr HintRule hintRules[] = {
+    {invalidFunctionCall,
+     {},
+     "the quoted value that opens{inColumn} of {line} is longer than 32,767 bytes",
+     true},
+    {inputPastEnd,
+     {},
+     "the quoted value that opens{inColumn} of {line} has no closing quote mark",
+     true},
     {invalidFunctionCall, RunStep::starting, "the command line is longer than 32,767 bytes"},
     {invalidFunctionCall, RunStep::firstPass, "{line} is longer than 32,766 bytes"},
     {invalidFunctionCall, RunStep::skippingLines, "{line} is longer than 32,766 bytes"},
@@ -94,8 +105,11 @@ std::string filledIn(std::string_view text, const RunContext& context, const Tab
   return words += text;
 }
 
-std::string_view ruleText(ErrorCode code, RunStep step) {
+std::string_view ruleText(ErrorCode code, RunStep step, const TablePlace& place) {
+  const bool inQuotedValue =
+      place.column != 0 && (code == invalidFunctionCall || code == inputPastEnd);
   for (const HintRule& rule : hintRules) {
+    if (rule.inQuotedValue && !inQuotedValue) continue;
     if (rule.code == code && (!rule.step || *rule.step == step)) return rule.text;
   }
   return unexpectedFailure;
@@ -125,7 +139,8 @@ FailureDescription describeFailure(const RunTimeError& failure, const RunContext
   description.code = number(failure.code());
   description.message = errorMessage(failure.code());
   description.place = placeOf(failure, context);
-  description.hint = filledIn(ruleText(failure.code(), context.step), context, description.place);
+  description.hint = filledIn(ruleText(failure.code(), context.step, description.place), context,
+                              description.place);
   return description;
 }
 

@@ -35,6 +35,16 @@ class Skip(E2ETestCase):
                 self.assertRun(result, 0, expected.console,
                                {WORK_INPUT: table, **expected.files})
 
+    def test_skipped_lines_are_plain_lines_under_quotes(self):
+        # Line 1 opens a quote mark that it never closes: skipped, it is a line like any.
+        table = b'Stand "2025\r\n"Name;1";Ort\r\n"a\r\nb";\r\n'
+        self.scratch.write(WORK_INPUT, table)
+        doc = document(self.run_darvelo("--json", "--quotes", "--skip=1"))
+        self.assertEqual((doc["status"], doc["dataRows"]), (0, 1))
+        self.assertEqual([(c["name"], c["filled"]) for c in doc["columns"]],
+                         [("Name;1", 1), ("Ort", 0)])
+        self.assertEqual(doc["dialect"], {"separator": ";", "quotes": True, "skip": 1})
+
     def test_no_header_line_after_the_skipped_lines_touches_no_output(self):
         table = b"Titel\r\nName;Ort\r\n"
         for skip in (2, 3, 2_147_483_647):
@@ -179,6 +189,8 @@ class RealTables(E2ETestCase):
             ("destatis_12411-0001.csv", "--skip=4", 5),
             ("btw17_kerg_vorlaeufig.csv", "--skip=2", 3),
             ("btw90_kerg.crlf.csv", "--skip=5", 6),
+            ("univocity_european.csv", "--quotes", 2),
+            ("bnetza_kraftwerksliste_2018.csv", "--quotes", 380),
         ]
         for name, option, line in cases:
             with self.subTest(table=name):
@@ -190,6 +202,9 @@ class RealTables(E2ETestCase):
                 error = suggested["error"] or {}
                 self.assertTrue(suggested["status"] == 0 or error.get("row", 0) > line, error)
                 self.assertIsNone(suggested["suggestion"])
+                if name == "univocity_european.csv":
+                    # Its \" are backslash escapes, which the quoting rules do not have.
+                    self.assertEqual((error["code"], error["row"]), (9, 6))
 
 
 if __name__ == "__main__":
