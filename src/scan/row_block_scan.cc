@@ -210,24 +210,24 @@ struct Avx2Block {
 struct QuoteParity {
   bool inside = false;      // the last byte is inside a quoted value (or opens one)
   bool mayOpenNext = true;  // a quote mark after the last byte may open a value
+  bool closesLast = false;  // the last byte is a quote mark that closes a value
 };
 
-// The bytes of the block from which its rows may fail that check. `cuts` and `edges`:
-// the cuts, and the bytes next to which a quote mark may open or close a value.
-template <RowEnds ends>
+// The bytes of the block from which its rows may fail that check; a quote mark that
+// closes a value at the block's last byte is checked by the next block, at the byte
+// after it. `cuts` and `edges`: the cuts, and the bytes next to which a quote mark may
+// open or close a value.
 [[gnu::target("pclmul")]] std::uint64_t quoteFailures(std::uint64_t quotes, std::uint64_t cuts,
-                                                      std::uint64_t edges, unsigned char after,
-                                                      unsigned char separator,
-                                                      QuoteParity& parity) {
+                                                      std::uint64_t edges, QuoteParity& parity) {
   std::uint64_t inside = carrylessPrefixParity(quotes);
   if (parity.inside) inside = ~inside;
   const std::uint64_t nextToQuote = edges | quotes;
-  const bool afterMayClose =
-      after == separator || after == quoteMark || after == Avx2Sets<ends, true>::lineEnd;
   const std::uint64_t mayOpen = nextToQuote << 1 | std::uint64_t{parity.mayOpenNext};
-  const std::uint64_t mayClose = nextToQuote >> 1 | std::uint64_t{afterMayClose} << 63;
-  parity = {inside >> 63 != 0, nextToQuote >> 63 != 0};
-  return (cuts & inside) | (quotes & inside & ~mayOpen) | (quotes & ~inside & ~mayClose);
+  const std::uint64_t mayClose = nextToQuote >> 1 | std::uint64_t{1} << 63;
+  const std::uint64_t closing = quotes & ~inside;
+  const std::uint64_t closedBefore = std::uint64_t{parity.closesLast} & ~nextToQuote;
+  parity = {inside >> 63 != 0, nextToQuote >> 63 != 0, closing >> 63 != 0};
+  return (cuts & inside) | (quotes & inside & ~mayOpen) | (closing & ~mayClose) | closedBefore;
 }
 
 // classify for the CR rules or the LF rules alone, by one load of each byte and its
@@ -236,7 +236,7 @@ template <RowEnds ends>
 template <RowEnds ends, bool separatorInSets, bool checksQuotes>
 [[gnu::target("avx2,bmi,pclmul")]] Avx2Block classifyAvx2(
     const unsigned char* block, bool rowStartsHere, const Avx2Sets<ends, separatorInSets>& sets,
-    unsigned char separator, bool& cutBefore, bool& carry, QuoteParity& parity) {
+    bool& cutBefore, bool& carry, QuoteParity& parity) {
   const Avx2Half low = classifyHalf(block, sets), high = classifyHalf(block + 32, sets);
   const std::uint64_t cuts = bitsOf(low.cuts, high.cuts);
   // The bytes before the first are no part of it: the first byte starts a field.
@@ -252,8 +252,7 @@ template <RowEnds ends, bool separatorInSets, bool checksQuotes>
     // By the CR rules a line's first byte may follow the LF of a line end.
     const std::uint64_t edges =
         ends == RowEnds::cr ? cuts | bitsOf(low.lfs, high.lfs) : cuts;
-    failures = quoteFailures<ends>(bitsOf(low.quotes, high.quotes), cuts, edges, block[64],
-                                   separator, parity);
+    failures = quoteFailures(bitsOf(low.quotes, high.quotes), cuts, edges, parity);
   }
   return {{cuts, bitsOf(low.lineEnds, high.lineEnds), cuts & ~reached},
           firstLf || _mm256_movemask_epi8(_mm256_or_si256(low.irregular, high.irregular)) != 0,
@@ -287,8 +286,8 @@ template <RowEnds ends, bool separatorInSets, bool checksQuotes>
     static_assert(!checksQuotes, "the quoted reading takes CR or LF line ends alone");
     return {classify<Avx2Bytes, ends>(bytes, block, rowStartsHere, carry), true, 0};
   } else {
-    return classifyAvx2<ends, separatorInSets, checksQuotes>(
-        block, rowStartsHere, sets, bytes.separator(), cutBefore, carry, parity);
+    return classifyAvx2<ends, separatorInSets, checksQuotes>(block, rowStartsHere, sets,
+                                                             cutBefore, carry, parity);
   }
 }
 
@@ -320,9 +319,9 @@ template <RowEnds ends, bool separatorInSets, bool checksQuotes>
         scanned.mayBeIrregular || rowMayBeTooLong(block, rowStartBound)
             ? irregularIn<ends>(block, lastLineEnd, rowStartBound, block == from)
             : nullptr;
-    const std::uint64_t failures = scanned.quoteFailures & bytesUpTo(block, lastLineEnd);
-    if (failures != 0) {
-      const unsigned char* const failure = block + __builtin_ctzll(failures);
+    if (scanned.quoteFailures != 0 &&
+        (scanned.quoteFailures & bytesUpTo(block, lastLineEnd)) != 0) [[unlikely]] {
+      const unsigned char* const failure = block + __builtin_ctzll(scanned.quoteFailures);
       irregular = irregular != nullptr ? std::min(irregular, failure) : failure;
     }
     if (irregular != nullptr) [[unlikely]] {

@@ -84,8 +84,8 @@ bool firstRowIsIrregular(const InputFile& input) {
 // The quoted block path's stretch after a row the plain one cannot take: doubled
 // while the plain one takes less than it, so that a table of many such rows switches
 // paths seldom.
-constexpr std::size_t firstQuotedStretch = std::size_t{1} << 12;
-constexpr std::size_t longestQuotedStretch = std::size_t{1} << 20;
+constexpr std::size_t firstQuotedStretch = std::size_t{1} << 16;
+constexpr std::size_t longestQuotedStretch = std::size_t{1} << 24;
 
 // Counts the regular records at the start of `bytes`, file offset `offset`, by the
 // block paths, the input's line rules deciding their ends: the plain block path
