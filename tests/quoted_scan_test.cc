@@ -16,6 +16,7 @@
 #include "run/table_scan.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/quoted_block_scan.h"
+#include "scan/row_block_scan.h"
 #include "scan/row_count.h"
 #include "test_support.h"
 
@@ -79,11 +80,15 @@ ScanOutcome fastScan(const std::string& path, char separator, const SlicePlan& p
 // or a line end; some records are irregular (a blank before the opening quote mark,
 // bytes after the closing one, a quote mark inside an unquoted value), some hold the
 // bytes of the line rules (NUL, a lone CR or LF, byte 26), some a value past the last
-// column, a quote left open, or a value near the text limit.
+// column, a quote left open, or a value near the text limit. `plainlyQuoted`: a
+// separator or a line end inside a quoted value is rare, as in most tables.
 class QuotedTableMaker {
  public:
-  QuotedTableMaker(unsigned seed, bool lfLines, char separator)
-      : random_(seed), lineEnd_(lfLines ? "\n" : "\r\n"), separator_(separator) {}
+  QuotedTableMaker(unsigned seed, bool lfLines, char separator, bool plainlyQuoted = false)
+      : random_(seed),
+        lineEnd_(lfLines ? "\n" : "\r\n"),
+        separator_(separator),
+        plainlyQuoted_(plainlyQuoted) {}
 
   std::string table(int columns, int rows) {
     std::string text;
@@ -103,7 +108,11 @@ class QuotedTableMaker {
 
  private:
   std::string value() {
-    switch (random_() % 12) {
+    auto kind = random_() % 12;
+    while (plainlyQuoted_ && (kind == 2 || kind == 4) && random_() % 100 != 0) {
+      kind = random_() % 12;
+    }
+    switch (kind) {
       case 0: return "";
       case 1: return "\"\"";
       case 2: return "\"a" + std::string(1, separator_) + "b\"";
@@ -147,6 +156,7 @@ class QuotedTableMaker {
   std::mt19937 random_;
   std::string lineEnd_;
   char separator_;
+  bool plainlyQuoted_;
 };
 
 // Slices, one thread through the buffer, one thread through windows of two pages (records
@@ -163,7 +173,9 @@ TEST_F(QuotedScanTest, GeneratedTablesGiveTheCountsAndFailuresOfTheReference) {
   int failures = 0;
   for (unsigned seed = 1; seed <= tables; ++seed) {
     const char separator = seed % 5 == 0 ? ',' : seed % 7 == 0 ? '\t' : ';';
-    QuotedTableMaker maker(seed, seed % 2 == 1, separator);
+    // Every other pair of seeds goes mostly by the plain block path, which hands the
+    // rows it cannot take to the quoted one and back.
+    QuotedTableMaker maker(seed, seed % 2 == 1, separator, seed % 4 >= 2);
     const int columns = 1 + static_cast<int>(seed % 9) + (seed % 11 == 0 ? 60 : 0);
     const int rows = seed % 10 == 0 ? 20000 / columns : static_cast<int>(seed % 300);
     const std::string data = maker.table(columns, rows);
@@ -236,6 +248,58 @@ TEST_F(QuotedScanTest, EveryClassifierCountsAlike) {
       EXPECT_EQ(results[k].records, results[0].records) << seed;
       EXPECT_EQ(results[k].linesInValues, results[0].linesInValues) << seed;
       EXPECT_EQ(counts[k], counts[0]) << seed;
+    }
+  }
+}
+
+// The plain block path under --quotes stops at the first row whose quote marks
+// the quoted reading may read otherwise, and takes every row before it; by the CR
+// rules and by the LF rules, the row at a block's start and across blocks.
+TEST_F(QuotedScanTest, PlainBlockPathStopsAtTheFirstRowQuotedOtherwise) {
+  if (!countsInOnePass()) GTEST_SKIP() << "the plain block path serves --quotes on AVX2 only";
+  struct Case {
+    std::string row;
+    bool readsAlike;
+  };
+  const std::vector<Case> cases = {
+      {"\"a\";\"\";\" \";\"b\"\"c\";\"\"\"\"", true},
+      {"x;\"\";", true},
+      {"\"a;b\";c;d;e", false},       // a separator inside quote marks
+      {"\"a<end>b\";c;d;e", false},   // a line end inside them
+      {"a; \"b\";c;d", false},        // a blank before the opening quote mark
+      {"a;\"b\" ;c;d", false},        // a blank after the closing one
+      {"a;b\"c;d;e", false},           // a quote mark inside an unquoted value
+      {"a;\"b\"c;d;e", false},        // a byte after the closing quote mark
+      {"a;\"b\"\";d", false},          // a value left open to the line end
+      {"\"\"\";b;c;d", false},         // the same from the row's start
+  };
+  const Dialect dialect{.separator = ';', .quotes = true};
+  for (const bool lfLines : {false, true}) {
+    const std::string lineEnd = lfLines ? "\n" : "\r\n";
+    const RowEnds ends = lfLines ? RowEnds::lf : RowEnds::cr;
+    for (const Case& c : cases) {
+      std::string row = c.row;
+      if (const std::size_t at = row.find("<end>"); at != std::string::npos) {
+        row.replace(at, 5, lineEnd);
+      }
+      for (const std::size_t before : {0, 1, 3, 40}) {
+        std::string table;
+        for (std::size_t k = 0; k < before; ++k) table += "\"v\";w;\"\";x" + lineEnd;
+        const std::size_t rowStart = table.size();
+        table += row + lineEnd + "\"v\";w;;" + lineEnd;
+        std::vector<unsigned char> buffer(table.size() + 130, 0);
+        std::copy(table.begin(), table.end(), buffer.begin() + 1);
+        const unsigned char* const from = buffer.data() + 1;
+        std::vector<std::uint64_t> counts(7, 0);
+        const CleanRows taken =
+            countPlainlyQuotedRows(from, from + table.size(), ends, dialect, 2, counts);
+        const std::size_t rows = c.readsAlike ? before + 2 : before;
+        EXPECT_EQ(taken.rows, rows) << ::testing::PrintToString(row) << " after " << before;
+        EXPECT_EQ(taken.next - from, c.readsAlike ? table.size() : rowStart)
+            << ::testing::PrintToString(row) << " after " << before;
+        // The rows taken leave their counts, the row stopped at none.
+        EXPECT_EQ(counts[1], rows) << ::testing::PrintToString(row) << " after " << before;
+      }
     }
   }
 }

@@ -151,13 +151,15 @@ class Avx2Bytes {
 
 // One pass of compares over the 32 bytes at `at`, of rows whose ends are CRs or LFs
 // alone: the cuts, the line ends, the bytes that are no stop (see the block path's
-// classify), and the bytes findIrregularByte stops at but for the row length and a
-// first LF.
+// classify), the bytes findIrregularByte stops at but for the row length and a
+// first LF, and the quote marks and LFs for the check of quoted values.
 struct Avx2Half {
   __m256i cuts;
   __m256i lineEnds;
   __m256i noStops;
   __m256i irregular;
+  __m256i quotes;
+  __m256i lfs;
 };
 
 [[gnu::target("avx2")]] inline __m256i equalBytes(__m256i bytes, unsigned char wanted) {
@@ -246,20 +248,28 @@ template <RowEnds ends, bool separatorInSets>
   // A quote mark next to a cut (or, by the CR rules, after the LF of a line end)
   // stands first or last in its field.
   const __m256i fieldEdges = _mm256_or_si256(sets.nextToQuotes(before), sets.nextToQuotes(after));
-  const __m256i noStops = _mm256_or_si256(
-      sets.unquotedNoStops(bytes),
-      _mm256_and_si256(equalBytes(bytes, static_cast<unsigned char>(quoteMark)), fieldEdges));
+  const __m256i quotes = equalBytes(bytes, static_cast<unsigned char>(quoteMark));
+  const __m256i noStops =
+      _mm256_or_si256(sets.unquotedNoStops(bytes), _mm256_and_si256(quotes, fieldEdges));
+  const __m256i lfs = equalBytes(bytes, lfByte);
   __m256i irregular = sets.irregular(bytes);
   if constexpr (ends == RowEnds::cr) {
-    irregular = _mm256_or_si256(
-        irregular, _mm256_andnot_si256(equalBytes(before, crByte), equalBytes(bytes, lfByte)));
+    irregular = _mm256_or_si256(irregular, _mm256_andnot_si256(equalBytes(before, crByte), lfs));
   }
-  return {sets.cuts(bytes), equalBytes(bytes, sets.lineEnd), noStops, irregular};
+  return {sets.cuts(bytes), equalBytes(bytes, sets.lineEnd), noStops, irregular, quotes, lfs};
 }
 
 [[gnu::target("avx2")]] inline std::uint64_t bitsOf(__m256i low, __m256i high) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+// Bit i is the parity of the set bits 0 to i, by a carry-less multiply with all ones
+// (every processor with AVX2 has one).
+[[gnu::target("pclmul")]] inline std::uint64_t carrylessPrefixParity(std::uint64_t bits) {
+  const __m128i product =
+      _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
 }
 
 // Whether the processor has AVX2 (with BMI1, which its callers take along).

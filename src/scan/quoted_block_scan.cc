@@ -14,14 +14,6 @@
 namespace darvelo {
 namespace {
 
-#if defined(__x86_64__)
-[[gnu::target("pclmul")]] inline std::uint64_t carrylessPrefixParity(std::uint64_t bits) {
-  const __m128i product =
-      _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
-  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
-}
-#endif
-
 // Records counted here are shorter than this: no line and no value of theirs can
 // pass its limit, and the 64 bytes below the line limit cover the block step.
 constexpr std::size_t surelyShortRecord = maxLineLength - 64;

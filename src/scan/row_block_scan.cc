@@ -197,17 +197,46 @@ const unsigned char* rowAtStartOf(const unsigned char* from, const unsigned char
 
 // What a block of rows by the CR rules or the LF rules alone gives the counter.
 struct Avx2Block {
-  BlockClasses classes;  // its line ends are all the line-end bytes
-  bool mayBeIrregular;   // set where the block holds a byte findIrregularWith may stop at
+  BlockClasses classes;         // its line ends are all the line-end bytes
+  bool mayBeIrregular;          // set where the block holds a byte findIrregularWith may stop at
+  std::uint64_t quoteFailures;  // under --quotes, the bytes where the quoted reading may differ
 };
 
+// Under --quotes, the rows that the quoted reading splits as the plain one: no cut
+// inside quote marks by their parity from the stretch's start, each quote mark that
+// the parity opens right after a cut, a line start or a quote mark, and each that
+// closes right before a cut or a quote mark (a doubled one). Each field is then
+// unquoted or one quoted value and nothing more, and both readings find it empty alike.
+struct QuoteParity {
+  bool inside = false;      // the last byte is inside a quoted value (or opens one)
+  bool mayOpenNext = true;  // a quote mark after the last byte may open a value
+  bool closesLast = false;  // the last byte is a quote mark that closes a value
+};
+
+// The bytes of the block from which its rows may fail that check; a quote mark that
+// closes a value at the block's last byte is checked by the next block, at the byte
+// after it. `cuts` and `edges`: the cuts, and the bytes next to which a quote mark may
+// open or close a value.
+[[gnu::target("pclmul")]] std::uint64_t quoteFailures(std::uint64_t quotes, std::uint64_t cuts,
+                                                      std::uint64_t edges, QuoteParity& parity) {
+  std::uint64_t inside = carrylessPrefixParity(quotes);
+  if (parity.inside) inside = ~inside;
+  const std::uint64_t nextToQuote = edges | quotes;
+  const std::uint64_t mayOpen = nextToQuote << 1 | std::uint64_t{parity.mayOpenNext};
+  const std::uint64_t mayClose = nextToQuote >> 1 | std::uint64_t{1} << 63;
+  const std::uint64_t closing = quotes & ~inside;
+  const std::uint64_t closedBefore = std::uint64_t{parity.closesLast} & ~nextToQuote;
+  parity = {inside >> 63 != 0, nextToQuote >> 63 != 0, closing >> 63 != 0};
+  return (cuts & inside) | (quotes & inside & ~mayOpen) | (closing & ~mayClose) | closedBefore;
+}
+
 // classify for the CR rules or the LF rules alone, by one load of each byte and its
-// neighbours. `cutBefore`: the byte before the block is a cut; set to whether the
-// block's last byte is one.
-template <RowEnds ends, bool separatorInSets>
-[[gnu::target("avx2,bmi")]] Avx2Block classifyAvx2(const unsigned char* block, bool rowStartsHere,
-                                                   const Avx2Sets<ends, separatorInSets>& sets,
-                                                   bool& cutBefore, bool& carry) {
+// neighbours, with `checksQuotes` the quote check too. `cutBefore`: the byte before
+// the block is a cut; set to whether the block's last byte is one.
+template <RowEnds ends, bool separatorInSets, bool checksQuotes>
+[[gnu::target("avx2,bmi,pclmul")]] Avx2Block classifyAvx2(
+    const unsigned char* block, bool rowStartsHere, const Avx2Sets<ends, separatorInSets>& sets,
+    bool& cutBefore, bool& carry, QuoteParity& parity) {
   const Avx2Half low = classifyHalf(block, sets), high = classifyHalf(block + 32, sets);
   const std::uint64_t cuts = bitsOf(low.cuts, high.cuts);
   // The bytes before the first are no part of it: the first byte starts a field.
@@ -218,8 +247,16 @@ template <RowEnds ends, bool separatorInSets>
   unsigned long long reached = 0;
   carry = _addcarry_u64(carry, noStops, cutStarts, &reached) != 0;
   const bool firstLf = ends == RowEnds::cr && rowStartsHere && *block == lfByte;
+  std::uint64_t failures = 0;
+  if constexpr (checksQuotes) {
+    // By the CR rules a line's first byte may follow the LF of a line end.
+    const std::uint64_t edges =
+        ends == RowEnds::cr ? cuts | bitsOf(low.lfs, high.lfs) : cuts;
+    failures = quoteFailures(bitsOf(low.quotes, high.quotes), cuts, edges, parity);
+  }
   return {{cuts, bitsOf(low.lineEnds, high.lineEnds), cuts & ~reached},
-          firstLf || _mm256_movemask_epi8(_mm256_or_si256(low.irregular, high.irregular)) != 0};
+          firstLf || _mm256_movemask_epi8(_mm256_or_si256(low.irregular, high.irregular)) != 0,
+          failures};
 }
 
 // The first byte of `block` that findIrregularWith stops at, given the start of the
@@ -240,23 +277,26 @@ template <RowEnds ends>
 
 // The classes of a block; under the CR or the LF rules alone the irregular bytes
 // are looked for only where the one pass of compares saw one may be.
-template <RowEnds ends, bool separatorInSets>
-[[gnu::target("avx2,bmi")]] Avx2Block classifyOnce(const Avx2Bytes& bytes,
-                                                   const unsigned char* block, bool rowStartsHere,
-                                                   const Avx2Sets<ends, separatorInSets>& sets,
-                                                   bool& cutBefore, bool& carry) {
+template <RowEnds ends, bool separatorInSets, bool checksQuotes>
+[[gnu::target("avx2,bmi,pclmul")]] Avx2Block classifyOnce(
+    const Avx2Bytes& bytes, const unsigned char* block, bool rowStartsHere,
+    const Avx2Sets<ends, separatorInSets>& sets, bool& cutBefore, bool& carry,
+    QuoteParity& parity) {
   if constexpr (ends == RowEnds::crOrLf) {
-    return {classify<Avx2Bytes, ends>(bytes, block, rowStartsHere, carry), true};
+    static_assert(!checksQuotes, "the quoted reading takes CR or LF line ends alone");
+    return {classify<Avx2Bytes, ends>(bytes, block, rowStartsHere, carry), true, 0};
   } else {
-    return classifyAvx2(block, rowStartsHere, sets, cutBefore, carry);
+    return classifyAvx2<ends, separatorInSets, checksQuotes>(block, rowStartsHere, sets,
+                                                             cutBefore, carry, parity);
   }
 }
 
 // Counts the rows from `from` up to the last line end before `to` and before the
-// first byte that findIrregularWith stops at, in one pass: each block is looked at
-// for such bytes just before its rows are counted.
-template <RowEnds ends, bool separatorInSets>
-[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] CleanRows countRowsByRow(
+// first byte that findIrregularWith stops at (with `checksQuotes` also the first row
+// that fails the quote check), in one pass: each block is looked at for such bytes
+// just before its rows are counted.
+template <RowEnds ends, bool separatorInSets, bool checksQuotes>
+[[gnu::target("avx2,bmi,bmi2,pclmul"), gnu::flatten]] CleanRows countRowsByRow(
     const unsigned char* from, const unsigned char* to, const Dialect& dialect,
     std::uint64_t firstLine, std::span<std::uint64_t> counts) {
   const unsigned char* lastLineEnd = findLastLineEnd(from, to, ends);
@@ -270,13 +310,20 @@ template <RowEnds ends, bool separatorInSets>
   const Avx2Bytes bytes(dialect.separator);
   const Avx2Sets<ends, separatorInSets> sets(dialect.separator);
   bool carry = false, cutBefore = false;
+  QuoteParity parity;
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block <= lastLineEnd; block += 64) {
-    Avx2Block scanned = classifyOnce(bytes, block, block == from, sets, cutBefore, carry);
-    const unsigned char* const irregular =
+    Avx2Block scanned = classifyOnce<ends, separatorInSets, checksQuotes>(
+        bytes, block, block == from, sets, cutBefore, carry, parity);
+    const unsigned char* irregular =
         scanned.mayBeIrregular || rowMayBeTooLong(block, rowStartBound)
             ? irregularIn<ends>(block, lastLineEnd, rowStartBound, block == from)
             : nullptr;
+    if (scanned.quoteFailures != 0 &&
+        (scanned.quoteFailures & bytesUpTo(block, lastLineEnd)) != 0) [[unlikely]] {
+      const unsigned char* const failure = block + __builtin_ctzll(scanned.quoteFailures);
+      irregular = irregular != nullptr ? std::min(irregular, failure) : failure;
+    }
     if (irregular != nullptr) [[unlikely]] {
       // The rows end at the last line end before it; the row it cuts short is dropped.
       lastLineEnd = findLastLineEnd(from, irregular, ends);
@@ -297,6 +344,15 @@ template <RowEnds ends, bool separatorInSets>
     }
   }
   return {nextRowStart(lastLineEnd), counter.finish()};
+}
+
+template <RowEnds ends, bool checksQuotes>
+CleanRows countRowsByRowWith(const unsigned char* from, const unsigned char* to,
+                             const Dialect& dialect, std::uint64_t firstLine,
+                             std::span<std::uint64_t> counts) {
+  return fitsByteSets(dialect.separator)
+             ? countRowsByRow<ends, true, checksQuotes>(from, to, dialect, firstLine, counts)
+             : countRowsByRow<ends, false, checksQuotes>(from, to, dialect, firstLine, counts);
 }
 
 template <RowEnds ends>
@@ -338,11 +394,9 @@ CleanRows countCleanRowsBy(const unsigned char* from, const unsigned char* to,
   if (classifier == ByteClassifier::fastest && countsInOnePass()) {
     // No byte sets serve where CR and LF both end rows.
     if constexpr (ends == RowEnds::crOrLf) {
-      return countRowsByRow<ends, true>(from, to, dialect, firstLine, counts);
+      return countRowsByRow<ends, true, false>(from, to, dialect, firstLine, counts);
     } else {
-      return fitsByteSets(dialect.separator)
-                 ? countRowsByRow<ends, true>(from, to, dialect, firstLine, counts)
-                 : countRowsByRow<ends, false>(from, to, dialect, firstLine, counts);
+      return countRowsByRowWith<ends, false>(from, to, dialect, firstLine, counts);
     }
   }
 #endif
@@ -387,6 +441,21 @@ bool countsInOnePass() {
   return hasAvx2() && gathersBitsFast();
 #else
   return false;
+#endif
+}
+
+CleanRows countPlainlyQuotedRows(const unsigned char* from, const unsigned char* to, RowEnds ends,
+                                 const Dialect& dialect, std::uint64_t firstLine,
+                                 std::span<std::uint64_t> counts) {
+#if defined(__x86_64__)
+  if (ends == RowEnds::cr) {
+    return countRowsByRowWith<RowEnds::cr, true>(from, to, dialect, firstLine, counts);
+  }
+  return countRowsByRowWith<RowEnds::lf, true>(from, to, dialect, firstLine, counts);
+#else
+  static_cast<void>(to), static_cast<void>(ends), static_cast<void>(dialect);
+  static_cast<void>(firstLine), static_cast<void>(counts);
+  return {from, 0};
 #endif
 }
 

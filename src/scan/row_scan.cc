@@ -81,31 +81,61 @@ bool firstRowIsIrregular(const InputFile& input) {
   return findIrregularByte(window.data(), usableEnd, rowEndsOf(input)) != usableEnd;
 }
 
+// The quoted block path's stretch after a row the plain one cannot take: doubled
+// while the plain one takes less than it, so that a table of many such rows switches
+// paths seldom.
+constexpr std::size_t firstQuotedStretch = std::size_t{1} << 16;
+constexpr std::size_t longestQuotedStretch = std::size_t{1} << 24;
+
 // Counts the regular records at the start of `bytes`, file offset `offset`, by the
-// block path, the input's line rules deciding their ends.
+// block paths, the input's line rules deciding their ends: the plain block path
+// where its rows read as the quoted ones, the quoted block path for the rest.
 RegularRecords countRegularRecordsIn(std::span<const unsigned char> bytes, std::uint64_t offset,
                                      const InputFile& input, std::uint64_t sliceEnd,
-                                     unsigned char separator, std::span<std::uint64_t> counts,
+                                     const Dialect& dialect, std::span<std::uint64_t> counts,
                                      RowTally& tally) {
   if (bytes.empty()) return {bytes.data(), 0, 0, false};
   const RowEnds ends = input.lineRules().lfEndsLines ? RowEnds::lf : RowEnds::cr;
   // The byte after a record's CR must be in view to see whether an LF belongs to it.
   const unsigned char* const usableEnd =
       bytes.data() + std::min<std::uint64_t>(sliceEnd - offset, bytes.size() - 1);
-  const RegularRecords counted =
-      countRegularRecords(bytes.data(), usableEnd, ends, separator, tally.nextLine(), counts);
-  tally.rows += counted.records;
-  tally.linesInValues += counted.linesInValues;
-  return counted;
+  RegularRecords total{bytes.data(), 0, 0, false};
+  std::size_t quotedStretch = firstQuotedStretch;
+  for (bool plainly = countsInOnePass();;) {
+    if (plainly) {
+      const CleanRows plain = countPlainlyQuotedRows(total.next, usableEnd, ends, dialect,
+                                                     tally.nextLine(), counts);
+      tally.rows += plain.rows;
+      total.records += plain.rows;
+      const auto taken = static_cast<std::size_t>(plain.next - total.next);
+      quotedStretch = taken < quotedStretch
+                          ? std::min(quotedStretch * 2, longestQuotedStretch)
+                          : firstQuotedStretch;
+      total.next = plain.next;
+    }
+    const unsigned char* const to =
+        plainly && usableEnd - total.next > static_cast<std::ptrdiff_t>(quotedStretch)
+            ? total.next + quotedStretch
+            : usableEnd;
+    const RegularRecords quoted = countRegularRecords(total.next, to, ends, dialect.separator,
+                                                      tally.nextLine(), counts);
+    tally.rows += quoted.records;
+    tally.linesInValues += quoted.linesInValues;
+    total = {quoted.next, total.records + quoted.records,
+             total.linesInValues + quoted.linesInValues, quoted.irregularNext};
+    if (quoted.irregularNext || to == usableEnd) return total;
+    // A record longer than the stretch goes by the quoted path to the end.
+    plainly = quoted.records > 0;
+  }
 }
 
 // The same for the records at the start of the input's window, taken from it.
 RegularRecords countRegularWindowRecords(InputFile& input, std::uint64_t sliceEnd,
-                                         unsigned char separator, std::span<std::uint64_t> counts,
+                                         const Dialect& dialect, std::span<std::uint64_t> counts,
                                          RowTally& tally) {
   const std::span<const unsigned char> bytes = input.window();
   const RegularRecords counted =
-      countRegularRecordsIn(bytes, input.nextOffset(), input, sliceEnd, separator, counts, tally);
+      countRegularRecordsIn(bytes, input.nextOffset(), input, sliceEnd, dialect, counts, tally);
   input.consume(static_cast<std::size_t>(counted.next - bytes.data()));
   return counted;
 }
@@ -113,11 +143,11 @@ RegularRecords countRegularWindowRecords(InputFile& input, std::uint64_t sliceEn
 // The same from the windows, the input going on after the records taken; return
 // false when they take none.
 bool countMappedRecords(MappedWindows& windows, InputFile& input, std::uint64_t sliceEnd,
-                        unsigned char separator, std::span<std::uint64_t> counts, RowTally& tally) {
+                        const Dialect& dialect, std::span<std::uint64_t> counts, RowTally& tally) {
   const std::uint64_t offset = input.nextOffset();
   const std::span<const unsigned char> bytes = windows.view(offset);
   const RegularRecords counted =
-      countRegularRecordsIn(bytes, offset, input, sliceEnd, separator, counts, tally);
+      countRegularRecordsIn(bytes, offset, input, sliceEnd, dialect, counts, tally);
   if (counted.records == 0) {
     windows.leaveTo(offset + bufferedStretch);
     return false;
@@ -158,13 +188,13 @@ bool countQuotedRows(InputFile& input, const Dialect& dialect, std::uint64_t sli
   while (input.nextOffset() < sliceEnd && (mappedAhead(windows, input) || !input.atEndOfFile())) {
     if (!beforeBlock(input.nextOffset())) return false;
     if (mappedAhead(windows, input) &&
-        countMappedRecords(*windows, input, sliceEnd, dialect.separator, counts, tally)) {
+        countMappedRecords(*windows, input, sliceEnd, dialect, counts, tally)) {
       continue;
     }
     // Also fills the buffer when the windows gave nothing.
     if (input.atEndOfFile()) break;
     const RegularRecords counted =
-        countRegularWindowRecords(input, sliceEnd, dialect.separator, counts, tally);
+        countRegularWindowRecords(input, sliceEnd, dialect, counts, tally);
     if (counted.records > 0) continue;
     if (!counted.irregularNext && input.extendWindow()) continue;
     if (which == QuotedRecords::regularOnly) return false;
