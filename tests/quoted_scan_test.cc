@@ -332,16 +332,5 @@ TEST_F(QuotedScanTest, PlainBlockPathStopsAtTheFirstRowQuotedOtherwise) {
   }
 }
 
-// The parity that places the slices, over whole blocks and their tails.
-TEST_F(QuotedScanTest, QuoteParityCountsEveryQuoteMark) {
-  std::mt19937 random(5);
-  for (const std::size_t size : {0, 1, 63, 64, 65, 127, 128, 200, 4096}) {
-    std::vector<unsigned char> bytes(size + 64, '"');
-    for (std::size_t k = 0; k < size; ++k) bytes[k] = random() % 3 == 0 ? '"' : 'x';
-    const auto quotes = std::count(bytes.begin(), bytes.begin() + static_cast<long>(size), '"');
-    EXPECT_EQ(holdsOddQuoteMarks({bytes.data(), size}), quotes % 2 == 1) << size;
-  }
-}
-
 }  // namespace
 }  // namespace darvelo

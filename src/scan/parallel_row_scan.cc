@@ -42,18 +42,41 @@ struct Slice {
 
 using AlignedBlock = std::unique_ptr<unsigned char[], void (*)(void*)>;
 
+// The quote marks of `block` after its first byte out of place when the second is
+// read as inside a quoted value or not: one that opens must follow a separator, a line
+// end or a quote mark, and one that closes must be followed by one.
+std::size_t misplacedQuoteMarks(std::span<const unsigned char> block, unsigned char separator,
+                                bool inside) {
+  const auto bounds = [&](unsigned char byte) {
+    return byte == separator || byte == lfByte || byte == crByte || byte == quoteMark;
+  };
+  std::size_t misplaced = 0;
+  for (std::size_t i = 1; i + 1 < block.size(); ++i) {
+    if (block[i] != quoteMark) continue;
+    misplaced += inside ? !bounds(block[i + 1]) : !bounds(block[i - 1]);
+    inside = !inside;
+  }
+  return misplaced;
+}
+
 // Under the CR rules, a CR whose byte before is neither an LF (which could make it
 // data) nor a NUL (which could hide such an LF) ends a line whatever came before it;
 // under the LF rules every CR and every LF does. Under --quotes only such a line end
-// outside quote marks counts, taking the first byte read as outside. Return the start of the line after the first such line end at
-// or after `from`, or 0 when none is near; `block` holds splitSearchSize bytes.
+// outside quote marks counts, the first byte read taken as inside one when that puts
+// fewer quote marks out of place. Return the start of the line after the first such
+// line end at or after `from`, or 0 when none is near; `block` holds splitSearchSize
+// bytes.
 std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t from,
-                                    bool lfEndsLines, bool quotes, unsigned char* block) {
+                                    bool lfEndsLines, const Dialect& dialect,
+                                    unsigned char* block) {
   std::size_t got = 0;
   const platform::Fault fault =
       platform::readBlockAt(handle, block, splitSearchSize, from - 1, got);
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
-  bool inside = false;
+  const std::span<const unsigned char> bytes(block, got);
+  const bool quotes = dialect.quotes;
+  bool inside = quotes && misplacedQuoteMarks(bytes, dialect.separator, true) <
+                              misplacedQuoteMarks(bytes, dialect.separator, false);
   for (std::size_t i = 1; i + 1 < got; ++i) {
     if (quotes && block[i] == quoteMark) inside = !inside;
     if (inside) continue;
@@ -66,11 +89,11 @@ std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t f
 }
 
 // Return the slice starts from `start`, at least two, or none for the sequential path.
-// Under --quotes each start is guessed from the bytes after its target alone, as the
-// first line end there outside quote marks when the target is; the merge takes a
-// slice only where the one before it ended, and counts again where a guess was wrong.
+// Under --quotes each start is guessed from the bytes after its target alone; the
+// merge takes a slice only where the one before it ended, and counts again where a
+// guess was wrong.
 std::vector<std::uint64_t> sliceStarts(const InputFile& input, std::uint64_t dataSize,
-                                       const SlicePlan& plan, bool quotes) {
+                                       const SlicePlan& plan, const Dialect& dialect) {
   const std::uint64_t start = input.nextOffset();
   const std::uint64_t bytes = dataSize > start ? dataSize - start : 0;
   const std::uint64_t wanted =
@@ -86,7 +109,7 @@ std::vector<std::uint64_t> sliceStarts(const InputFile& input, std::uint64_t dat
     const std::uint64_t target = start + bytes / wanted * t;
     if (target <= starts.back()) continue;
     const std::uint64_t lineStart = certainLineStartAfter(
-        input.handle(), target, input.lineRules().lfEndsLines, quotes, block.get());
+        input.handle(), target, input.lineRules().lfEndsLines, dialect, block.get());
     if (lineStart > starts.back() && lineStart < dataSize) starts.push_back(lineStart);
   }
   if (starts.size() < 2) return {};
@@ -192,7 +215,7 @@ std::uint64_t countRemainingRows(InputFile& input, const Dialect& dialect, std::
                                  std::uint64_t firstLine, std::span<std::uint64_t> filledCounts,
                                  ScanProgress& progress, const SlicePlan& plan) {
   const std::vector<std::uint64_t> starts = input.morePending()
-                                                ? sliceStarts(input, dataSize, plan, dialect.quotes)
+                                                ? sliceStarts(input, dataSize, plan, dialect)
                                                 : std::vector<std::uint64_t>{};
   if (starts.empty()) {
     return countSequentially(input, dialect, dataSize, noSliceEnd, firstLine, filledCounts,
