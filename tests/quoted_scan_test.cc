@@ -219,6 +219,34 @@ TEST_F(QuotedScanTest, SlicesSplitInsideQuotedValuesAndNextToQuoteMarks) {
   }
 }
 
+// A quoted value of many lines in the middle of the table, over one slice target or
+// several: the slices whose starts are guessed inside it read its lines as rows of
+// their own, some regular, and the counts must still be those of the reference, as
+// must a failure after it.
+TEST_F(QuotedScanTest, SlicesGuessedInsideAValueOfManyLinesAreCountedAgain) {
+  const std::string rows = [] {
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "\"a\";b;;\"d\"\r\n";
+    return text;
+  }();
+  const auto valueOf = [](int lines, const std::string& line) {
+    std::string value = "\"";
+    for (int i = 0; i < lines; ++i) value += line;
+    return value + "\"";
+  };
+  for (const std::string& middle :
+       {"1;" + valueOf(200, "x;\"\"y\"\";z;w\r\n") + ";3;4\r\n",
+        "1;2;3;" + valueOf(1500, "p;q\r\n") + "\r\n",
+        "\"\";" + valueOf(60, "\"\"a\"\"\r\n") + ";;\r\n" + rows + "1;2;3;4;5\r\n"}) {
+    const std::string data = "h1;h2;h3;h4\r\n" + rows + middle + rows + rows;
+    test::writeFile("t.csv", data);
+    const ScanOutcome reference = referenceScan(data, ';');
+    for (const SlicePlan& plan : {SlicePlan{4, 512, 8}, SlicePlan{3, 1000, 5}}) {
+      EXPECT_EQ(fastScan("t.csv", ';', plan), reference) << plan.threads << " threads";
+    }
+  }
+}
+
 // The three byte classifiers, and the record-at-a-time counter where the processor
 // has it, count the same records in the same buffer, or raise the same failure.
 TEST_F(QuotedScanTest, EveryClassifierCountsAlike) {
@@ -301,17 +329,6 @@ TEST_F(QuotedScanTest, PlainBlockPathStopsAtTheFirstRowQuotedOtherwise) {
         EXPECT_EQ(counts[1], rows) << ::testing::PrintToString(row) << " after " << before;
       }
     }
-  }
-}
-
-// The parity that places the slices, over whole blocks and their tails.
-TEST_F(QuotedScanTest, QuoteParityCountsEveryQuoteMark) {
-  std::mt19937 random(5);
-  for (const std::size_t size : {0, 1, 63, 64, 65, 127, 128, 200, 4096}) {
-    std::vector<unsigned char> bytes(size + 64, '"');
-    for (std::size_t k = 0; k < size; ++k) bytes[k] = random() % 3 == 0 ? '"' : 'x';
-    const auto quotes = std::count(bytes.begin(), bytes.begin() + static_cast<long>(size), '"');
-    EXPECT_EQ(holdsOddQuoteMarks({bytes.data(), size}), quotes % 2 == 1) << size;
   }
 }
 

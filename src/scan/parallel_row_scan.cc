@@ -33,6 +33,8 @@ struct Slice {
   // raised again, placed, where the merge reaches it.
   RowTally tally;
   std::atomic<std::uint64_t> bytesDone{0};
+  // Where the slice's last row ended: the next slice is taken only when it starts there.
+  std::uint64_t stoppedAt = 0;
   // Written by the slice's worker before it takes the next slice.
   bool finished = false;
   bool dataEnded = false;
@@ -40,19 +42,41 @@ struct Slice {
 
 using AlignedBlock = std::unique_ptr<unsigned char[], void (*)(void*)>;
 
+// The quote marks of `block` after its first byte out of place when the second is
+// read as inside a quoted value or not: one that opens must follow a separator, a line
+// end or a quote mark, and one that closes must be followed by one.
+std::size_t misplacedQuoteMarks(std::span<const unsigned char> block, unsigned char separator,
+                                bool inside) {
+  const auto bounds = [&](unsigned char byte) {
+    return byte == separator || byte == lfByte || byte == crByte || byte == quoteMark;
+  };
+  std::size_t misplaced = 0;
+  for (std::size_t i = 1; i + 1 < block.size(); ++i) {
+    if (block[i] != quoteMark) continue;
+    misplaced += inside ? !bounds(block[i + 1]) : !bounds(block[i - 1]);
+    inside = !inside;
+  }
+  return misplaced;
+}
+
 // Under the CR rules, a CR whose byte before is neither an LF (which could make it
 // data) nor a NUL (which could hide such an LF) ends a line whatever came before it;
 // under the LF rules every CR and every LF does. Under --quotes only such a line end
-// outside quote marks counts, `inside` telling whether the first byte read is inside
-// by the quote parity. Return the start of the line after the first such line end at
-// or after `from`, or 0 when none is near; `block` holds splitSearchSize bytes.
+// outside quote marks counts, the first byte read taken as inside one when that puts
+// fewer quote marks out of place. Return the start of the line after the first such
+// line end at or after `from`, or 0 when none is near; `block` holds splitSearchSize
+// bytes.
 std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t from,
-                                    bool lfEndsLines, bool quotes, bool inside,
+                                    bool lfEndsLines, const Dialect& dialect,
                                     unsigned char* block) {
   std::size_t got = 0;
   const platform::Fault fault =
       platform::readBlockAt(handle, block, splitSearchSize, from - 1, got);
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
+  const std::span<const unsigned char> bytes(block, got);
+  const bool quotes = dialect.quotes;
+  bool inside = quotes && misplacedQuoteMarks(bytes, dialect.separator, true) <
+                              misplacedQuoteMarks(bytes, dialect.separator, false);
   for (std::size_t i = 1; i + 1 < got; ++i) {
     if (quotes && block[i] == quoteMark) inside = !inside;
     if (inside) continue;
@@ -64,73 +88,28 @@ std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t f
   return 0;
 }
 
-// The quote parity of the bytes from each target to the next (the last: to the end
-// of the data), counted on threads of their own; nothing when a read fails.
-std::vector<bool> quoteParities(platform::FileHandle handle, std::span<const std::uint64_t> targets,
-                                std::uint64_t dataSize, unsigned threads) {
-  std::vector<char> parities(targets.size(), 0);
-  std::atomic<bool> failed{false};
-  std::atomic<std::size_t> next{0};
-  platform::runThreads(
-      std::min<unsigned>(threads, static_cast<unsigned>(targets.size())),
-      [&](unsigned) {
-        const AlignedBlock block(static_cast<unsigned char*>(
-                                     platform::allocateAligned(splitSearchSize, searchAlignment)),
-                                 platform::freeAligned);
-        if (!block) failed = true;
-        for (std::size_t i = next++; i < targets.size() && !failed; i = next++) {
-          const std::uint64_t end = i + 1 < targets.size() ? targets[i + 1] : dataSize;
-          bool odd = false;
-          for (std::uint64_t at = targets[i]; at < end;) {
-            std::size_t got = 0;
-            const std::size_t wanted =
-                static_cast<std::size_t>(std::min<std::uint64_t>(splitSearchSize, end - at));
-            if (platform::readBlockAt(handle, block.get(), wanted, at, got) !=
-                    platform::Fault::none ||
-                got == 0) {
-              failed = failed || got != 0 || at < end;
-              break;
-            }
-            odd = odd != holdsOddQuoteMarks({block.get(), got});
-            at += got;
-          }
-          parities[i] = static_cast<char>(odd);
-        }
-      },
-      [] {});
-  if (failed) return {};
-  return {parities.begin(), parities.end()};
-}
-
 // Return the slice starts from `start`, at least two, or none for the sequential path.
-// Under --quotes each start is the first record start after its target by the quote
-// parity of the bytes before it, which is the quoted reading's state where every
-// record before it is regular; the merge takes a slice only when all before it were.
+// Under --quotes each start is guessed from the bytes after its target alone; the
+// merge takes a slice only where the one before it ended, and counts again where a
+// guess was wrong.
 std::vector<std::uint64_t> sliceStarts(const InputFile& input, std::uint64_t dataSize,
-                                       const SlicePlan& plan, bool quotes) {
+                                       const SlicePlan& plan, const Dialect& dialect) {
   const std::uint64_t start = input.nextOffset();
   const std::uint64_t bytes = dataSize > start ? dataSize - start : 0;
   const std::uint64_t wanted =
       std::min<std::uint64_t>(std::uint64_t{plan.threads} * plan.slicesPerThread,
                               bytes / std::max<std::uint64_t>(plan.minSliceBytes, 1));
   if (plan.threads < 2 || wanted < 2) return {};
-  std::vector<std::uint64_t> targets{start};
-  for (std::uint64_t t = 1; t < wanted; ++t) targets.push_back(start + bytes / wanted * t);
-  const std::vector<bool> parities =
-      quotes ? quoteParities(input.handle(), targets, dataSize, plan.threads)
-             : std::vector<bool>(targets.size(), false);
-  if (parities.empty()) return {};
   const AlignedBlock block(
       static_cast<unsigned char*>(platform::allocateAligned(splitSearchSize, searchAlignment)),
       platform::freeAligned);
   if (!block) throw RunTimeError(ErrorCode::outOfMemory);
   std::vector<std::uint64_t> starts{start};
-  bool inside = false;
-  for (std::size_t t = 1; t < targets.size(); ++t) {
-    inside = inside != parities[t - 1];
-    if (targets[t] <= starts.back()) continue;
+  for (std::uint64_t t = 1; t < wanted; ++t) {
+    const std::uint64_t target = start + bytes / wanted * t;
+    if (target <= starts.back()) continue;
     const std::uint64_t lineStart = certainLineStartAfter(
-        input.handle(), targets[t], input.lineRules().lfEndsLines, quotes, inside, block.get());
+        input.handle(), target, input.lineRules().lfEndsLines, dialect, block.get());
     if (lineStart > starts.back() && lineStart < dataSize) starts.push_back(lineStart);
   }
   if (starts.size() < 2) return {};
@@ -155,6 +134,7 @@ void countSlice(const InputFile& input, const Dialect& dialect, SliceReader& rea
                                          hook, QuotedRecords::regularOnly)
                        : countRows(*reader, dialect, slice.end, slice.counts, slice.tally, hook);
   slice.dataEnded = !reader->morePending();
+  slice.stoppedAt = reader->nextOffset();
 }
 
 void lowerTo(std::atomic<std::size_t>& value, std::size_t bound) {
@@ -173,8 +153,9 @@ void runSlice(const InputFile& input, const Dialect& dialect, SliceReader& reade
                [&] { return !breakPending() && index <= lastNeeded.load(); });
   } catch (...) {
     // The slice stays unfinished.
+    lowerTo(lastNeeded, index);
   }
-  if (!slice.finished || slice.dataEnded) lowerTo(lastNeeded, index);
+  if (slice.dataEnded) lowerTo(lastNeeded, index);
 }
 
 void runSlices(const InputFile& input, const Dialect& dialect, std::vector<Slice>& slices,
@@ -205,11 +186,12 @@ bool sequentialHook(std::uint64_t nextOffset, ScanProgress& progress) {
   return true;
 }
 
-// Counts from `input`'s next byte, line `firstLine`, to the end of the data on this
-// thread; return the number of rows.
-std::uint64_t countSequentially(InputFile& input, const Dialect& dialect, std::uint64_t dataSize,
-                                std::uint64_t firstLine, std::span<std::uint64_t> filledCounts,
-                                ScanProgress& progress, const SlicePlan& plan) {
+// Counts from `input`'s next byte, line `firstLine`, on this thread, up to the first
+// row that ends at or after `end`, or to the end of the data; return the tally.
+RowTally countSequentially(InputFile& input, const Dialect& dialect, std::uint64_t dataSize,
+                           std::uint64_t end, std::uint64_t firstLine,
+                           std::span<std::uint64_t> filledCounts, ScanProgress& progress,
+                           const SlicePlan& plan) {
   std::vector<std::uint64_t> counts(filledCounts.size() + 1);
   RowTally tally{firstLine};
   const BlockHook hook = [&](std::uint64_t next) { return sequentialHook(next, progress); };
@@ -219,12 +201,12 @@ std::uint64_t countSequentially(InputFile& input, const Dialect& dialect, std::u
   }
   MappedWindows* const mapped = windows ? &*windows : nullptr;
   if (dialect.quotes) {
-    countQuotedRows(input, dialect, noSliceEnd, counts, tally, hook, QuotedRecords::all, mapped);
+    countQuotedRows(input, dialect, end, counts, tally, hook, QuotedRecords::all, mapped);
   } else {
-    countRows(input, dialect, noSliceEnd, counts, tally, hook, mapped);
+    countRows(input, dialect, end, counts, tally, hook, mapped);
   }
   for (std::size_t k = 1; k < filledCounts.size(); ++k) filledCounts[k] += counts[k];
-  return tally.rows;
+  return tally;
 }
 
 }  // namespace
@@ -233,10 +215,12 @@ std::uint64_t countRemainingRows(InputFile& input, const Dialect& dialect, std::
                                  std::uint64_t firstLine, std::span<std::uint64_t> filledCounts,
                                  ScanProgress& progress, const SlicePlan& plan) {
   const std::vector<std::uint64_t> starts = input.morePending()
-                                                ? sliceStarts(input, dataSize, plan, dialect.quotes)
+                                                ? sliceStarts(input, dataSize, plan, dialect)
                                                 : std::vector<std::uint64_t>{};
   if (starts.empty()) {
-    return countSequentially(input, dialect, dataSize, firstLine, filledCounts, progress, plan);
+    return countSequentially(input, dialect, dataSize, noSliceEnd, firstLine, filledCounts,
+                             progress, plan)
+        .rows;
   }
   std::vector<Slice> slices(starts.size());
   for (std::size_t i = 0; i < slices.size(); ++i) {
@@ -247,21 +231,30 @@ std::uint64_t countRemainingRows(InputFile& input, const Dialect& dialect, std::
   }
   runSlices(input, dialect, slices, plan.threads, progress);
   checkForBreak();
-  std::uint64_t rows = 0, linesInValues = 0;
+  RowTally total{firstLine};
+  std::uint64_t at = input.nextOffset();
   for (const Slice& slice : slices) {
-    if (!slice.finished) {
-      // Left by a failure, or by a break request that the run then dropped: the rest
-      // goes one by one here, where a failure is raised at its line.
-      InputFile rest(input.handle(), slice.begin, HandleUse::shared, input.lineRules());
-      return rows + countSequentially(rest, dialect, dataSize, firstLine + rows + linesInValues,
-                                      filledCounts, progress, plan);
+    if (at >= slice.end) continue;
+    if (!slice.finished || slice.begin != at) {
+      // Left by a failure, by a break request that the run then dropped, or started
+      // by a wrong guess: its rows go one by one here, where a failure is raised at
+      // its line, up to the first row that reaches the next slice.
+      InputFile rest(input.handle(), at, HandleUse::shared, input.lineRules());
+      const RowTally counted = countSequentially(rest, dialect, dataSize, slice.end,
+                                                 total.nextLine(), filledCounts, progress, plan);
+      total.rows += counted.rows;
+      total.linesInValues += counted.linesInValues;
+      if (!rest.morePending()) break;
+      at = rest.nextOffset();
+      continue;
     }
     for (std::size_t k = 1; k < filledCounts.size(); ++k) filledCounts[k] += slice.counts[k];
-    rows += slice.tally.rows;
-    linesInValues += slice.tally.linesInValues;
+    total.rows += slice.tally.rows;
+    total.linesInValues += slice.tally.linesInValues;
     if (slice.dataEnded) break;
+    at = slice.stoppedAt;
   }
-  return rows;
+  return total.rows;
 }
 
 }  // namespace darvelo

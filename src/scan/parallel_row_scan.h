@@ -1,7 +1,9 @@
 // Counts the data rows of a large work input file in slices, one thread per usable
 // processor: each slice starts right after a line end that the line rules make
-// certain, gets its own counts, and the slices are merged in file order, so counts
-// and failures are exactly those of reading the rows one after another.
+// certain (under --quotes: a guessed record start), gets its own counts, and the
+// slices are merged in file order, each taken only where the one before it ended and
+// counted again otherwise, so counts and failures are exactly those of reading the
+// rows one after another.
 #pragma once
 
 #include <cstdint>

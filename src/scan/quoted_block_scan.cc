@@ -293,24 +293,6 @@ RegularRecords countRegularBy(const unsigned char* from, const unsigned char* to
   return countRegularWith<BaselineBytes, ends>(from, to, separator, firstLine, counts);
 }
 
-template <typename Bytes>
-bool holdsOddQuoteMarksWith(const unsigned char* from, std::size_t size) {
-  std::uint64_t quotes = 0;
-  std::size_t at = 0;
-  for (; at + 64 <= size; at += 64)
-    quotes ^= Bytes::equalTo(from + at, static_cast<unsigned char>(quoteMark));
-  bool odd = __builtin_parityll(quotes) != 0;
-  for (; at < size; ++at) odd = odd != (from[at] == quoteMark);
-  return odd;
-}
-
-#if defined(__x86_64__)
-[[gnu::target("avx2"), gnu::flatten]] bool holdsOddQuoteMarksAvx2(const unsigned char* from,
-                                                                  std::size_t size) {
-  return holdsOddQuoteMarksWith<Avx2Bytes>(from, size);
-}
-#endif
-
 }  // namespace
 
 RegularRecords countRegularRecords(const unsigned char* from, const unsigned char* to, RowEnds ends,
@@ -320,13 +302,6 @@ RegularRecords countRegularRecords(const unsigned char* from, const unsigned cha
     return countRegularBy<RowEnds::cr>(from, to, separator, firstLine, counts, classifier);
   }
   return countRegularBy<RowEnds::lf>(from, to, separator, firstLine, counts, classifier);
-}
-
-bool holdsOddQuoteMarks(std::span<const unsigned char> bytes) {
-#if defined(__x86_64__)
-  if (hasAvx2()) return holdsOddQuoteMarksAvx2(bytes.data(), bytes.size());
-#endif
-  return holdsOddQuoteMarksWith<BaselineBytes>(bytes.data(), bytes.size());
 }
 
 }  // namespace darvelo

@@ -34,7 +34,4 @@ RegularRecords countRegularRecords(const unsigned char* from, const unsigned cha
                                    std::span<std::uint64_t> counts,
                                    ByteClassifier classifier = ByteClassifier::fastest);
 
-// Return whether `bytes` hold an odd number of quote marks.
-bool holdsOddQuoteMarks(std::span<const unsigned char> bytes);
-
 }  // namespace darvelo
