@@ -157,6 +157,26 @@ void blockScan(benchmark::State& state) {
 }
 BENCHMARK(blockScan)->Arg(';')->Arg(',')->Arg(':')->Unit(benchmark::kMillisecond);
 
+// The same rows under --quotes, by the plain block path that checks their quote marks.
+void plainlyQuotedScan(benchmark::State& state) {
+  const Dialect dialect{defaultSeparator, true};
+  std::mt19937 random(3);
+  std::string rows;
+  while (rows.size() < (std::size_t{64} << 20)) rows += dataRow(random, 20) + "\r\n";
+  std::vector<unsigned char> bytes(1 + rows.size() + 64, 'x');
+  std::copy(rows.begin(), rows.end(), bytes.begin() + 1);
+  const unsigned char* const from = bytes.data() + 1;
+  std::vector<std::uint64_t> counts(20 + 2);
+  for (auto _ : state) {
+    const CleanRows counted =
+        countPlainlyQuotedRows(from, from + rows.size(), RowEnds::cr, dialect, 2, counts);
+    if (counted.next != from + rows.size()) state.SkipWithError("a row left the plain path");
+    benchmark::DoNotOptimize(counted.rows);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(rows.size() * state.iterations()));
+}
+BENCHMARK(plainlyQuotedScan)->Unit(benchmark::kMillisecond);
+
 void nameComparison(benchmark::State& state) {
   ScratchDirectory scratch;
   const std::vector<std::string> names = widestHeaderNames(static_cast<int>(state.range(0)));

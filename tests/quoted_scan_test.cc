@@ -290,16 +290,18 @@ TEST_F(QuotedScanTest, PlainBlockPathStopsAtTheFirstRowQuotedOtherwise) {
     bool readsAlike;
   };
   const std::vector<Case> cases = {
-      {"\"a\";\"\";\" \";\"b\"\"c\";\"\"\"\"", true},
+      {"\"a\";\"\";\" \";\"b c\"", true},
       {"x;\"\";", true},
-      {"\"a;b\";c;d;e", false},       // a separator inside quote marks
-      {"\"a<end>b\";c;d;e", false},   // a line end inside them
-      {"a; \"b\";c;d", false},        // a blank before the opening quote mark
-      {"a;\"b\" ;c;d", false},        // a blank after the closing one
-      {"a;b\"c;d;e", false},           // a quote mark inside an unquoted value
-      {"a;\"b\"c;d;e", false},        // a byte after the closing quote mark
-      {"a;\"b\"\";d", false},          // a value left open to the line end
-      {"\"\"\";b;c;d", false},         // the same from the row's start
+      {"\"a\";\"b\"\"c\";d;e", false},  // a doubled quote mark, left to the quoted reading
+      {"\"a;b\";c;d;e", false},         // a separator inside quote marks
+      {"\"a<end>b\";c;d;e", false},     // a line end inside them
+      {"a; \"b\";c;d", false},          // a blank before the opening quote mark
+      {"a;\"b\" ;c;d", false},          // a blank after the closing one
+      {"a;b\"c;d;e", false},            // a quote mark inside an unquoted value
+      {"a;\"b\"c;d;e", false},          // a byte after the closing quote mark
+      {"a\";\"b;c;d", false},           // quote marks last and first in their fields
+      {"a;\"b\"\";d", false},           // a value left open to the line end
+      {"\"\"\";b;c;d", false},          // the same from the row's start
   };
   const Dialect dialect{.separator = ';', .quotes = true};
   for (const bool lfLines : {false, true}) {

@@ -152,14 +152,13 @@ class Avx2Bytes {
 // One pass of compares over the 32 bytes at `at`, of rows whose ends are CRs or LFs
 // alone: the cuts, the line ends, the bytes that are no stop (see the block path's
 // classify), the bytes findIrregularByte stops at but for the row length and a
-// first LF, and the quote marks and LFs for the check of quoted values.
+// first LF, and the quote marks for the check of quoted values.
 struct Avx2Half {
   __m256i cuts;
   __m256i lineEnds;
   __m256i noStops;
   __m256i irregular;
   __m256i quotes;
-  __m256i lfs;
 };
 
 [[gnu::target("avx2")]] inline __m256i equalBytes(__m256i bytes, unsigned char wanted) {
@@ -256,7 +255,7 @@ template <RowEnds ends, bool separatorInSets>
   if constexpr (ends == RowEnds::cr) {
     irregular = _mm256_or_si256(irregular, _mm256_andnot_si256(equalBytes(before, crByte), lfs));
   }
-  return {sets.cuts(bytes), equalBytes(bytes, sets.lineEnd), noStops, irregular, quotes, lfs};
+  return {sets.cuts(bytes), equalBytes(bytes, sets.lineEnd), noStops, irregular, quotes};
 }
 
 [[gnu::target("avx2")]] inline std::uint64_t bitsOf(__m256i low, __m256i high) {

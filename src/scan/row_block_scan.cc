@@ -203,31 +203,21 @@ struct Avx2Block {
 };
 
 // Under --quotes, the rows that the quoted reading splits as the plain one: no cut
-// inside quote marks by their parity from the stretch's start, each quote mark that
-// the parity opens right after a cut, a line start or a quote mark, and each that
-// closes right before a cut or a quote mark (a doubled one). Each field is then
-// unquoted or one quoted value and nothing more, and both readings find it empty alike.
-struct QuoteParity {
-  bool inside = false;      // the last byte is inside a quoted value (or opens one)
-  bool mayOpenNext = true;  // a quote mark after the last byte may open a value
-  bool closesLast = false;  // the last byte is a quote mark that closes a value
-};
-
-// The bytes of the block from which its rows may fail that check; a quote mark that
-// closes a value at the block's last byte is checked by the next block, at the byte
-// after it. `cuts` and `edges`: the cuts, and the bytes next to which a quote mark may
-// open or close a value.
+// inside quote marks by their parity from the stretch's start, and every quote mark
+// first or last in its field. Then the parity opens each quoted value first in its
+// field (one opened last would hold the cut after it) and closes it last in it (one
+// closed first would hold the cut before it, or the CR before the LF of a line end),
+// so each field is unquoted or one quoted value and nothing more, and both readings
+// find it empty alike. Returns the bytes from which the block's rows may fail that
+// check, given its quote marks, its cuts and those of its quote marks that stand
+// first or last in their field; `insideBefore`: all ones where the byte before the
+// block is inside a quoted value (or opens one), else zero, set so for its last byte.
 [[gnu::target("pclmul")]] std::uint64_t quoteFailures(std::uint64_t quotes, std::uint64_t cuts,
-                                                      std::uint64_t edges, QuoteParity& parity) {
-  std::uint64_t inside = carrylessPrefixParity(quotes);
-  if (parity.inside) inside = ~inside;
-  const std::uint64_t nextToQuote = edges | quotes;
-  const std::uint64_t mayOpen = nextToQuote << 1 | std::uint64_t{parity.mayOpenNext};
-  const std::uint64_t mayClose = nextToQuote >> 1 | std::uint64_t{1} << 63;
-  const std::uint64_t closing = quotes & ~inside;
-  const std::uint64_t closedBefore = std::uint64_t{parity.closesLast} & ~nextToQuote;
-  parity = {inside >> 63 != 0, nextToQuote >> 63 != 0, closing >> 63 != 0};
-  return (cuts & inside) | (quotes & inside & ~mayOpen) | (closing & ~mayClose) | closedBefore;
+                                                      std::uint64_t edgeQuotes,
+                                                      std::uint64_t& insideBefore) {
+  const std::uint64_t inside = carrylessPrefixParity(quotes) ^ insideBefore;
+  insideBefore = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
+  return (cuts & inside) | (quotes & ~edgeQuotes);
 }
 
 // classify for the CR rules or the LF rules alone, by one load of each byte and its
@@ -236,7 +226,7 @@ struct QuoteParity {
 template <RowEnds ends, bool separatorInSets, bool checksQuotes>
 [[gnu::target("avx2,bmi,pclmul")]] Avx2Block classifyAvx2(
     const unsigned char* block, bool rowStartsHere, const Avx2Sets<ends, separatorInSets>& sets,
-    bool& cutBefore, bool& carry, QuoteParity& parity) {
+    bool& cutBefore, bool& carry, std::uint64_t& insideBefore) {
   const Avx2Half low = classifyHalf(block, sets), high = classifyHalf(block + 32, sets);
   const std::uint64_t cuts = bitsOf(low.cuts, high.cuts);
   // The bytes before the first are no part of it: the first byte starts a field.
@@ -249,10 +239,9 @@ template <RowEnds ends, bool separatorInSets, bool checksQuotes>
   const bool firstLf = ends == RowEnds::cr && rowStartsHere && *block == lfByte;
   std::uint64_t failures = 0;
   if constexpr (checksQuotes) {
-    // By the CR rules a line's first byte may follow the LF of a line end.
-    const std::uint64_t edges =
-        ends == RowEnds::cr ? cuts | bitsOf(low.lfs, high.lfs) : cuts;
-    failures = quoteFailures(bitsOf(low.quotes, high.quotes), cuts, edges, parity);
+    // The quote marks among the bytes that are no stop are those first or last in
+    // their field.
+    failures = quoteFailures(bitsOf(low.quotes, high.quotes), cuts, noStops, insideBefore);
   }
   return {{cuts, bitsOf(low.lineEnds, high.lineEnds), cuts & ~reached},
           firstLf || _mm256_movemask_epi8(_mm256_or_si256(low.irregular, high.irregular)) != 0,
@@ -281,13 +270,13 @@ template <RowEnds ends, bool separatorInSets, bool checksQuotes>
 [[gnu::target("avx2,bmi,pclmul")]] Avx2Block classifyOnce(
     const Avx2Bytes& bytes, const unsigned char* block, bool rowStartsHere,
     const Avx2Sets<ends, separatorInSets>& sets, bool& cutBefore, bool& carry,
-    QuoteParity& parity) {
+    std::uint64_t& insideBefore) {
   if constexpr (ends == RowEnds::crOrLf) {
     static_assert(!checksQuotes, "the quoted reading takes CR or LF line ends alone");
     return {classify<Avx2Bytes, ends>(bytes, block, rowStartsHere, carry), true, 0};
   } else {
-    return classifyAvx2<ends, separatorInSets, checksQuotes>(block, rowStartsHere, sets,
-                                                             cutBefore, carry, parity);
+    return classifyAvx2<ends, separatorInSets, checksQuotes>(block, rowStartsHere, sets, cutBefore,
+                                                             carry, insideBefore);
   }
 }
 
@@ -310,17 +299,17 @@ template <RowEnds ends, bool separatorInSets, bool checksQuotes>
   const Avx2Bytes bytes(dialect.separator);
   const Avx2Sets<ends, separatorInSets> sets(dialect.separator);
   bool carry = false, cutBefore = false;
-  QuoteParity parity;
+  std::uint64_t insideQuotes = 0;
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block <= lastLineEnd; block += 64) {
     Avx2Block scanned = classifyOnce<ends, separatorInSets, checksQuotes>(
-        bytes, block, block == from, sets, cutBefore, carry, parity);
+        bytes, block, block == from, sets, cutBefore, carry, insideQuotes);
     const unsigned char* irregular =
         scanned.mayBeIrregular || rowMayBeTooLong(block, rowStartBound)
             ? irregularIn<ends>(block, lastLineEnd, rowStartBound, block == from)
             : nullptr;
-    if (scanned.quoteFailures != 0 &&
-        (scanned.quoteFailures & bytesUpTo(block, lastLineEnd)) != 0) [[unlikely]] {
+    if (scanned.quoteFailures != 0 && (scanned.quoteFailures & bytesUpTo(block, lastLineEnd)) != 0)
+        [[unlikely]] {
       const unsigned char* const failure = block + __builtin_ctzll(scanned.quoteFailures);
       irregular = irregular != nullptr ? std::min(irregular, failure) : failure;
     }
