@@ -254,14 +254,20 @@ def dialect_rows(a, gen, darvelo, table):
     # (name, table, the run's option words)
     runs = [("plain", "plain", ()), ("comma", "comma", ("--sep=,",)),
             ("quoted", "quoted", ("--quotes",)), ("plain --quotes", "plain", ("--quotes",))]
+    folders = {label: staged(folder / ("run-" + label.replace(" ", "")), folder / (name + ".csv"))
+               for label, name, _ in runs}
+    # The four runs in turns, as the speed of a shared machine's core drifts.
     mbs, ok = {}, True
-    for label, name, words in runs:
-        run = staged(folder / ("run-" + label.replace(" ", "")), folder / (name + ".csv"))
-        size = (folder / (name + ".csv")).stat().st_size
-        for cores, pin in (("one", ["taskset", "-c", "0"]), ("all", [])):
-            wall, _ = timed([*pin, str(darvelo), *words], run, a.runs)
-            mbs[label, cores] = size / MB / wall
-        ok = ok and counts_match(run, folder / (name + ".expect"))
+    for cores, pin in (("one", ["taskset", "-c", "0"]), ("all", [])):
+        walls = {label: [] for label, _, _ in runs}
+        for _ in range(a.runs):
+            for label, _, words in runs:
+                walls[label].append(timed([*pin, str(darvelo), *words], folders[label], 1)[0])
+        for label, name, _ in runs:
+            size = (folder / (name + ".csv")).stat().st_size
+            mbs[label, cores] = size / MB / statistics.median(walls[label])
+    for label, name, _ in runs:
+        ok = ok and counts_match(folders[label], folder / (name + ".expect"))
     table.note("counts of the dialect runs equal the generator's: %s" % ("yes" if ok else "NO"))
     for cores in ("one", "all"):
         where = "one core" if cores == "one" else "all cores"

@@ -21,6 +21,9 @@ namespace {
 constexpr std::uint64_t noSliceEnd = ~std::uint64_t{0};
 constexpr std::size_t splitSearchSize = std::size_t{1} << 16;
 constexpr std::size_t searchAlignment = 64;
+// The bytes after a slice's target whose quote marks guess whether it starts inside a
+// quoted value: a few dozen rows tell, and the guessing runs before the slices do.
+constexpr std::size_t quoteGuessSize = std::size_t{1} << 12;
 
 // A worker's reader, made at its first slice and lent to each slice it takes.
 using SliceReader = std::optional<InputFile>;
@@ -73,10 +76,10 @@ std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t f
   const platform::Fault fault =
       platform::readBlockAt(handle, block, splitSearchSize, from - 1, got);
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
-  const std::span<const unsigned char> bytes(block, got);
+  const std::span<const unsigned char> sample(block, std::min(got, quoteGuessSize));
   const bool quotes = dialect.quotes;
-  bool inside = quotes && misplacedQuoteMarks(bytes, dialect.separator, true) <
-                              misplacedQuoteMarks(bytes, dialect.separator, false);
+  bool inside = quotes && misplacedQuoteMarks(sample, dialect.separator, true) <
+                              misplacedQuoteMarks(sample, dialect.separator, false);
   for (std::size_t i = 1; i + 1 < got; ++i) {
     if (quotes && block[i] == quoteMark) inside = !inside;
     if (inside) continue;
