@@ -51,11 +51,10 @@ CleanRows countCleanRows(const unsigned char* from, const unsigned char* to, Row
                          ByteClassifier classifier = ByteClassifier::fastest);
 
 // Under --quotes, the same for the rows (their ends RowEnds::cr or RowEnds::lf) up to
-// the first whose quote marks leave a separator or a line end inside a quoted value,
-// open a value after anything but a cut, a line start or a quote mark, or close one
-// before anything but a cut or a quote mark: the rows before it read alike by both
-// readings. A failure is placed as the quoted reading places it. Only where
-// countsInOnePass(); elsewhere it counts nothing.
+// the first with a quote mark neither first nor last in its field, or with a separator
+// or a line end inside quote marks by their parity from `from`: the rows before it read
+// alike by both readings. A failure is placed as the quoted reading places it. Only
+// where countsInOnePass(); elsewhere it counts nothing.
 CleanRows countPlainlyQuotedRows(const unsigned char* from, const unsigned char* to, RowEnds ends,
                                  const Dialect& dialect, std::uint64_t firstLine,
                                  std::span<std::uint64_t> counts);
