@@ -202,16 +202,16 @@ struct Avx2Block {
   std::uint64_t quoteFailures;  // under --quotes, the bytes where the quoted reading may differ
 };
 
-// Under --quotes, the rows that the quoted reading splits as the plain one: no cut
-// inside quote marks by their parity from the stretch's start, and every quote mark
-// first or last in its field. Then the parity opens each quoted value first in its
-// field (one opened last would hold the cut after it) and closes it last in it (one
-// closed first would hold the cut before it, or the CR before the LF of a line end),
-// so each field is unquoted or one quoted value and nothing more, and both readings
-// find it empty alike. Returns the bytes from which the block's rows may fail that
-// check, given its quote marks, its cuts and those of its quote marks that stand
-// first or last in their field; `insideBefore`: all ones where the byte before the
-// block is inside a quoted value (or opens one), else zero, set so for its last byte.
+// Under --quotes, the rows that the quoted reading splits as the plain one: every
+// quote mark first or last in its field, and no cut inside quote marks by their parity
+// from the stretch's start. A value the parity opened last in its field, or closed
+// first in it, would hold the cut after or before it (by the CR rules the CR before a
+// line end's LF), so each field is then unquoted or one quoted value, which both
+// readings find empty alike.
+// Returns the bytes from which the block's rows may fail that check. `edgeQuotes`
+// holds the quote marks first or last in their field and no other quote mark;
+// `insideBefore` is all ones when the byte before the block is inside a quoted value
+// (or opens one), else zero, and is set so for the block's last byte.
 [[gnu::target("pclmul")]] std::uint64_t quoteFailures(std::uint64_t quotes, std::uint64_t cuts,
                                                       std::uint64_t edgeQuotes,
                                                       std::uint64_t& insideBefore) {
