@@ -1,6 +1,6 @@
 // Micro-benchmarks of the run's inner loops: the line reader, the field splitter, the
-// block path by separator, and the name comparison and alphabetical list of the widest
-// headers. The comparison's
+// block path by separator and under --quotes, and the name comparison and alphabetical
+// list of the widest headers. The comparison's
 // findings go to standard output as in a run, so the benchmark table goes to
 // standard error: run it with standard output sent to /dev/null.
 #include <benchmark/benchmark.h>
@@ -134,46 +134,53 @@ void fieldSplitter(benchmark::State& state) {
 }
 BENCHMARK(fieldSplitter)->Arg(20)->Arg(16383);
 
-// The block path on one thread over 64 MB of CR LF rows of 20 columns in memory, split
-// by the separator given: ";", ",", and ":", which the AVX2 byte sets hold apart.
+// 64 MB of CR LF rows of 20 columns in memory, split by `separator`, with the byte
+// before the first row and the 64 bytes after the last readable, as the block path
+// requires.
+class RowsInMemory {
+ public:
+  explicit RowsInMemory(unsigned char separator) {
+    std::mt19937 random(3);
+    std::string rows;
+    while (rows.size() < (std::size_t{64} << 20)) rows += dataRow(random, 20, separator) + "\r\n";
+    bytes_.assign(1 + rows.size() + 64, 'x');
+    std::copy(rows.begin(), rows.end(), bytes_.begin() + 1);
+  }
+  const unsigned char* begin() const { return bytes_.data() + 1; }
+  const unsigned char* end() const { return bytes_.data() + bytes_.size() - 64; }
+  std::int64_t size() const { return static_cast<std::int64_t>(bytes_.size() - 65); }
+
+ private:
+  std::vector<unsigned char> bytes_;
+};
+
+// The block path on one thread over those rows, split by the separator given: ";",
+// ",", and ":", which the AVX2 byte sets hold apart.
 void blockScan(benchmark::State& state) {
   const Dialect dialect{static_cast<unsigned char>(state.range(0))};
-  std::mt19937 random(3);
-  std::string rows;
-  while (rows.size() < (std::size_t{64} << 20)) {
-    rows += dataRow(random, 20, dialect.separator) + "\r\n";
-  }
-  // The byte before the first row and the 64 bytes after the last can be read.
-  std::vector<unsigned char> bytes(1 + rows.size() + 64, 'x');
-  std::copy(rows.begin(), rows.end(), bytes.begin() + 1);
-  const unsigned char* const from = bytes.data() + 1;
+  const RowsInMemory rows(dialect.separator);
   std::vector<std::uint64_t> counts(20 + 2);
   for (auto _ : state) {
     const CleanRows counted =
-        countCleanRows(from, from + rows.size(), RowEnds::cr, dialect, 2, counts);
+        countCleanRows(rows.begin(), rows.end(), RowEnds::cr, dialect, 2, counts);
     benchmark::DoNotOptimize(counted.rows);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(rows.size() * state.iterations()));
+  state.SetBytesProcessed(rows.size() * state.iterations());
 }
 BENCHMARK(blockScan)->Arg(';')->Arg(',')->Arg(':')->Unit(benchmark::kMillisecond);
 
-// The same rows under --quotes, by the plain block path that checks their quote marks.
+// The ";" rows under --quotes, by the plain block path that checks their quote marks.
 void plainlyQuotedScan(benchmark::State& state) {
   const Dialect dialect{defaultSeparator, true};
-  std::mt19937 random(3);
-  std::string rows;
-  while (rows.size() < (std::size_t{64} << 20)) rows += dataRow(random, 20) + "\r\n";
-  std::vector<unsigned char> bytes(1 + rows.size() + 64, 'x');
-  std::copy(rows.begin(), rows.end(), bytes.begin() + 1);
-  const unsigned char* const from = bytes.data() + 1;
+  const RowsInMemory rows(dialect.separator);
   std::vector<std::uint64_t> counts(20 + 2);
   for (auto _ : state) {
     const CleanRows counted =
-        countPlainlyQuotedRows(from, from + rows.size(), RowEnds::cr, dialect, 2, counts);
-    if (counted.next != from + rows.size()) state.SkipWithError("a row left the plain path");
+        countPlainlyQuotedRows(rows.begin(), rows.end(), RowEnds::cr, dialect, 2, counts);
+    if (counted.next != rows.end()) state.SkipWithError("a row left the plain path");
     benchmark::DoNotOptimize(counted.rows);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(rows.size() * state.iterations()));
+  state.SetBytesProcessed(rows.size() * state.iterations());
 }
 BENCHMARK(plainlyQuotedScan)->Unit(benchmark::kMillisecond);
 

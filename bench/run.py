@@ -519,6 +519,9 @@ def main():
     table.row("7 micro: block scan, ',' over ';' (%.0f MB/s)" % semicolon, "%.0f MB/s" % comma,
               ">= 0.95", comma / semicolon, comma / semicolon >= 0.95)
     table.row("  micro: block scan, ':' over ';'", "%.0f MB/s" % colon, "", colon / semicolon)
+    quoted = results["plainlyQuotedScan"]["mbs"]
+    table.row("  micro: block scan under --quotes over plain", "%.0f MB/s" % quoted, "",
+              quoted / semicolon)
     for cols in (16383, 8000):
         compare = results["nameComparison/%d" % cols]["cpu"]
         sort = results["alphabeticalList/%d" % cols]["cpu"]
