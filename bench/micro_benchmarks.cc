@@ -14,14 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/channel_table.h"
-#include "rules/console.h"
-#include "rules/field_splitter.h"
-#include "rules/input_file.h"
-#include "rules/line_writer.h"
+#include "files/channel_table.h"
+#include "console/console.h"
+#include "text/field_splitter.h"
+#include "files/input_file.h"
+#include "console/line_writer.h"
 #include "run/alphabetical_list.h"
 #include "run/name_comparison.h"
-#include "run/work_files.h"
+#include "files/work_files.h"
 #include "scan/row_block_scan.h"
 
 namespace darvelo {

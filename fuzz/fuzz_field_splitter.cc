@@ -7,7 +7,7 @@
 
 #include "fuzz_check.h"
 #include "reference_rules.h"
-#include "rules/field_splitter.h"
+#include "text/field_splitter.h"
 #include "scan/row_count.h"
 
 namespace darvelo {

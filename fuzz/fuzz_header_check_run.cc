@@ -13,7 +13,7 @@
 
 #include "fuzz_check.h"
 #include "reference_rules.h"
-#include "rules/number_text.h"
+#include "text/number_text.h"
 #include "run/header_check_run.h"
 #include "scratch_folder.h"
 

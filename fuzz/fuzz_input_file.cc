@@ -9,7 +9,7 @@
 #include "fuzz_check.h"
 #include "platform/platform.h"
 #include "reference_rules.h"
-#include "rules/input_file.h"
+#include "files/input_file.h"
 #include "scratch_folder.h"
 
 namespace darvelo {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "rules/number_text.h"
+#include "text/number_text.h"
 
 namespace darvelo {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "rules/command_tail.h"
-#include "rules/option_words.h"
+#include "command_line/command_tail.h"
+#include "command_line/option_words.h"
 
 namespace darvelo {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "fuzz_check.h"
 #include "reference_rules.h"
-#include "rules/input_file.h"
-#include "rules/quoted_record.h"
+#include "files/input_file.h"
+#include "text/quoted_record.h"
 #include "run/table_scan.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/row_count.h"

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "rules/channel_table.h"
-#include "rules/console.h"
-#include "rules/line_writer.h"
-#include "rules/text_rules.h"
-#include "run/work_files.h"
+#include "files/channel_table.h"
+#include "console/console.h"
+#include "console/line_writer.h"
+#include "text/text_rules.h"
+#include "files/work_files.h"
 #include "test_support.h"
 
 namespace darvelo {

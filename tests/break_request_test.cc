@@ -1,10 +1,10 @@
-#include "rules/break_request.h"
+#include "console/break_request.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
-#include "rules/line_writer.h"
+#include "console/line_writer.h"
 #include "run/failure_stop.h"
 #include "test_support.h"
 

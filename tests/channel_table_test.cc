@@ -1,4 +1,4 @@
-#include "rules/channel_table.h"
+#include "files/channel_table.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "run/work_files.h"
+#include "files/work_files.h"
 #include "test_support.h"
 
 namespace darvelo {

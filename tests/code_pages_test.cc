@@ -1,4 +1,4 @@
-#include "rules/code_pages.h"
+#include "text/code_pages.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

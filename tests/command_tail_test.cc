@@ -1,4 +1,4 @@
-#include "rules/command_tail.h"
+#include "command_line/command_tail.h"
 
 #include <gtest/gtest.h>
 

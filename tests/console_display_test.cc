@@ -1,4 +1,4 @@
-#include "rules/console_display.h"
+#include "console/console_display.h"
 
 #include <gtest/gtest.h>
 

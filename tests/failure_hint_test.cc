@@ -1,4 +1,4 @@
-#include "run/failure_hint.h"
+#include "failure/failure_hint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rules/field_splitter.h"
+#include "text/field_splitter.h"
 
 #include <gtest/gtest.h>
 

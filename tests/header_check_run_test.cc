@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/work_files.h"
+#include "files/work_files.h"
 #include "test_support.h"
 
 namespace darvelo {

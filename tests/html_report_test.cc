@@ -1,4 +1,4 @@
-#include "run/html_report.h"
+#include "documents/html_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rules/html_text.h"
+#include "documents/html_text.h"
 
 #include <gtest/gtest.h>
 

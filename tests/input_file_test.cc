@@ -1,4 +1,4 @@
-#include "rules/input_file.h"
+#include "files/input_file.h"
 
 #include <gtest/gtest.h>
 

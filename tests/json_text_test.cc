@@ -1,4 +1,4 @@
-#include "rules/json_text.h"
+#include "documents/json_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "rules/line_writer.h"
+#include "console/line_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "run/work_files.h"
+#include "files/work_files.h"
 #include "test_support.h"
 
 namespace darvelo {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/text_rules.h"
-#include "run/work_files.h"
+#include "text/text_rules.h"
+#include "files/work_files.h"
 #include "test_support.h"
 
 namespace darvelo {

@@ -1,4 +1,4 @@
-#include "rules/option_words.h"
+#include "command_line/option_words.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/page_file.h"
+#include "documents/page_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rules/quoted_record.h"
+#include "text/quoted_record.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "reference_rules.h"
-#include "rules/quoted_record.h"
+#include "text/quoted_record.h"
 #include "run/table_scan.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/quoted_block_scan.h"

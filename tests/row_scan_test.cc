@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "rules/field_splitter.h"
+#include "text/field_splitter.h"
 #include "run/table_scan.h"
-#include "run/work_files.h"
+#include "files/work_files.h"
 #include "scan/mapped_windows.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/row_block_scan.h"

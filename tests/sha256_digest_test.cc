@@ -1,4 +1,4 @@
-#include "rules/sha256_digest.h"
+#include "documents/sha256_digest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rules/stamps.h"
+#include "text/stamps.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/run_time_error.h"
+#include "failure/run_time_error.h"
 
 namespace darvelo::test {
 

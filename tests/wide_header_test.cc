@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "rules/channel_table.h"
-#include "rules/console.h"
-#include "rules/line_writer.h"
-#include "rules/text_rules.h"
+#include "files/channel_table.h"
+#include "console/console.h"
+#include "console/line_writer.h"
+#include "text/text_rules.h"
 #include "run/alphabetical_list.h"
 #include "run/name_comparison.h"
 #include "run/table_scan.h"
-#include "run/work_files.h"
+#include "files/work_files.h"
 #include "test_support.h"
 
 namespace darvelo {

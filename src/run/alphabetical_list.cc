@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <numeric>
 
-#include "rules/break_request.h"
-#include "rules/channel_table.h"
-#include "rules/text_rules.h"
-#include "run/work_files.h"
+#include "console/break_request.h"
+#include "files/channel_table.h"
+#include "text/text_rules.h"
+#include "files/work_files.h"
 
 namespace darvelo {
 namespace {

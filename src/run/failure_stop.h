@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
-#include "rules/console.h"
-#include "rules/run_time_error.h"
-#include "run/failure_hint.h"
+#include "console/console.h"
+#include "failure/run_time_error.h"
+#include "failure/failure_hint.h"
 
 namespace darvelo {
 

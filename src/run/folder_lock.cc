@@ -1,6 +1,6 @@
 #include "run/folder_lock.h"
 
-#include "rules/run_time_error.h"
+#include "failure/run_time_error.h"
 
 namespace darvelo {
 

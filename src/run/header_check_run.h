@@ -11,19 +11,19 @@
 #include <optional>
 #include <string>
 
-#include "rules/channel_table.h"
-#include "rules/console.h"
-#include "rules/dialect.h"
-#include "rules/line_writer.h"
-#include "rules/option_words.h"
-#include "run/column_tables.h"
-#include "run/failure_hint.h"
+#include "files/channel_table.h"
+#include "console/console.h"
+#include "dialect/dialect.h"
+#include "console/line_writer.h"
+#include "command_line/option_words.h"
+#include "scan/column_tables.h"
+#include "failure/failure_hint.h"
 #include "run/failure_stop.h"
 #include "run/folder_lock.h"
-#include "run/json_document.h"
-#include "run/page_file.h"
+#include "documents/json_document.h"
+#include "documents/page_file.h"
 #include "run/staging_copy.h"
-#include "run/work_files.h"
+#include "files/work_files.h"
 
 namespace darvelo {
 

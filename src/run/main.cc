@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "rules/break_request.h"
-#include "rules/command_tail.h"
-#include "rules/option_words.h"
+#include "console/break_request.h"
+#include "command_line/command_tail.h"
+#include "command_line/option_words.h"
 #include "run/header_check_run.h"
-#include "run/page_file.h"
+#include "documents/page_file.h"
 
 int main(int argc, char** argv) {
   darvelo::platform::ignoreBrokenPipe();

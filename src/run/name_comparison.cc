@@ -5,10 +5,10 @@
 #include <numeric>
 #include <tuple>
 
-#include "rules/channel_table.h"
-#include "rules/text_rules.h"
-#include "run/column_tables.h"
-#include "run/work_files.h"
+#include "files/channel_table.h"
+#include "text/text_rules.h"
+#include "scan/column_tables.h"
+#include "files/work_files.h"
 
 namespace darvelo {
 namespace {

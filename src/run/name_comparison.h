@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/line_writer.h"
+#include "console/line_writer.h"
 
 namespace darvelo {
 

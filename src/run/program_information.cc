@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "run/header_check_run.h"
-#include "run/work_files.h"
+#include "files/work_files.h"
 
 namespace darvelo {
 namespace {

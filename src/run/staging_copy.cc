@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "rules/break_request.h"
-#include "rules/file_faults.h"
-#include "rules/file_names.h"
-#include "rules/run_time_error.h"
-#include "rules/temporary_file.h"
+#include "console/break_request.h"
+#include "files/file_faults.h"
+#include "files/file_names.h"
+#include "failure/run_time_error.h"
+#include "files/temporary_file.h"
 
 namespace darvelo {
 namespace {

@@ -2,9 +2,9 @@
 // the number of data rows that hold a value in it.
 #pragma once
 
-#include "rules/channel_table.h"
-#include "rules/line_writer.h"
-#include "run/column_tables.h"
+#include "files/channel_table.h"
+#include "console/line_writer.h"
+#include "scan/column_tables.h"
 
 namespace darvelo {
 

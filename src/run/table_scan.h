@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "rules/channel_table.h"
-#include "rules/dialect.h"
-#include "run/column_tables.h"
+#include "files/channel_table.h"
+#include "dialect/dialect.h"
+#include "scan/column_tables.h"
 #include "run/staging_copy.h"
 
 namespace darvelo {

@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "rules/field_splitter.h"
-#include "rules/line_rules.h"
+#include "text/field_splitter.h"
+#include "text/line_rules.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "rules/break_request.h"
-#include "rules/field_splitter.h"
-#include "rules/file_faults.h"
-#include "rules/line_rules.h"
-#include "rules/run_time_error.h"
+#include "console/break_request.h"
+#include "text/field_splitter.h"
+#include "files/file_faults.h"
+#include "text/line_rules.h"
+#include "failure/run_time_error.h"
 #include "scan/quoted_block_scan.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_scan.h"

@@ -10,8 +10,8 @@
 #include <span>
 
 #include "platform/platform.h"
-#include "rules/dialect.h"
-#include "rules/input_file.h"
+#include "dialect/dialect.h"
+#include "files/input_file.h"
 #include "scan/scan_progress.h"
 
 namespace darvelo {

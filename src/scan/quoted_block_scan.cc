@@ -4,10 +4,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "rules/field_splitter.h"
-#include "rules/line_rules.h"
-#include "rules/run_time_error.h"
-#include "rules/text_rules.h"
+#include "text/field_splitter.h"
+#include "text/line_rules.h"
+#include "failure/run_time_error.h"
+#include "text/text_rules.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_by_row_counter.h"
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/field_splitter.h"
-#include "rules/line_rules.h"
+#include "text/field_splitter.h"
+#include "text/line_rules.h"
 #include "scan/byte_classifiers.h"
 #include "scan/row_by_row_counter.h"
 #include "scan/row_count.h"

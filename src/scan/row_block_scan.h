@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "rules/dialect.h"
+#include "dialect/dialect.h"
 #include "scan/byte_classifiers.h"
 
 namespace darvelo {

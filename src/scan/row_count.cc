@@ -1,7 +1,7 @@
 #include "scan/row_count.h"
 
-#include "rules/field_splitter.h"
-#include "rules/run_time_error.h"
+#include "text/field_splitter.h"
+#include "failure/run_time_error.h"
 
 namespace darvelo {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "rules/dialect.h"
+#include "dialect/dialect.h"
 
 namespace darvelo {
 

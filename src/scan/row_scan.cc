@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "rules/quoted_record.h"
+#include "text/quoted_record.h"
 #include "scan/quoted_block_scan.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_count.h"

@@ -9,8 +9,8 @@
 #include <functional>
 #include <span>
 
-#include "rules/dialect.h"
-#include "rules/input_file.h"
+#include "dialect/dialect.h"
+#include "files/input_file.h"
 #include "scan/mapped_windows.h"
 
 namespace darvelo {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "rules/status_line.h"
+#include "console/status_line.h"
 
 namespace darvelo {
 namespace {

@@ -1,0 +1,201 @@
+#include "command_line/option_words.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "text/line_rules.h"
+#include "text/text_rules.h"
+
+namespace darvelo {
+namespace {
+
+using Word = std::string_view;
+
+constexpr std::string_view endOfOptions = "--";
+
+enum class Option { json, quotes, separator, skip, codePage, html };
+
+struct OptionName {
+  Option option;
+  std::string_view name;  // upper case, as compared
+  bool takesValue;
+};
+
+constexpr std::array optionNames{
+    OptionName{Option::json, "--JSON", false},
+    OptionName{Option::quotes, "--QUOTES", false},
+    OptionName{Option::separator, "--SEP", true},
+    OptionName{Option::skip, "--SKIP", true},
+    OptionName{Option::codePage, "--CODE-PAGE", true},
+    OptionName{Option::html, "--HTML", true},
+};
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A word the user meant as an option: "--", a letter, then letters, digits and
+// hyphens up to the end or an "=". Table names such as "--x.csv" are none.
+bool looksLikeOption(Word word) {
+  if (word.size() < 3 || !word.starts_with(endOfOptions) || !isAsciiLetter(word[2])) return false;
+  for (const char c : word.substr(2, word.find('=') - 2)) {
+    if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '-') return false;
+  }
+  return true;
+}
+
+bool asksForInformation(Word word) {
+  const std::string upper = upperCased(word);
+  return upper == "--HELP" || upper == "--VERSION";
+}
+
+std::string usageError(std::string_view what) { return "darvelo: " + std::string(what); }
+
+// A word with a control byte would break the error's one line: it is shown by its
+// option name alone, before any "=".
+bool showsOnOneLine(std::string_view text) {
+  return std::none_of(text.begin(), text.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+}
+
+std::string tableOfThatName(std::string_view name) {
+  if (!showsOnOneLine(name)) return "";
+  return " (a table of that name: darvelo ./" + std::string(name) + ")";
+}
+
+std::string unknownOption(Word word) {
+  if (!showsOnOneLine(word)) {
+    return usageError("unknown option " + std::string(word.substr(0, word.find('='))) +
+                      " (darvelo --help lists the options)");
+  }
+  return usageError("unknown option " + std::string(word) +
+                    " (darvelo --help lists the options; a table of that name: darvelo ./" +
+                    std::string(word) + ")");
+}
+
+std::optional<unsigned char> separatorNamed(Word value) {
+  if (upperCased(value) == "TAB") return '\t';
+  if (value.size() != 1) return std::nullopt;
+  const auto byte = static_cast<unsigned char>(value[0]);
+  const bool refused = byte == blank || byte == '"' || byte == crByte || byte == lfByte ||
+                       byte == nulByte || byte == endOfDataByte;
+  if (refused) return std::nullopt;
+  return byte;
+}
+
+std::optional<std::uint32_t> lineCountNamed(Word value) {
+  constexpr std::uint64_t largest = 2147483647;
+  if (value.empty()) return std::nullopt;
+  std::uint64_t count = 0;
+  for (const char c : value) {
+    if (!isAsciiDigit(c)) return std::nullopt;
+    count = count * 10 + static_cast<std::uint64_t>(c - '0');
+    if (count > largest) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(count);
+}
+
+class OptionReader {
+ public:
+  explicit OptionReader(RunOptions& options) : options_(options) {}
+
+  // Takes `word` as an option; return the usage error's line when it is wrong.
+  std::optional<std::string> take(const OptionName& option, Word word) {
+    const auto flag = static_cast<std::size_t>(option.option);
+    if (given_[flag]) {
+      return usageError("option " + lowerCased(option.name) + " given twice");
+    }
+    given_[flag] = true;
+    const std::size_t equals = word.find('=');
+    if (equals == Word::npos) return takeValue(option.option, std::nullopt);
+    return takeValue(option.option, word.substr(equals + 1));
+  }
+
+ private:
+  std::optional<std::string> takeValue(Option option, std::optional<Word> value);
+
+  RunOptions& options_;
+  std::array<bool, optionNames.size()> given_{};
+};
+
+std::optional<std::string> OptionReader::takeValue(Option option, std::optional<Word> value) {
+  switch (option) {
+    case Option::json: options_.json = true; return std::nullopt;
+    case Option::quotes:
+      options_.dialect.quotes = true;
+      options_.readingOptionsGiven = true;
+      return std::nullopt;
+    case Option::separator:
+      options_.readingOptionsGiven = true;
+      if (const auto separator = value ? separatorNamed(*value) : std::nullopt) {
+        options_.dialect.separator = *separator;
+        return std::nullopt;
+      }
+      return usageError(
+          "--sep=C takes one byte C other than a blank, the quote mark, CR, LF, NUL and "
+          "byte 26, or the word tab");
+    case Option::skip:
+      options_.readingOptionsGiven = true;
+      if (const auto count = value ? lineCountNamed(*value) : std::nullopt) {
+        options_.dialect.skip = *count;
+        return std::nullopt;
+      }
+      return usageError("--skip=N takes a whole number N from 0 to 2147483647");
+    case Option::codePage:
+      if (const auto page = value ? codePageNamed(*value) : std::nullopt) {
+        options_.codePage = *page;
+        return std::nullopt;
+      }
+      return usageError(
+          "--code-page=NAME takes 437, 850, 1252, latin-1, latin-9, mac or utf-8 (or cp437, "
+          "cp850, cp1252, windows-1252)");
+    case Option::html:
+      if (!value || value->empty()) return usageError("--html=FILE takes the page's file name");
+      options_.htmlFile = *value;
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+const OptionName* optionOf(Word word) {
+  const std::string name = upperCased(word.substr(0, word.find('=')));
+  for (const OptionName& option : optionNames) {
+    if (name != option.name) continue;
+    // "--json=x" and "--quotes=x" are no values of theirs.
+    if (!option.takesValue && name.size() != word.size()) return nullptr;
+    return &option;
+  }
+  return nullptr;
+}
+
+void dropWord(std::string& tail, std::size_t wordSize) {
+  tail.erase(0, tail.find_first_not_of(blank, wordSize));
+}
+
+}  // namespace
+
+std::optional<std::string> takeOptionWords(std::string& tail, RunOptions& options) {
+  OptionReader reader(options);
+  while (!tail.empty()) {
+    const Word word = Word(tail).substr(0, tail.find(blank));
+    if (word == endOfOptions) {
+      dropWord(tail, word.size());
+      return std::nullopt;
+    }
+    if (const OptionName* option = optionOf(word)) {
+      if (auto error = reader.take(*option, word)) return error;
+      dropWord(tail, word.size());
+      continue;
+    }
+    if (!looksLikeOption(word)) return std::nullopt;
+    if (asksForInformation(word)) {
+      if (tail.find_first_not_of(blank, word.size()) == std::string::npos) return std::nullopt;
+      return usageError(std::string(word) + " takes no table name" + tableOfThatName(tail));
+    }
+    return unknownOption(word);
+  }
+  return std::nullopt;
+}
+
+}  // namespace darvelo

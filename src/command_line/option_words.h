@@ -1,0 +1,31 @@
+// The option words that lead the command-line text: --json, the reading options
+// --quotes, --sep=C and --skip=N, --code-page=NAME and --html=FILE, in any order and
+// letter case, each at most once; "--" ends them. What follows them is the table's name.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "text/code_pages.h"
+#include "dialect/dialect.h"
+
+namespace darvelo {
+
+// The exit status of a run whose option words are wrong.
+inline constexpr int usageErrorStatus = 2;
+
+struct RunOptions {
+  bool json = false;
+  Dialect dialect;
+  bool readingOptionsGiven = false;     // --quotes, --sep or --skip, whatever their values
+  std::optional<CodePage> codePage;     // else the run chooses it from the header line
+  std::optional<std::string> htmlFile;  // the value as typed
+};
+
+// Takes the option words off the front of a prepared command-line text, with the
+// blanks after each, into `options`. Return the usage error's line (without a line
+// end) for an unknown option-like word, an option given twice or a value it does not
+// take; `tail` and `options` are then of no use.
+std::optional<std::string> takeOptionWords(std::string& tail, RunOptions& options);
+
+}  // namespace darvelo

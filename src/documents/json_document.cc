@@ -1,0 +1,127 @@
+#include "documents/json_document.h"
+
+#include "documents/json_text.h"
+
+namespace darvelo {
+namespace {
+
+std::string_view boolean(bool value) { return value ? "true" : "false"; }
+
+// Writes the value by `write`, or null when the run did not get as far.
+template <typename Value, typename Write>
+void valueOrNull(DocumentText& doc, const Value* value, Write write) {
+  if (value) {
+    write(*value);
+  } else {
+    doc << "null";
+  }
+}
+
+template <typename Value>
+const Value* given(const std::optional<Value>& value) {
+  return value ? &*value : nullptr;
+}
+
+void writeError(DocumentText& doc, const FailureDescription& failure) {
+  doc << "{\"kind\": " << (failure.isBreak ? "\"break\"" : "\"failure\"") << ", \"code\": ";
+  if (failure.isBreak) {
+    doc << "null";
+  } else {
+    doc << static_cast<std::uint64_t>(failure.code);
+  }
+  doc << ", \"message\": ";
+  doc.string(failure.message) << ", \"hint\": ";
+  doc.string(failure.hint);
+  if (failure.place.line) doc << ", \"row\": " << failure.place.line;
+  if (failure.place.column) doc << ", \"column\": " << failure.place.column;
+  doc << "}";
+}
+
+// Writes an array of `count` items, one a line, item k written by itemAt(k).
+template <typename ItemAt>
+void writeArray(DocumentText& doc, std::size_t count, ItemAt itemAt) {
+  if (count == 0) {
+    doc << "[]";
+    return;
+  }
+  doc << "[\n";
+  for (std::size_t k = 0; k < count; ++k) {
+    doc << "    ";
+    itemAt(k);
+    doc << (k + 1 < count ? ",\n" : "\n");
+  }
+  doc << "  ]";
+}
+
+void writeColumns(DocumentText& doc, const ColumnTables& columns, CodePage page) {
+  const std::vector<std::string>& names = columns.headerNames;
+  writeArray(doc, names.empty() ? 0 : names.size() - 1, [&](std::size_t k) {
+    const std::size_t column = k + 1;
+    doc << "{\"column\": " << column << ", \"name\": ";
+    doc.name(names[column], page) << ", \"filled\": " << columns.filledCounts[column] << "}";
+  });
+}
+
+void writeFindings(DocumentText& doc, const std::vector<NameFinding>& findings,
+                   const std::vector<std::string>& names, CodePage page) {
+  // Millions of findings name a few thousand columns: each name's string is made once.
+  std::vector<std::string> quoted(names.size());
+  for (std::size_t k = 0; k < names.size(); ++k) appendJsonString(quoted[k], names[k], page);
+  writeArray(doc, findings.size(), [&](std::size_t k) {
+    const NameFinding& f = findings[k];
+    doc << (f.kind == FindingKind::caseOnly ? "{\"kind\": \"case\"" : "{\"kind\": \"similar\"")
+        << ", \"columns\": [" << std::uint64_t{f.first} << ", " << std::uint64_t{f.second}
+        << "], \"names\": [" << quoted[f.first] << ", " << quoted[f.second] << "]}";
+  });
+}
+
+}  // namespace
+
+void writeJsonDocument(const RunRecord& record, int status, const FailureDescription* failure,
+                       const DocumentSink& out) {
+  DocumentText doc(out, appendJsonString, appendJsonString);
+  doc << "{\n  \"file\": ";
+  doc.string(record.file) << ",\n  \"status\": " << static_cast<std::uint64_t>(status);
+  doc << ",\n  \"error\": ";
+  valueOrNull(doc, failure, [&](const FailureDescription& f) { writeError(doc, f); });
+  doc << ",\n  \"suggestion\": ";
+  valueOrNull(doc, given(record.hint), [&](const DialectHint& hint) {
+    doc << "[";
+    doc.string(hint.option) << "]";
+  });
+  doc << ",\n  \"headerCount\": ";
+  valueOrNull(doc, given(record.headerCount),
+              [&](int count) { doc << static_cast<std::uint64_t>(count); });
+  const ColumnTables* columns = given(record.columns);
+  doc << ",\n  \"dataRows\": ";
+  valueOrNull(doc, columns, [&](const ColumnTables& c) { doc << c.dataRowCount; });
+  const LineRules* rules = given(record.lineRules);
+  doc << ",\n  \"lfEndsLines\": ";
+  valueOrNull(doc, rules, [&](const LineRules& r) { doc << boolean(r.lfEndsLines); });
+  doc << ",\n  \"byteOrderMark\": ";
+  valueOrNull(doc, rules, [&](const LineRules& r) { doc << boolean(r.byteOrderMark); });
+  doc << ",\n  \"dialect\": {\"separator\": ";
+  doc.string(std::string(1, static_cast<char>(record.dialect.separator)))
+      << ", \"quotes\": " << boolean(record.dialect.quotes)
+      << ", \"skip\": " << std::uint64_t{record.dialect.skip} << "}";
+  doc << ",\n  \"codePage\": ";
+  valueOrNull(doc, given(record.codePage), [&](CodePage page) { doc.string(codePageName(page)); });
+  // The first pass gives the code page before any name is read.
+  const CodePage page = record.codePage.value_or(CodePage::cp437);
+  doc << ",\n  \"columns\": ";
+  valueOrNull(doc, columns, [&](const ColumnTables& c) { writeColumns(doc, c, page); });
+  doc << ",\n  \"findings\": ";
+  // The findings name their columns, which the scan gives: both or neither.
+  valueOrNull(doc, columns ? given(record.findings) : nullptr,
+              [&](const std::vector<NameFinding>& findings) {
+                writeFindings(doc, findings, columns->headerNames, page);
+              });
+  doc << ",\n  \"alphabetical\": ";
+  valueOrNull(doc, given(record.alphabetical), [&](const std::vector<std::string>& names) {
+    writeArray(doc, names.size(), [&](std::size_t k) { doc.name(names[k], page); });
+  });
+  doc << "\n}\n";
+  doc.flush();
+}
+
+}  // namespace darvelo

@@ -1,0 +1,43 @@
+// The machine-readable result of a run (darvelo --json): one JSON document, UTF-8,
+// ended by one LF, made at the end of the run from what the run had finished.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/code_pages.h"
+#include "dialect/dialect.h"
+#include "documents/document_text.h"
+#include "files/input_file.h"
+#include "scan/column_tables.h"
+#include "dialect/dialect_hint.h"
+#include "failure/failure_hint.h"
+#include "run/name_comparison.h"
+
+namespace darvelo {
+
+// What a run has finished, step by step: each part stays empty (null in the
+// document) until its step has given it.
+struct RunRecord {
+  std::string file;                                      // sourceArgument
+  std::optional<std::string> started;                    // the report's Beginn stamps
+  std::optional<std::string> ended;                      // the report's Ende stamps
+  Dialect dialect;                                       // as the options set it
+  std::optional<DialectHint> hint;                       // the reading option suggested
+  std::optional<int> headerCount;                        // after the first pass
+  std::optional<LineRules> lineRules;                    // after the first pass
+  std::optional<CodePage> codePage;                      // after the first pass
+  std::optional<ColumnTables> columns;                   // after the scan, names in column order
+  std::optional<std::vector<NameFinding>> findings;      // those written so far
+  std::optional<std::vector<std::string>> alphabetical;  // after the sort
+};
+
+// Hands the document of a run that ended with exit status `status` to `out`, in
+// pieces of a bounded size; `failure` is the first failure or break, nullptr after a
+// normal end.
+void writeJsonDocument(const RunRecord& record, int status, const FailureDescription* failure,
+                       const DocumentSink& out);
+
+}  // namespace darvelo

@@ -1,0 +1,46 @@
+// The numbered file channels of the run: each open channel carries one file, opened
+// for reading or for writing, found by name in the current directory.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "files/input_file.h"
+#include "files/output_file.h"
+
+namespace darvelo {
+
+class ChannelTable {
+ public:
+  // Opens an existing file for reading. Raises 76, 70, 75, 57 or 53 (by the fault, as
+  // file_faults.h maps it), 55 when another channel holds the same file.
+  void openInput(int channel, std::string_view name);
+  // Opens a file for writing, creating it as spelled when nothing matches the name.
+  // Raises 76, 70, 75, 57 or 67 (as file_faults.h maps the fault), 55 as above.
+  void openOutput(int channel, std::string_view name);
+  // Raises 52 when the channel is not open, 54 when it is open for writing.
+  InputFile& input(int channel);
+  // Appends bytes; raises 52 when the channel is not open, 54 when it is open for
+  // reading, and the write codes of OutputFile.
+  void writeBytes(int channel, std::string_view bytes);
+  // Frees the channel, then writes out and closes its file, raising what the close
+  // raises. A channel that is not open is left alone.
+  void closeChannel(int channel);
+  // Return the lowest open channel, or 0 when none is open.
+  int firstOpenChannel() const;
+
+ private:
+  struct ChannelBlock {
+    std::string fullName;
+    std::unique_ptr<InputFile> input;
+    std::unique_ptr<OutputFile> output;
+  };
+  void refuseSecondOpen(const std::string& fullName) const;
+  ChannelBlock& open(int channel);
+
+  std::array<std::unique_ptr<ChannelBlock>, 256> blocks_;
+};
+
+}  // namespace darvelo
