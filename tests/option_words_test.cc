@@ -53,7 +53,7 @@ TEST(OptionWords, TakesLeadingOptionsInAnyOrder) {
     EXPECT_EQ(takeOptionWords(tail, options), std::nullopt) << c.tail;
     EXPECT_EQ(options.json, c.json) << c.tail;
     EXPECT_EQ(options.dialect, c.dialect) << c.tail;
-    EXPECT_EQ(options.readingOptionsGiven, c.reading) << c.tail;
+    EXPECT_EQ(options.given.any(), c.reading) << c.tail;
     EXPECT_EQ(tail, c.rest) << c.tail;
   }
 }
@@ -64,7 +64,7 @@ TEST(OptionWords, TakesTheCodePageByNameAndThePageAsTyped) {
   EXPECT_EQ(takeOptionWords(tail, options), std::nullopt);
   EXPECT_EQ(options.codePage, CodePage::latin1);
   EXPECT_EQ(options.htmlFile, "Bericht.html");
-  EXPECT_FALSE(options.readingOptionsGiven);
+  EXPECT_FALSE(options.given.any());
   EXPECT_EQ(tail, "t.csv");
 }
 

@@ -124,10 +124,10 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
     case Option::json: options_.json = true; return std::nullopt;
     case Option::quotes:
       options_.dialect.quotes = true;
-      options_.readingOptionsGiven = true;
+      options_.given.quotes = true;
       return std::nullopt;
     case Option::separator:
-      options_.readingOptionsGiven = true;
+      options_.given.separator = true;
       if (const auto separator = value ? separatorNamed(*value) : std::nullopt) {
         options_.dialect.separator = *separator;
         return std::nullopt;
@@ -136,7 +136,7 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
           "--sep=C takes one byte C other than a blank, the quote mark, CR, LF, NUL and "
           "byte 26, or the word tab");
     case Option::skip:
-      options_.readingOptionsGiven = true;
+      options_.given.skip = true;
       if (const auto count = value ? lineCountNamed(*value) : std::nullopt) {
         options_.dialect.skip = *count;
         return std::nullopt;

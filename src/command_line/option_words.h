@@ -17,7 +17,8 @@ inline constexpr int usageErrorStatus = 2;
 struct RunOptions {
   bool json = false;
   Dialect dialect;
-  bool readingOptionsGiven = false;     // --quotes, --sep or --skip, whatever their values
+  DialectParts given;                   // the parts the reading options set, whatever their values
+  bool autoDialect = false;             // --auto: the run finds the parts not given
   std::optional<CodePage> codePage;     // else the run chooses it from the header line
   std::optional<std::string> htmlFile;  // the value as typed
 };

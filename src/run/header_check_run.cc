@@ -130,7 +130,7 @@ void HeaderCheckRun::writePage(const FailureDescription* failure) {
 }
 
 std::optional<DialectHint> HeaderCheckRun::readingOptionHint(FailureStop& stop) const {
-  if (options_.readingOptionsGiven) return std::nullopt;
+  if (options_.given.any()) return std::nullopt;
   const FailureDescription* failure = stop.firstFailure();
   if (!failure) {
     const bool oneName = tables_.headerNames.size() == 2;
