@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "text/code_pages.h"
 #include "dialect/dialect.h"
-#include "documents/document_text.h"
-#include "files/input_file.h"
-#include "scan/column_tables.h"
 #include "dialect/dialect_hint.h"
+#include "documents/document_text.h"
 #include "failure/failure_hint.h"
+#include "files/input_file.h"
 #include "run/name_comparison.h"
+#include "scan/column_tables.h"
+#include "text/code_pages.h"
 
 namespace darvelo {
 
@@ -24,7 +24,8 @@ struct RunRecord {
   std::string file;                                      // sourceArgument
   std::optional<std::string> started;                    // the report's Beginn stamps
   std::optional<std::string> ended;                      // the report's Ende stamps
-  Dialect dialect;                                       // as the options set it
+  Dialect dialect;                                       // as the options set it or --auto found it
+  std::optional<std::vector<std::string>> found;         // the words --auto found, with --auto
   std::optional<DialectHint> hint;                       // the reading option suggested
   std::optional<int> headerCount;                        // after the first pass
   std::optional<LineRules> lineRules;                    // after the first pass
