@@ -5,12 +5,8 @@
 #include <span>
 #include <string>
 
-#include "platform/platform.h"
-#include "files/file_names.h"
 #include "files/input_file.h"
 #include "text/quoted_record.h"
-#include "failure/run_time_error.h"
-#include "files/work_files.h"
 
 namespace darvelo {
 
@@ -53,20 +49,9 @@ std::size_t reachOf(std::span<const std::string_view> fields) {
   return reach;
 }
 
-platform::FileHandle openWorkInput() {
-  const ResolvedName file = resolveName(workInputName);
-  if (!file.exists) throw RunTimeError(ErrorCode::fileNotFound);
-  platform::FileHandle handle = platform::invalidHandle;
-  if (platform::openForReading(file.path, handle) != platform::Fault::none) {
-    throw RunTimeError(ErrorCode::accessDenied);
-  }
-  return handle;
-}
-
 }  // namespace
 
-bool fitsHeaderWithQuotes(std::uint64_t line) {
-  InputFile input(openWorkInput());
+bool fitsHeaderWithQuotes(InputFile& input, std::uint64_t line) {
   decideQuotedLineRules(input);
   QuotedRecordReader reader;
   const std::uint64_t headerLines = reader.readRecord(input, 1);
@@ -83,6 +68,10 @@ bool fitsHeaderWithQuotes(std::uint64_t line) {
 DialectHint quotesHint(std::uint64_t line) {
   return {"--quotes", "line " + std::to_string(line) +
                           " fits the header when quote marks protect what they hold"};
+}
+
+DialectHint utf16Hint() {
+  return {"--auto", "it starts with a UTF-16 byte order mark"};
 }
 
 std::string dialectHintLine(const DialectHint& hint) {

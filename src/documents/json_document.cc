@@ -75,6 +75,36 @@ void writeFindings(DocumentText& doc, const std::vector<NameFinding>& findings,
   });
 }
 
+// A byte of the dialect as a one-character string, or null for none.
+void writeDialectByte(DocumentText& doc, bool present, unsigned char byte) {
+  if (present) {
+    doc.string(std::string(1, static_cast<char>(byte)));
+  } else {
+    doc << "null";
+  }
+}
+
+void writeDialect(DocumentText& doc, const Dialect& dialect,
+                  const std::vector<std::string>* found) {
+  doc << "{\"separator\": ";
+  writeDialectByte(doc, true, dialect.separator);
+  doc << ", \"quotes\": " << boolean(dialect.quotes)
+      << ", \"skip\": " << std::uint64_t{dialect.skip} << ", \"quote\": ";
+  writeDialectByte(doc, dialect.quotes, dialect.quoteMark);
+  doc << ", \"escape\": ";
+  writeDialectByte(doc, dialect.quotes && dialect.escape != 0, dialect.escape);
+  doc << ", \"found\": ";
+  valueOrNull(doc, found, [&](const std::vector<std::string>& words) {
+    doc << "[";
+    for (const std::string& word : words) {
+      if (&word != &words.front()) doc << ", ";
+      doc.string(word);
+    }
+    doc << "]";
+  });
+  doc << "}";
+}
+
 }  // namespace
 
 void writeJsonDocument(const RunRecord& record, int status, const FailureDescription* failure,
@@ -100,14 +130,16 @@ void writeJsonDocument(const RunRecord& record, int status, const FailureDescrip
   valueOrNull(doc, rules, [&](const LineRules& r) { doc << boolean(r.lfEndsLines); });
   doc << ",\n  \"byteOrderMark\": ";
   valueOrNull(doc, rules, [&](const LineRules& r) { doc << boolean(r.byteOrderMark); });
-  doc << ",\n  \"dialect\": {\"separator\": ";
-  doc.string(std::string(1, static_cast<char>(record.dialect.separator)))
-      << ", \"quotes\": " << boolean(record.dialect.quotes)
-      << ", \"skip\": " << std::uint64_t{record.dialect.skip} << "}";
+  doc << ",\n  \"dialect\": ";
+  writeDialect(doc, record.dialect, given(record.found));
   doc << ",\n  \"codePage\": ";
   valueOrNull(doc, given(record.codePage), [&](CodePage page) { doc.string(codePageName(page)); });
   // The first pass gives the code page before any name is read.
   const CodePage page = record.codePage.value_or(CodePage::cp437);
+  doc << ",\n  \"header\": ";
+  valueOrNull(doc, given(record.header), [&](const std::vector<std::string>& names) {
+    writeArray(doc, names.size(), [&](std::size_t k) { doc.name(names[k], page); });
+  });
   doc << ",\n  \"columns\": ";
   valueOrNull(doc, columns, [&](const ColumnTables& c) { writeColumns(doc, c, page); });
   doc << ",\n  \"findings\": ";

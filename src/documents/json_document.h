@@ -30,6 +30,7 @@ struct RunRecord {
   std::optional<int> headerCount;                        // after the first pass
   std::optional<LineRules> lineRules;                    // after the first pass
   std::optional<CodePage> codePage;                      // after the first pass
+  std::optional<std::vector<std::string>> header;        // after the first pass, in column order
   std::optional<ColumnTables> columns;                   // after the scan, names in column order
   std::optional<std::vector<NameFinding>> findings;      // those written so far
   std::optional<std::vector<std::string>> alphabetical;  // after the sort

@@ -40,6 +40,13 @@ void ChannelTable::openInput(int channel, std::string_view name) {
   blocks_[channel] = std::move(block);
 }
 
+void ChannelTable::openInput(int channel, platform::FileHandle handle) {
+  if (!isChannelNumber(channel)) throw RunTimeError(ErrorCode::badFileNameOrNumber);
+  auto block = std::make_unique<ChannelBlock>();
+  block->input = std::make_unique<InputFile>(handle, 0, HandleUse::shared);
+  blocks_[channel] = std::move(block);
+}
+
 void ChannelTable::openOutput(int channel, std::string_view name) {
   if (!isChannelNumber(channel)) throw RunTimeError(ErrorCode::badFileNameOrNumber);
   const ResolvedName file = resolveName(name, NameSpelling::asOutput);

@@ -17,6 +17,10 @@ class ChannelTable {
   // Opens an existing file for reading. Raises 76, 70, 75, 57 or 53 (by the fault, as
   // file_faults.h maps it), 55 when another channel holds the same file.
   void openInput(int channel, std::string_view name);
+  // Puts a reader of `handle`, open for reading and staying the caller's, from its
+  // first byte on `channel`: for a file that no name reaches. Raises 52 for a channel
+  // number out of range.
+  void openInput(int channel, platform::FileHandle handle);
   // Opens a file for writing, creating it as spelled when nothing matches the name.
   // Raises 76, 70, 75, 57 or 67 (as file_faults.h maps the fault), 55 as above.
   void openOutput(int channel, std::string_view name);

@@ -49,6 +49,10 @@ Fault openForReading(const std::string& path, FileHandle& handle);
 Fault openForWriting(const std::string& path, FileHandle& handle);
 // Creates a file that must not exist yet; never follows a link.
 Fault createExclusive(const std::string& path, FileHandle& handle);
+// Creates a file in the current directory, open for reading and writing, that no name
+// reaches once the call returns (on Windows: none other can open it) and that vanishes
+// when its handle is closed or the process ends, however it ends.
+Fault createUnnamedFile(FileHandle& handle);
 // Reads and writes that a break cuts short are not retried: they give `interrupted`,
 // with `got` or `written` the bytes moved before the break.
 //

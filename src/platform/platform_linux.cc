@@ -118,6 +118,23 @@ Fault createExclusive(const std::string& path, FileHandle& handle) {
   return openWith(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, handle);
 }
 
+Fault createUnnamedFile(FileHandle& handle) {
+  const int fd = ::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    handle = fd;
+    return Fault::none;
+  }
+  // A file system without unnamed files: a name of this process, removed at once.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return lastFault();
+  for (unsigned attempt = 0;; ++attempt) {
+    const std::string name = temporaryName(attempt);
+    const Fault fault = createExclusive(name, handle);
+    if (fault == Fault::exists && attempt < 100) continue;
+    if (fault == Fault::none) ::unlink(name.c_str());
+    return fault;
+  }
+}
+
 Fault readBlock(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) {
   const ssize_t n = ::read(static_cast<int>(handle), buffer, size);
   got = n < 0 ? 0 : static_cast<std::size_t>(n);

@@ -232,6 +232,15 @@ Fault createExclusive(const std::string& path, FileHandle& handle) {
   return openWith(path, GENERIC_WRITE, CREATE_NEW, handle);
 }
 
+Fault createUnnamedFile(FileHandle& handle) {
+  // The system removes the file when its last handle closes, the process's end too.
+  for (unsigned attempt = 0;; ++attempt) {
+    const Fault fault = openWith(temporaryName(attempt), GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
+                                 handle, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
+    if (fault != Fault::exists || attempt == 100) return fault;
+  }
+}
+
 Fault readBlock(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) {
   DWORD n = 0;
   const DWORD wanted = static_cast<DWORD>(size < MAXDWORD ? size : MAXDWORD);

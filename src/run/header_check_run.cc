@@ -7,6 +7,7 @@
 #include "failure/run_time_error.h"
 #include "text/stamps.h"
 #include "text/text_rules.h"
+#include "text/utf16_text.h"
 #include "run/alphabetical_list.h"
 #include "run/failure_stop.h"
 #include "documents/html_report.h"
@@ -17,6 +18,14 @@
 #include "run/table_scan.h"
 
 namespace darvelo {
+namespace {
+
+bool startsWithUtf16Mark(std::string_view bytes) {
+  const auto* start = reinterpret_cast<const unsigned char*>(bytes.data());
+  return utf16MarkOrder({start, bytes.size()}).has_value();
+}
+
+}  // namespace
 
 HeaderCheckRun::HeaderCheckRun(const RunOptions& options)
     : options_(options),
@@ -67,6 +76,7 @@ void HeaderCheckRun::runSteps() {
     pageFile_.emplace(*options_.htmlFile);
   }
   if (!sourceArgument_.empty()) stageSource();
+  readAsUtf16();
   const int headerCount = countHeaderFields();
   record_.headerCount = headerCount;
   record_.lineRules = lineRules_;
@@ -80,7 +90,7 @@ void HeaderCheckRun::runSteps() {
   writer_.writeText(listChannel, listFileHeading, ItemEnding::endLine);
   enterStep(RunStep::scan, workInputName);
   const std::uint64_t firstDataLine =
-      storeHeaderNames(channels_, lineRules_, options_.dialect, tables_);
+      storeHeaderNames(channels_, workInput_, lineRules_, options_.dialect, tables_);
   countFilledFields(channels_, options_.dialect, tables_, clonedSource_, firstDataLine);
   if (recorded_) record_.columns = tables_;
   enterStep(RunStep::statistics);
@@ -130,6 +140,7 @@ void HeaderCheckRun::writePage(const FailureDescription* failure) {
 }
 
 std::optional<DialectHint> HeaderCheckRun::readingOptionHint(FailureStop& stop) const {
+  if (unreadUtf16Mark_) return utf16Hint();
   if (options_.given.any()) return std::nullopt;
   const FailureDescription* failure = stop.firstFailure();
   if (!failure) {
@@ -139,7 +150,8 @@ std::optional<DialectHint> HeaderCheckRun::readingOptionHint(FailureStop& stop) 
   if (failure->isBreak || failure->code != number(ErrorCode::indexOutOfRange)) return std::nullopt;
   const std::uint64_t line = failure->place.line;
   bool fits = false;
-  if (line > 1 && stop.attemptQuietly([&] { fits = fitsHeaderWithQuotes(line); }) && fits) {
+  const auto fitsWithQuotes = [&] { fits = fitsHeaderWithQuotes(*workInput_.reader(), line); };
+  if (line > 1 && stop.attemptQuietly(fitsWithQuotes) && fits) {
     return quotesHint(line);
   }
   return skipHint(line);
@@ -171,9 +183,19 @@ void HeaderCheckRun::stageSource() {
   clonedSource_ = stageWorkInput(trimSpaces(commandTail_), workInputName);
 }
 
+void HeaderCheckRun::readAsUtf16() {
+  // A page named beside --auto is the user's word on how the table is written.
+  const bool named = options_.codePage == CodePage::utf16;
+  if (!named && (!options_.autoDialect || options_.codePage)) return;
+  enterStep(RunStep::firstPass, workInputName);
+  const Utf16Reading reading = named ? Utf16Reading::always : Utf16Reading::whenMarked;
+  // The clone's source holds the UTF-16 bytes, not those the scan reads.
+  if (workInput_.readAsUtf16(channels_, inputChannel, reading)) clonedSource_ = ClonedSource();
+}
+
 int HeaderCheckRun::countHeaderFields() {
   enterStep(RunStep::firstPass, workInputName);
-  channels_.openInput(inputChannel, workInputName);
+  workInput_.openOn(channels_, inputChannel);
   InputFile& input = channels_.input(inputChannel);
   lineRules_ = decideLineRules(input, options_.dialect);
   if (options_.dialect.skip > 0) {
@@ -182,9 +204,22 @@ int HeaderCheckRun::countHeaderFields() {
   }
   int headerCount = 0;
   std::string headerBytes;
+  std::vector<std::string> header;
   readHeaderFields(
-      input, options_.dialect, [&](std::string_view) { ++headerCount; }, &headerBytes);
-  const CodePage page = options_.codePage ? *options_.codePage : chooseCodePage(headerBytes);
+      input, options_.dialect,
+      [&](std::string_view field) {
+        ++headerCount;
+        if (recorded_) header.emplace_back(field);
+      },
+      &headerBytes);
+  if (recorded_) record_.header = std::move(header);
+  const bool transcoded = workInput_.transcoded();
+  // Read as bytes, the mark of a UTF-16 table starts its header line, its NULs dropped.
+  unreadUtf16Mark_ = !transcoded && !options_.autoDialect && !options_.codePage &&
+                     options_.dialect.skip == 0 && startsWithUtf16Mark(headerBytes);
+  const CodePage page = transcoded            ? CodePage::utf16
+                        : options_.codePage ? *options_.codePage
+                                            : chooseCodePage(headerBytes);
   record_.codePage = page;
   console_.readTableTextBy(page);
   channels_.closeChannel(inputChannel);

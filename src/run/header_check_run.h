@@ -24,6 +24,7 @@
 #include "documents/page_file.h"
 #include "run/staging_copy.h"
 #include "files/work_files.h"
+#include "files/work_input.h"
 
 namespace darvelo {
 
@@ -42,6 +43,8 @@ class HeaderCheckRun {
   void showBanner();
   // Shows the lower-cased argument and stages the file it names, looked up as typed.
   void stageSource();
+  // Under --auto or --code-page=utf-16, has a UTF-16 table read through its transcoding.
+  void readAsUtf16();
   int countHeaderFields();
   void writeHeadingLines(int headerCount);
   void writeClosingLines();
@@ -68,6 +71,8 @@ class HeaderCheckRun {
   std::string sourceArgument_;
   LineRules lineRules_;
   ClonedSource clonedSource_;
+  WorkInput workInput_;
+  bool unreadUtf16Mark_ = false;  // a UTF-16 table read as bytes
   ColumnTables tables_;
   std::uint64_t findingCount_ = 0;
   RunContext context_;

@@ -48,9 +48,9 @@ std::uint64_t readHeaderFields(InputFile& input, const Dialect& dialect,
   return headerLine + 1;
 }
 
-std::uint64_t storeHeaderNames(ChannelTable& channels, LineRules rules, const Dialect& dialect,
-                               ColumnTables& tables) {
-  channels.openInput(inputChannel, workInputName);
+std::uint64_t storeHeaderNames(ChannelTable& channels, const WorkInput& workInput,
+                               LineRules rules, const Dialect& dialect, ColumnTables& tables) {
+  workInput.openOn(channels, inputChannel);
   InputFile& input = channels.input(inputChannel);
   input.startReadingBy(rules);
   skipLinesBeforeHeader(input, dialect);

@@ -158,7 +158,8 @@ const PageTable& tableOf(CodePage page) {
     case CodePage::latin9: return latin9Table;
     case CodePage::mac: return macTable;
     case CodePage::cp1252:
-    case CodePage::utf8: break;
+    case CodePage::utf8:
+    case CodePage::utf16: break;
   }
   return cp1252Table;
 }
@@ -225,7 +226,7 @@ constexpr std::array pageNames{
     PageName{"latin-9", CodePage::latin9},      PageName{"mac", CodePage::mac},
     PageName{"utf-8", CodePage::utf8},          PageName{"cp437", CodePage::cp437},
     PageName{"cp850", CodePage::cp850},         PageName{"cp1252", CodePage::cp1252},
-    PageName{"windows-1252", CodePage::cp1252},
+    PageName{"windows-1252", CodePage::cp1252}, PageName{"utf-16", CodePage::utf16},
 };
 
 }  // namespace
@@ -258,7 +259,8 @@ std::string utf8FromCodePage(CodePage page, std::string_view bytes) {
   const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = at + bytes.size();
   while (at < end) {
-    const std::size_t length = page == CodePage::utf8 ? sequenceLength(at, end) : 0;
+    const bool utf8 = page == CodePage::utf8 || page == CodePage::utf16;
+    const std::size_t length = utf8 ? sequenceLength(at, end) : 0;
     if (length == 0) {
       appendByte(text, table, *at++);
     } else {

@@ -11,14 +11,16 @@
 
 namespace darvelo {
 
-enum class CodePage : std::uint8_t { cp437, cp850, cp1252, latin1, latin9, mac, utf8 };
+// utf16: the table is UTF-16, and its names are read from their UTF-8 transcoding as
+// under utf8.
+enum class CodePage : std::uint8_t { cp437, cp850, cp1252, latin1, latin9, mac, utf8, utf16 };
 
 // Return the page `name` names, in any letter case: 437, 850, 1252, latin-1 (ISO
-// 8859-1), latin-9 (ISO 8859-15), mac (Mac OS Roman), utf-8, or one of the aliases
-// cp437, cp850, cp1252 and windows-1252; nullopt for any other name.
+// 8859-1), latin-9 (ISO 8859-15), mac (Mac OS Roman), utf-8, utf-16, or one of the
+// aliases cp437, cp850, cp1252 and windows-1252; nullopt for any other name.
 std::optional<CodePage> codePageNamed(std::string_view name);
 // Return the name that stands for `page` in the result: "437", "850", "1252",
-// "latin-1", "latin-9", "mac" or "utf-8".
+// "latin-1", "latin-9", "mac", "utf-8" or "utf-16".
 std::string_view codePageName(CodePage page);
 
 // Return the page of a table whose header line, without its byte order mark, is
@@ -27,7 +29,7 @@ std::string_view codePageName(CodePage page);
 CodePage chooseCodePage(std::string_view headerLine);
 
 // Return `bytes` read by `page`, in UTF-8. Bytes 0 to 127 stay as they are, so the
-// control bytes keep their meaning. Under utf-8, every byte that is no part of a
+// control bytes keep their meaning. Under utf-8 and utf-16, every byte that is no part of a
 // well-formed sequence reads as in 1252, so the result is always valid UTF-8.
 std::string utf8FromCodePage(CodePage page, std::string_view bytes);
 // Return true when `bytes` are well-formed UTF-8: no overlong form, no surrogate,

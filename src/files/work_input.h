@@ -1,0 +1,45 @@
+// The work input file as the run's passes read it: the file itself, or, for a table
+// written in UTF-16, its transcoding into UTF-8 (utf16_text.h). The transcoding is kept
+// in a file of the current folder that no name reaches and that vanishes with the run
+// however it ends, so that DARVELO.INP stays the byte copy and nothing else is left.
+#pragma once
+
+#include <memory>
+
+#include "files/channel_table.h"
+#include "files/input_file.h"
+#include "platform/platform.h"
+
+namespace darvelo {
+
+// When the work input file is read through its UTF-8 transcoding.
+enum class Utf16Reading {
+  whenMarked,  // it starts with a UTF-16 byte order mark (--auto)
+  always,      // it is UTF-16, with or without a mark (--code-page=utf-16)
+};
+
+class WorkInput {
+ public:
+  WorkInput() = default;
+  ~WorkInput();
+  WorkInput(const WorkInput&) = delete;
+  WorkInput& operator=(const WorkInput&) = delete;
+
+  // Reads the work input file, opened on `channel` for the while, through its
+  // transcoding when `reading` asks for it; return true when it does. Raises the open
+  // codes of ChannelTable::openInput, 75, 70 or 67 when the transcoding's file cannot
+  // be made, 61, 70, 75 or 57 for its reads and writes, and the break request.
+  bool readAsUtf16(ChannelTable& channels, int channel, Utf16Reading reading);
+  bool transcoded() const { return transcoding_ != platform::invalidHandle; }
+  // Opens the input on `channel`, from its first byte. Raises what
+  // ChannelTable::openInput raises.
+  void openOn(ChannelTable& channels, int channel) const;
+  // Return a reader of the input from its first byte, for the detection's sample and
+  // the hints. Raises 53 when the work input file is gone, 70 when it cannot be opened.
+  std::unique_ptr<InputFile> reader() const;
+
+ private:
+  platform::FileHandle transcoding_ = platform::invalidHandle;
+};
+
+}  // namespace darvelo
