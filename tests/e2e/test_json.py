@@ -55,7 +55,8 @@ def finding_records(names, page: str):
             for kind in (("case", "similar") if case_only else ("similar",))]
 
 
-PLAIN_DIALECT = {"separator": ";", "quotes": False, "skip": 0}
+PLAIN_DIALECT = {"separator": ";", "quotes": False, "skip": 0, "quote": None, "escape": None,
+                 "found": None}
 
 
 def finished_document(table: bytes, file: bytes = b"", page: str = None) -> dict:
@@ -70,6 +71,7 @@ def finished_document(table: bytes, file: bytes = b"", page: str = None) -> dict
         "headerCount": len(names), "dataRows": len(lines) - 1,
         "lfEndsLines": False, "byteOrderMark": False, "dialect": PLAIN_DIALECT,
         "codePage": page,
+        "header": [reference.read_by(name, page) for name in names],
         "columns": [{"column": k, "name": reference.read_by(name, page), "filled": count}
                     for k, (name, count) in enumerate(zip(names, counts), 1)],
         "findings": finding_records(names, page),
@@ -291,7 +293,7 @@ class Failures(JsonCase):
     def assertStopped(self, doc, error: dict, reached: dict):
         self.assertEqual(doc["error"], error)
         unreached = {key: None for key in ("headerCount", "dataRows", "lfEndsLines",
-                                           "byteOrderMark", "columns", "findings",
+                                           "byteOrderMark", "header", "columns", "findings",
                                            "alphabetical")}
         self.assertEqual({key: doc[key] for key in unreached}, {**unreached, **reached})
 
@@ -307,7 +309,7 @@ class Failures(JsonCase):
                                             "DARVELO.INP is empty: it has no header line"), {}),
             ({WORK_INPUT: b"Name;Ort\r\n"}, (),
              stopped(62, "Eingabe nach Dateiende", "the table has a header line and no data row"),
-             {"headerCount": 2, **rules}),
+             {"headerCount": 2, "header": ["Name", "Ort"], **rules}),
             ({WORK_INPUT: b"h" * 32_767 + b"\r\n1\r\n"}, (),
              stopped(5, "Unzulässiger Funktionsaufruf",
                      "line 1 of DARVELO.INP is longer than 32,766 bytes", row=1), {}),
@@ -315,7 +317,7 @@ class Failures(JsonCase):
              stopped(9, "Index außerhalb des Bereichs",
                      "the header line of DARVELO.INP has 16,384 columns, more than the 16,383 a "
                      "table may have", row=1, column=16_384),
-             {"headerCount": 16_384, **rules}),
+             {"headerCount": 16_384, "header": [""] * 16_384, **rules}),
         ]
         for files, words, error, reached in cases:
             with self.subTest(files={k: v[:20] for k, v in files.items()}, words=words):
@@ -334,7 +336,7 @@ class Failures(JsonCase):
                 self.assertStopped(doc, stopped(
                     75, "Pfad-/Datei-Zugriffsfehler",
                     directory + " cannot be used: access denied, or a folder or link in its place"),
-                    {"headerCount": len(names), **rules})
+                    {"headerCount": len(names), "header": names, **rules})
 
     def test_a_finding_text_over_the_limit_keeps_the_findings_written(self):
         # The case finding of the long names is 2 * 16,345 + 79 bytes long.
@@ -348,7 +350,7 @@ class Failures(JsonCase):
             5, "Unzulässiger Funktionsaufruf",
             "a finding line would be longer than 32,767 bytes: two header names are too long"), {
             "headerCount": 4, "dataRows": 1, "lfEndsLines": False,
-            "byteOrderMark": False, "columns": expected["columns"],
+            "byteOrderMark": False, "header": expected["header"], "columns": expected["columns"],
             "findings": expected["findings"][:2]})
 
     def test_a_failure_at_the_last_close_after_every_part_is_done(self):

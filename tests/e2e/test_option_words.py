@@ -9,8 +9,8 @@ from harness import BINARY, CRLF, WORK_INPUT, WRAPPER, E2ETestCase
 from terminal import TerminalRun
 from test_run_road import KUNDEN, kunden_run
 
-CODE_PAGE_ERROR = (b"darvelo: --code-page=NAME takes 437, 850, 1252, latin-1, latin-9, mac or "
-                   b"utf-8 (or cp437, cp850, cp1252, windows-1252)")
+CODE_PAGE_ERROR = (b"darvelo: --code-page=NAME takes 437, 850, 1252, latin-1, latin-9, mac, "
+                   b"utf-8 or utf-16 (or cp437, cp850, cp1252, windows-1252)")
 # Each name of a code page in some letter case, and the page the result names.
 CODE_PAGE_NAMES = [("437", "437"), ("CP437", "437"), ("850", "850"), ("cp850", "850"),
                    ("1252", "1252"), ("Cp1252", "1252"), ("WINDOWS-1252", "1252"),

@@ -9,7 +9,7 @@ from harness import (BINARY, REAL_TABLES, WORK_INPUT, WRAPPER, E2ETestCase, Expe
                      failure, mask)
 from terminal import TerminalRun
 
-PLAIN = {"separator": ";", "quotes": False, "skip": 0}
+PLAIN = {"separator": ";", "quotes": False, "skip": 0, "quote": None, "escape": None, "found": None}
 
 
 def document(result) -> dict:
@@ -43,7 +43,7 @@ class Skip(E2ETestCase):
         self.assertEqual((doc["status"], doc["dataRows"]), (0, 1))
         self.assertEqual([(c["name"], c["filled"]) for c in doc["columns"]],
                          [("Name;1", 1), ("Ort", 0)])
-        self.assertEqual(doc["dialect"], {"separator": ";", "quotes": True, "skip": 1})
+        self.assertEqual(doc["dialect"], {**PLAIN, "quotes": True, "skip": 1, "quote": '"'})
 
     def test_no_header_line_after_the_skipped_lines_touches_no_output(self):
         table = b"Titel\r\nName;Ort\r\n"
