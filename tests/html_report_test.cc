@@ -78,5 +78,30 @@ TEST(HtmlReport, FailureWithItsPlaceAndHintAsText) {
   EXPECT_EQ(page.find("<b>"), std::string::npos);
 }
 
+// The reading words: those --auto found apart from those given, escaped as the run's
+// texts are.
+TEST(HtmlReport, ReadingWordsGivenAndFound) {
+  const struct {
+    Dialect dialect;
+    std::optional<std::vector<std::string>> found;
+    std::string_view shown;
+  } cases[] = {
+      {Dialect{}, std::nullopt, "none: the default dialect"},
+      {Dialect{}, std::vector<std::string>{}, "none found by --auto"},
+      {Dialect{.separator = '<', .quotes = true}, std::vector<std::string>{"--quotes"},
+       "--sep=&lt; (given), --quotes (found by --auto)"},
+      {Dialect{.separator = ',', .skip = 3}, std::vector<std::string>{"--sep=,", "--skip=3"},
+       "--sep=, --skip=3 (found by --auto)"},
+  };
+  for (const auto& c : cases) {
+    RunRecord record;
+    record.dialect = c.dialect;
+    record.found = c.found;
+    const std::string expected =
+        "<tr><th scope=\"row\">Reading words</th><td>" + std::string(c.shown) + "</td></tr>";
+    EXPECT_NE(pageOf(record).find(expected), std::string::npos) << expected;
+  }
+}
+
 }  // namespace
 }  // namespace darvelo

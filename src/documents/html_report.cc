@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialect/dialect_words.h"
 #include "documents/html_text.h"
 #include "documents/sha256_digest.h"
 #include "files/work_files.h"
@@ -314,6 +315,29 @@ std::string readingText(const Dialect& dialect) {
          ", " + std::to_string(dialect.skip) + " lines skipped before the header";
 }
 
+// The option words that read the table so, a text of the run: those given, then those
+// --auto found.
+std::string readingWordsText(const Dialect& dialect, const std::vector<std::string>* found) {
+  std::vector<std::string> given;
+  for (const std::string& word : dialectWords(dialect)) {
+    if (!found || std::find(found->begin(), found->end(), word) == found->end()) {
+      given.push_back(word);
+    }
+  }
+  std::string text = given.empty() ? "" : joinedWords(given) + " (given)";
+  if (found) {
+    text += text.empty() ? "" : ", ";
+    text += found->empty() ? "none found by --auto" : joinedWords(*found) + " (found by --auto)";
+  }
+  return text.empty() ? "none: the default dialect" : text;
+}
+
+std::string codePageOrigin(CodePage page, const RunOptions& options) {
+  if (options.codePage) return ", as --code-page named it";
+  return page == CodePage::utf16 ? ", by its UTF-16 byte order mark"
+                                 : ", chosen from the header line";
+}
+
 void Page::writeFacts() {
   doc_ << "<header>\n<h1>DARVELO: ";
   doc_.string(record_.file.empty() ? workInputName : std::string_view(record_.file));
@@ -331,10 +355,11 @@ void Page::writeFacts() {
   factText("Start", given(record_.started));
   factText("End", given(record_.ended));
   fact("Reading", readingText(record_.dialect));
+  const std::string words = readingWordsText(record_.dialect, given(record_.found));
+  factText("Reading words", &words);
   if (record_.codePage) {
-    fact("Code page",
-         std::string(codePageName(*record_.codePage)) +
-             (options_.codePage ? ", as --code-page named it" : ", chosen from the header line"));
+    fact("Code page", std::string(codePageName(*record_.codePage)) +
+                          codePageOrigin(*record_.codePage, options_));
   } else {
     fact("Code page", notReachedMark);
   }

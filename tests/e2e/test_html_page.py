@@ -257,6 +257,28 @@ class RoadPages(PageCase):
             "The run stopped before it compared the names.",
             "The run stopped before it sorted the names."])
 
+    def test_the_reading_words_and_the_code_page_of_a_utf16_table(self):
+        table = b"Name;Ort\r\n1;2\r\n"
+        utf16 = b"\xff\xfe" + "Name\tOrt\r\n1\t2\r\n".encode("utf-16-le")
+        # (table, words, the reading words shown, the code page shown)
+        cases = [
+            (table, (), "none: the default dialect", "utf-8, chosen from the header line"),
+            (table, ("--skip=0", "--sep=;"), "none: the default dialect",
+             "utf-8, chosen from the header line"),
+            (table, ("--quotes", "--skip=1", "--sep=<"), "--sep=< --quotes --skip=1 (given)",
+             "utf-8, chosen from the header line"),
+            (utf16, ("--code-page=utf-16", "--sep=tab"), "--sep=tab (given)",
+             "utf-16, as --code-page named it"),
+        ]
+        for data, words, shown_words, shown_page in cases:
+            with self.subTest(words=words):
+                self.new_scratch()
+                self.scratch.write("t.csv", data)
+                self.run_with_page(*words, "t.csv")
+                dom = self.open_page()
+                self.assertEqual((dom["facts"]["Reading words"], dom["facts"]["Code page"]),
+                                 (shown_words, shown_page))
+
     def test_hostile_names_show_as_text_and_run_nothing(self):
         names = [b"<script>alert(1)</script>", b"<img src=x onerror=alert(2)>", b"\"quoted\"",
                  b"'single'", b"a&b &lt &#60", b"\x01\x1b[31m\x7f", b"\xff\xfe\x80", b"</td></tr>",
