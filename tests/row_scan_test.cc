@@ -374,7 +374,8 @@ TEST_F(RowScanTest, TheTableScanCountsEveryLineAfterTheHeaderLine) {
     const LineRules rules = channels.input(inputChannel).decideLineRules();
     channels.closeChannel(inputChannel);
     ColumnTables tables = createTables(headerCountOf(std::string(workInputName)));
-    const std::uint64_t firstDataLine = storeHeaderNames(channels, WorkInput(), rules, Dialect{}, tables);
+    const std::uint64_t firstDataLine =
+        storeHeaderNames(channels, WorkInput(), rules, Dialect{}, tables);
     const test::Raised failure = test::failureRaisedBy(
         [&] { countFilledFields(channels, Dialect{}, tables, ClonedSource{}, firstDataLine); });
     EXPECT_EQ(failure, c.failure) << c.table.substr(0, 12);
@@ -414,7 +415,8 @@ TEST_F(RowScanTest, TheTableScanSplitsByTheDialect) {
     const LineRules rules = channels.input(inputChannel).decideLineRules();
     channels.closeChannel(inputChannel);
     ColumnTables tables = createTables(headerCountOf(std::string(workInputName), dialect));
-    const std::uint64_t firstDataLine = storeHeaderNames(channels, WorkInput(), rules, dialect, tables);
+    const std::uint64_t firstDataLine =
+        storeHeaderNames(channels, WorkInput(), rules, dialect, tables);
     EXPECT_EQ(tables.headerNames, (std::vector<std::string>{"", "a;b", "\"c|d\"", "e"}));
     EXPECT_EQ(test::failureRaisedBy([&] {
                 countFilledFields(channels, dialect, tables, ClonedSource{}, firstDataLine);
@@ -481,7 +483,8 @@ TEST_F(RowScanTest, TheQuotedTableScanCountsRecords) {
     ColumnTables tables = createTables(static_cast<int>(names.size()));
     ScanOutcome outcome;
     outcome.failure = test::failureRaisedBy([&] {
-      const std::uint64_t firstDataLine = storeHeaderNames(channels, WorkInput(), rules, c.dialect, tables);
+      const std::uint64_t firstDataLine =
+          storeHeaderNames(channels, WorkInput(), rules, c.dialect, tables);
       countFilledFields(channels, c.dialect, tables, ClonedSource{}, firstDataLine);
     });
     outcome.counts.assign(tables.filledCounts.begin() + 1, tables.filledCounts.end());

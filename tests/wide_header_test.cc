@@ -41,7 +41,8 @@ TEST_F(WideHeaderTest, SixteenThousandThreeHundredEightyThreeColumnsFitAndOneMor
 
   test::writeFile("DARVELO.INP", oneByteHeader(16383) + "\r\nx\r\n");
   ChannelTable channels;
-  ASSERT_EQ(codeRaisedBy([&] { storeHeaderNames(channels, WorkInput(), LineRules{}, Dialect{}, tables); }),
+  ASSERT_EQ(codeRaisedBy(
+                [&] { storeHeaderNames(channels, WorkInput(), LineRules{}, Dialect{}, tables); }),
             nothingRaised);
   channels.closeChannel(inputChannel);
   EXPECT_EQ(tables.headerNames[1], "a");
@@ -50,7 +51,9 @@ TEST_F(WideHeaderTest, SixteenThousandThreeHundredEightyThreeColumnsFitAndOneMor
   // 16,384 fields fit a line only when some are empty.
   test::writeFile("DARVELO.INP", std::string(16383, ';') + "\r\nx\r\n");
   ColumnTables full = createTables(16383);
-  EXPECT_EQ(codeRaisedBy([&] { storeHeaderNames(channels, WorkInput(), LineRules{}, Dialect{}, full); }), 9);
+  EXPECT_EQ(
+      codeRaisedBy([&] { storeHeaderNames(channels, WorkInput(), LineRules{}, Dialect{}, full); }),
+      9);
 }
 
 // 16,383 distinct two-byte names: two such names have equal sums and products only

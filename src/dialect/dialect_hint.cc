@@ -70,9 +70,7 @@ DialectHint quotesHint(std::uint64_t line) {
                           " fits the header when quote marks protect what they hold"};
 }
 
-DialectHint utf16Hint() {
-  return {"--auto", "it starts with a UTF-16 byte order mark"};
-}
+DialectHint utf16Hint() { return {"--auto", "it starts with a UTF-16 byte order mark"}; }
 
 std::string dialectHintLine(const DialectHint& hint) {
   return "darvelo: " + hint.option + " may read this table: " + hint.reason;

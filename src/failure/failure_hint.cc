@@ -66,6 +66,8 @@ constexpr HintRule hintRules[] = {
     {fileNotFound, {}, "no DARVELO.INP in this folder (name a table: darvelo TABLE)"},
     {fileAlreadyOpen, {}, "{file} is the same file as one the run has open"},
     {deviceIoError, {}, "the device holding {file} reported an error"},
+    {diskFull, RunStep::transcoding,
+     "the disk is full: no room in this folder for the UTF-8 transcoding of DARVELO.INP"},
     {diskFull, {}, "the disk is full; the output files hold what was written before"},
     {tooManyFiles, RunStep::folderLock, "no file handle is free to lock this folder"},
     {inputPastEnd, RunStep::firstPass, "DARVELO.INP is empty: it has no header line"},

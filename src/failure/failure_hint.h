@@ -18,12 +18,13 @@ inline constexpr std::string_view breakMessage = "*Unterbrochen*";
 // hint table of failure_hint.cc.
 enum class RunStep {
   starting,
-  folderLock,  // taking the lock on the current folder
-  staging,     // copying the named table to DARVELO.INP
-  firstPass,   // counting the header fields of DARVELO.INP
+  folderLock,     // taking the lock on the current folder
+  staging,        // copying the named table to DARVELO.INP
+  firstPass,      // counting the header fields of DARVELO.INP
+  transcoding,    // writing the UTF-8 transcoding of a UTF-16 DARVELO.INP
   skippingLines,  // dropping the lines before the header line, then reading it
-  outputFile,  // opening or creating an output file
-  writing,     // writing heading lines
+  outputFile,     // opening or creating an output file
+  writing,        // writing heading lines
   columnTables,
   scan,  // storing the names and counting the data rows
   statistics,

@@ -187,7 +187,7 @@ void HeaderCheckRun::readAsUtf16() {
   // A page named beside --auto is the user's word on how the table is written.
   const bool named = options_.codePage == CodePage::utf16;
   if (!named && (!options_.autoDialect || options_.codePage)) return;
-  enterStep(RunStep::firstPass, workInputName);
+  enterStep(RunStep::transcoding, workInputName);
   const Utf16Reading reading = named ? Utf16Reading::always : Utf16Reading::whenMarked;
   // The clone's source holds the UTF-16 bytes, not those the scan reads.
   if (workInput_.readAsUtf16(channels_, inputChannel, reading)) clonedSource_ = ClonedSource();
@@ -217,7 +217,7 @@ int HeaderCheckRun::countHeaderFields() {
   // Read as bytes, the mark of a UTF-16 table starts its header line, its NULs dropped.
   unreadUtf16Mark_ = !transcoded && !options_.autoDialect && !options_.codePage &&
                      options_.dialect.skip == 0 && startsWithUtf16Mark(headerBytes);
-  const CodePage page = transcoded            ? CodePage::utf16
+  const CodePage page = transcoded          ? CodePage::utf16
                         : options_.codePage ? *options_.codePage
                                             : chooseCodePage(headerBytes);
   record_.codePage = page;

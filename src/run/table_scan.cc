@@ -48,8 +48,8 @@ std::uint64_t readHeaderFields(InputFile& input, const Dialect& dialect,
   return headerLine + 1;
 }
 
-std::uint64_t storeHeaderNames(ChannelTable& channels, const WorkInput& workInput,
-                               LineRules rules, const Dialect& dialect, ColumnTables& tables) {
+std::uint64_t storeHeaderNames(ChannelTable& channels, const WorkInput& workInput, LineRules rules,
+                               const Dialect& dialect, ColumnTables& tables) {
   workInput.openOn(channels, inputChannel);
   InputFile& input = channels.input(inputChannel);
   input.startReadingBy(rules);

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "dialect/dialect.h"
 #include "files/channel_table.h"
 #include "files/work_input.h"
-#include "dialect/dialect.h"
-#include "scan/column_tables.h"
 #include "run/staging_copy.h"
+#include "scan/column_tables.h"
 
 namespace darvelo {
 
@@ -37,8 +37,8 @@ std::uint64_t readHeaderFields(InputFile& input, const Dialect& dialect,
 // Opens the work input on the input channel, reading it by `rules` (those the first
 // pass decided), and stores the fields of its header, read by `dialect`, as the header
 // names; the input stays open after the header. Return the line of the first data row.
-std::uint64_t storeHeaderNames(ChannelTable& channels, const WorkInput& workInput,
-                               LineRules rules, const Dialect& dialect, ColumnTables& tables);
+std::uint64_t storeHeaderNames(ChannelTable& channels, const WorkInput& workInput, LineRules rules,
+                               const Dialect& dialect, ColumnTables& tables);
 // Counts the remaining lines of the input channel as data rows read by `dialect`
 // (under --quotes its records), the first at line `firstDataLine`, and their number,
 // then closes it; the rows after the first are read from `clonedSource` when it is

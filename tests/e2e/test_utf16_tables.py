@@ -145,9 +145,21 @@ class Hint(HintCase):
                 self.assertEqual((status, shown), (0, b""))
 
 
-class Breaks(Utf16Case):
-    """A break while the run reads the UTF-16 table or its transcoding: the file that
-    holds the transcoding never shows in the folder, and the break leaves none behind."""
+class FullDiskAndBreaks(Utf16Case):
+    """A full disk while the run writes the transcoding, and a break while it reads the
+    UTF-16 table or its transcoding: the file that holds the transcoding never shows in
+    the folder, and neither leaves one behind."""
+
+    def test_a_full_disk_stops_before_any_output(self):
+        data = utf16(table("\t"), "UTF-16LE")
+        self.scratch.write("t.csv", data)
+        result = self.run_darvelo("--json", "--code-page=utf-16", "--sep=tab", "t.csv",
+                                  env=fault_env(write="(deleted):100"))
+        doc = json.loads(result.stdout)
+        self.assertEqual((result.status, doc["error"]["hint"], doc["header"]),
+                         (61, "the disk is full: no room in this folder for the UTF-8 "
+                          "transcoding of DARVELO.INP", None))
+        self.assertEqual(self.scratch.names(), [WORK_INPUT, "t.csv"])
 
     def test_a_break_leaves_no_temporary_file(self):
         if FAULT_SHIM_MISSING:
