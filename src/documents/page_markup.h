@@ -17,8 +17,7 @@
 namespace darvelo {
 
 // The column tables and the findings of a run, each null when the run did not reach
-// it; the findings name their columns, so they come only with the tables. The names
-// read by `page`.
+// it (the findings come only with the tables they name); `page` reads the names.
 struct PageContent {
   const ColumnTables* columns;
   const std::vector<NameFinding>* findings;
