@@ -10,7 +10,7 @@ import time
 import unittest
 
 from harness import (BINARY, FAULT_SHIM_MISSING, OUTPUT_NAMES, WORK_INPUT, E2ETestCase, Result,
-                     fault_env)
+                     fault_env, skip_under_wrapper)
 from terminal import WAIT, default_break_signals, wait_for_line
 from test_json import VALIDATOR
 from test_terminal_hint import HintCase
@@ -79,6 +79,19 @@ class SameAsTheUtf8Twin(Utf16Case):
                     self.assertEqual({**doc, "codePage": "utf-8"}, expected_doc)
                     self.assertEqual(doc["header"], ROWS[0])
 
+    def test_a_table_the_scan_reads_in_parallel_slices(self):
+        # Some 10 MB in UTF-8: the slices of several cores map the transcoding.
+        rows = [ROWS[0]] + [ROWS[k % 4] for k in range(1, 200_000)]
+        twin = UTF8_MARK + table(";", rows)
+        self.scratch.write("t.csv", twin)
+        expected = json.loads(self.run_darvelo("--json", "t.csv").stdout)
+        self.new_scratch()
+        self.scratch.write("t.csv", utf16(twin[3:], "UTF-16BE"))
+        doc = json.loads(self.run_darvelo("--json", "--code-page=utf-16", "t.csv").stdout)
+        self.assertEqual(doc["status"], 0, doc["error"])
+        self.assertEqual({**doc, "codePage": "utf-8"}, expected)
+        self.assertEqual(doc["dataRows"], 199_999)
+
     def test_named_by_the_code_page(self):
         self.assertTwins(("--code-page=utf-16",))
         self.assertTwins(("--CODE-PAGE=UTF-16",))
@@ -129,20 +142,25 @@ class Transcoding(Utf16Case):
 
 class Hint(HintCase):
     def test_read_as_bytes_a_hint_names_auto(self):
-        line = b"darvelo: --auto may read this table: it starts with a UTF-16 byte order mark\r\n"
         for encoding in MARK:
-            data = utf16(table("\t"), encoding)
             with self.subTest(encoding=encoding):
-                status, shown, _ = self.hint_of({"t.csv": data}, "t.csv")
-                self.assertEqual((status, shown), (0, line))
                 self.new_scratch()
-                self.scratch.write("t.csv", data)
+                self.scratch.write("t.csv", utf16(table("\t"), encoding))
                 doc = json.loads(self.run_darvelo("--json", "--sep=tab", "t.csv").stdout)
                 self.assertEqual(doc["suggestion"], ["--auto"])
-                # A page named is the user's word: no hint.
-                status, shown, _ = self.hint_of({"t.csv": utf16(table(";"), encoding)},
-                                                "--code-page=1252", "t.csv")
-                self.assertEqual((status, shown), (0, b""))
+                self.scratch.write("t.csv", utf16(table(";"), encoding))
+                doc = json.loads(self.run_darvelo("--json", "t.csv").stdout)
+                self.assertEqual(doc["suggestion"], ["--auto"])
+                doc = json.loads(self.run_darvelo("--json", "--code-page=1252", "t.csv").stdout)
+                self.assertEqual(doc["suggestion"], None)  # a page named is the user's word
+
+    def test_the_hint_on_a_terminal(self):
+        skip_under_wrapper("a POSIX terminal")
+        line = b"darvelo: --auto may read this table: it starts with a UTF-16 byte order mark\r\n"
+        for encoding in MARK:
+            with self.subTest(encoding=encoding):
+                status, shown, _ = self.hint_of({"t.csv": utf16(table("\t"), encoding)}, "t.csv")
+                self.assertEqual((status, shown), (0, line))
 
 
 class FullDiskAndBreaks(Utf16Case):
