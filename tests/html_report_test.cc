@@ -105,5 +105,13 @@ TEST(HtmlReport, ReadingWordsGivenAndFound) {
   }
 }
 
+// A UTF-16 page that no --code-page named came from the table's byte order mark.
+TEST(HtmlReport, CodePageOfAUtf16TableFoundByItsMark) {
+  RunRecord record;
+  record.codePage = CodePage::utf16;
+  EXPECT_NE(pageOf(record).find("<td>utf-16, by its UTF-16 byte order mark</td>"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace darvelo
