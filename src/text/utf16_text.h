@@ -33,7 +33,8 @@ class Utf16Decoder {
   void finish(std::string& out);
 
  private:
-  void takeUnit(char32_t unit, std::string& out);
+  // Writes what `unit` completes at `at`, which it moves past them.
+  void takeUnit(char32_t unit, char*& at);
 
   Utf16Order order_;
   std::optional<unsigned char> pendingByte_;  // the first byte of a cut code unit
