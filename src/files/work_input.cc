@@ -7,7 +7,6 @@
 #include "console/break_request.h"
 #include "failure/run_time_error.h"
 #include "files/file_faults.h"
-#include "files/file_names.h"
 #include "files/work_files.h"
 #include "text/utf16_text.h"
 
@@ -85,17 +84,6 @@ void WorkInput::openOn(ChannelTable& channels, int channel) const {
   } else {
     channels.openInput(channel, workInputName);
   }
-}
-
-std::unique_ptr<InputFile> WorkInput::reader() const {
-  if (transcoded()) return std::make_unique<InputFile>(transcoding_, 0, HandleUse::shared);
-  const ResolvedName file = resolveName(workInputName);
-  if (!file.exists) throw RunTimeError(ErrorCode::fileNotFound);
-  platform::FileHandle handle = platform::invalidHandle;
-  if (platform::openForReading(file.path, handle) != platform::Fault::none) {
-    throw RunTimeError(ErrorCode::accessDenied);
-  }
-  return std::make_unique<InputFile>(handle);
 }
 
 }  // namespace darvelo

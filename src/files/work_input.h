@@ -4,10 +4,7 @@
 // however it ends, so that DARVELO.INP stays the byte copy and nothing else is left.
 #pragma once
 
-#include <memory>
-
 #include "files/channel_table.h"
-#include "files/input_file.h"
 #include "platform/platform.h"
 
 namespace darvelo {
@@ -31,12 +28,9 @@ class WorkInput {
   // be made, 61, 70, 75 or 57 for its reads and writes, and the break request.
   bool readAsUtf16(ChannelTable& channels, int channel, Utf16Reading reading);
   bool transcoded() const { return transcoding_ != platform::invalidHandle; }
-  // Opens the input on `channel`, from its first byte. Raises what
-  // ChannelTable::openInput raises.
+  // Opens the input on `channel`, from its first byte: for the passes, the detection's
+  // sample and the hints. Raises what ChannelTable::openInput raises.
   void openOn(ChannelTable& channels, int channel) const;
-  // Return a reader of the input from its first byte, for the detection's sample and
-  // the hints. Raises 53 when the work input file is gone, 70 when it cannot be opened.
-  std::unique_ptr<InputFile> reader() const;
 
  private:
   platform::FileHandle transcoding_ = platform::invalidHandle;

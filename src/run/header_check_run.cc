@@ -139,7 +139,7 @@ void HeaderCheckRun::writePage(const FailureDescription* failure) {
       [&](const DocumentSink& out) { writeHtmlReport(record_, options_, status, failure, out); });
 }
 
-std::optional<DialectHint> HeaderCheckRun::readingOptionHint(FailureStop& stop) const {
+std::optional<DialectHint> HeaderCheckRun::readingOptionHint(FailureStop& stop) {
   if (unreadUtf16Mark_) return utf16Hint();
   if (options_.given.any()) return std::nullopt;
   const FailureDescription* failure = stop.firstFailure();
@@ -150,7 +150,11 @@ std::optional<DialectHint> HeaderCheckRun::readingOptionHint(FailureStop& stop) 
   if (failure->isBreak || failure->code != number(ErrorCode::indexOutOfRange)) return std::nullopt;
   const std::uint64_t line = failure->place.line;
   bool fits = false;
-  const auto fitsWithQuotes = [&] { fits = fitsHeaderWithQuotes(*workInput_.reader(), line); };
+  const auto fitsWithQuotes = [&] {
+    workInput_.openOn(channels_, inputChannel);
+    fits = fitsHeaderWithQuotes(channels_.input(inputChannel), line);
+    channels_.closeChannel(inputChannel);
+  };
   if (line > 1 && stop.attemptQuietly(fitsWithQuotes) && fits) {
     return quotesHint(line);
   }

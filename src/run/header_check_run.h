@@ -57,7 +57,7 @@ class HeaderCheckRun {
   void writePage(const FailureDescription* failure);
   // Tells the reading option that may read a table this run read wrongly.
   void suggestReadingOption(FailureStop& stop);
-  std::optional<DialectHint> readingOptionHint(FailureStop& stop) const;
+  std::optional<DialectHint> readingOptionHint(FailureStop& stop);
   static void writeStandardOutput(std::string_view bytes);
 
   RunOptions options_;

@@ -154,6 +154,17 @@ class Hint(HintCase):
                 doc = json.loads(self.run_darvelo("--json", "--code-page=1252", "t.csv").stdout)
                 self.assertEqual(doc["suggestion"], None)  # a page named is the user's word
 
+    def test_the_hints_read_the_transcoding(self):
+        # A quoted value holds the separator: the rule read the transcoded rows.
+        text = 'Name;Straße\r\n"Meier; Hans";Hauptstraße 1\r\nZoë;x\r\n'.encode()
+        for encoding in MARK:
+            with self.subTest(encoding=encoding):
+                self.new_scratch()
+                self.scratch.write("t.csv", utf16(text, encoding))
+                result = self.run_darvelo("--json", "--code-page=utf-16", "t.csv")
+                doc = json.loads(result.stdout)
+                self.assertEqual((result.status, doc["suggestion"]), (9, ["--quotes"]))
+
     def test_the_hint_on_a_terminal(self):
         skip_under_wrapper("a POSIX terminal")
         line = b"darvelo: --auto may read this table: it starts with a UTF-16 byte order mark\r\n"
