@@ -210,6 +210,11 @@ class FullDiskAndBreaks(Utf16Case):
                                            preexec_fn=default_break_signals)
                 self.addCleanup(process.kill)
                 shown = wait_for_line(process.stdout, shown_before)
+                # The staging's temporary file may still be on its way out.
+                deadline = time.monotonic() + WAIT
+                while sorted(self.scratch.names()) != sorted(names):
+                    self.assertLess(time.monotonic(), deadline, self.scratch.names())
+                    time.sleep(0.01)
                 time.sleep(0.3)
                 self.assertEqual(sorted(self.scratch.names()), sorted(names))
                 process.send_signal(signal.SIGINT)
