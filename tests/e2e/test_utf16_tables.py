@@ -115,13 +115,13 @@ class Transcoding(Utf16Case):
         cases = [
             (MARK["UTF-16LE"] + "a;b\r\n".encode("utf-16-le")[:-4] + b"\x00\xd8" +
              "\r\n1;\r\n".encode("utf-16-le") + b"\x00\xdc" + b"x", 2,
-             ["a", "b\ufffd"], [2, 0], ()),
-            ("Name;Größe\r\n1;2\r\n".encode("utf-16-be"), 1, ["Name", "Größe"], [1, 1], ()),
-            ("Name;Größe\r\n1;2\r\n".encode("utf-16-le"), 1, ["Name", "Größe"], [1, 1], ()),
+             ["a", "b\ufffd"], [2, 0]),
+            ("Name;Größe\r\n1;2\r\n".encode("utf-16-be"), 1, ["Name", "Größe"], [1, 1]),
+            ("Name;Größe\r\n1;2\r\n".encode("utf-16-le"), 1, ["Name", "Größe"], [1, 1]),
         ]
-        for data, rows, names, filled, words in cases:
+        for data, rows, names, filled in cases:
             with self.subTest(data=data[:12]):
-                doc = self.document(data, "--code-page=utf-16", *words)
+                doc = self.document(data, "--code-page=utf-16")
                 self.assertEqual(doc["status"], 0, doc["error"])
                 self.assertEqual((doc["header"], [c["filled"] for c in doc["columns"]],
                                   doc["dataRows"]), (names, filled, rows))
