@@ -4,7 +4,8 @@
 // staged, and no temporary file left. The statistics body is also held to its own
 // invariants: exactly one line per header column, no count above the data rows. The first input
 // byte chooses whether the table is staged from a named file, over an older work input file or
-// none.
+// none, and whether it is read as UTF-16 (--code-page=utf-16): then the reference rules read
+// its UTF-8 transcoding.
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "fuzz_check.h"
 #include "reference_rules.h"
 #include "text/number_text.h"
+#include "text/utf16_text.h"
 #include "run/header_check_run.h"
 #include "scratch_folder.h"
 
@@ -155,6 +157,17 @@ void checkOutputs(const std::filesystem::path& folder, const Expected& expected,
   }
 }
 
+// The bytes a run under --code-page=utf-16 reads of `table`.
+std::string transcoded(std::string_view table) {
+  const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(table.data()),
+                                             table.size());
+  Utf16Decoder decoder(utf16MarkOrder(bytes).value_or(utf16OrderWithoutMark(bytes)));
+  std::string utf8;
+  decoder.decode(bytes, utf8);
+  decoder.finish(utf8);
+  return utf8;
+}
+
 void checkNoTemporaryFile(const std::filesystem::path& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     check(!entry.path().filename().string().starts_with(".darvelo-"));
@@ -182,10 +195,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto home = std::filesystem::current_path();
   std::filesystem::current_path(folder.path());
-  const int status = HeaderCheckRun().execute(argument);
+  const bool utf16 = (mode & 4) != 0;
+  RunOptions options;
+  if (utf16) options.codePage = CodePage::utf16;
+  const int status = HeaderCheckRun(options).execute(argument);
   std::filesystem::current_path(home);
 
-  checkOutputs(folder.path(), expectedOutcome(table), argument, status);
+  const Expected expected = expectedOutcome(utf16 ? transcoded(table) : std::string(table));
+  checkOutputs(folder.path(), expected, argument, status);
   check(fuzzing::readFile(folder.path() / "DARVELO.INP") == table);
   checkNoTemporaryFile(folder.path());
   return 0;
