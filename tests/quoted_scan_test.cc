@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "reference_rules.h"
-#include "text/quoted_record.h"
 #include "run/table_scan.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/quoted_block_scan.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_count.h"
 #include "test_support.h"
+#include "text/quoted_record.h"
 
 namespace darvelo {
 namespace {
@@ -31,14 +31,15 @@ using test::ScanOutcome;
 // The table read by the reference: its header, one data row at least, then records
 // to the end, counted as the run counts them.
 ScanOutcome referenceScan(const std::string& data, char separator) {
-  reference::LineReader lines(data, separator);
+  const reference::Quoting quoting{separator};
+  reference::LineReader lines(data, quoting);
   ScanOutcome outcome;
-  const reference::QuotedRecord header = reference::readQuotedRecord(lines, 1, separator);
+  const reference::QuotedRecord header = reference::readQuotedRecord(lines, 1, quoting);
   if (header.code != 0) return {{header.code, {header.line, header.field}}, {}, 0};
   outcome.counts.assign(header.fields.size() + 1, 0);
   std::uint64_t line = 1 + header.lines;
   do {
-    const reference::QuotedRecord record = reference::readQuotedRecord(lines, line, separator);
+    const reference::QuotedRecord record = reference::readQuotedRecord(lines, line, quoting);
     if (record.code != 0) return {{record.code, {record.line, record.field}}, {}, 0};
     for (std::size_t k = 1; k <= record.fields.size(); ++k) {
       if (record.fields[k - 1].empty()) continue;
@@ -66,7 +67,7 @@ ScanOutcome fastScan(const std::string& path, char separator, const SlicePlan& p
     const std::uint64_t firstLine =
         readHeaderFields(input, dialect, [&](std::string_view) { ++columns; });
     outcome.counts.assign(columns + 1, 0);
-    QuotedRecordReader reader(dialect.separator);
+    QuotedRecordReader reader(dialect);
     const std::uint64_t nextLine = firstLine + reader.readRecord(input, firstLine);
     countDataValues(reader.fields(), outcome.counts, firstLine);
     ScanProgress progress(size);

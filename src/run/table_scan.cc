@@ -1,13 +1,13 @@
 #include "run/table_scan.h"
 
 #include "console/break_request.h"
-#include "text/field_splitter.h"
-#include "text/quoted_record.h"
 #include "failure/run_time_error.h"
 #include "files/work_files.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/row_count.h"
 #include "scan/scan_progress.h"
+#include "text/field_splitter.h"
+#include "text/quoted_record.h"
 
 namespace darvelo {
 
@@ -21,7 +21,7 @@ void skipLinesBeforeHeader(InputFile& input, const Dialect& dialect) {
 }
 
 LineRules decideLineRules(InputFile& input, const Dialect& dialect) {
-  if (dialect.quotes && dialect.skip == 0) return decideQuotedLineRules(input, dialect.separator);
+  if (dialect.quotes && dialect.skip == 0) return decideQuotedLineRules(input, dialect);
   return input.decideLineRules();
 }
 
@@ -31,7 +31,7 @@ std::uint64_t readHeaderFields(InputFile& input, const Dialect& dialect,
   const std::uint64_t headerLine = headerLineOf(dialect);
   std::string line;
   if (dialect.quotes) {
-    QuotedRecordReader reader(dialect.separator);
+    QuotedRecordReader reader(dialect);
     const std::uint64_t lines = reader.readRecord(input, headerLine);
     for (const std::string_view& field : reader.fields()) {
       if (&field != &reader.fields().front()) line += static_cast<char>(dialect.separator);
@@ -85,7 +85,7 @@ bool countFromClonedSource(const ClonedSource& source, const InputFile& input,
 std::uint64_t countFirstDataRow(InputFile& input, const Dialect& dialect, std::uint64_t line,
                                 ColumnTables& tables) {
   if (dialect.quotes) {
-    QuotedRecordReader reader(dialect.separator);
+    QuotedRecordReader reader(dialect);
     const std::uint64_t lines = reader.readRecord(input, line);
     countDataValues(reader.fields(), tables.filledCounts, line);
     return line + lines;

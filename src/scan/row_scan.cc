@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "text/quoted_record.h"
 #include "scan/quoted_block_scan.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_count.h"
+#include "text/quoted_record.h"
 
 namespace darvelo {
 namespace {
@@ -103,22 +103,21 @@ RegularRecords countRegularRecordsIn(std::span<const unsigned char> bytes, std::
   std::size_t quotedStretch = firstQuotedStretch;
   for (bool plainly = countsInOnePass();;) {
     if (plainly) {
-      const CleanRows plain = countPlainlyQuotedRows(total.next, usableEnd, ends, dialect,
-                                                     tally.nextLine(), counts);
+      const CleanRows plain =
+          countPlainlyQuotedRows(total.next, usableEnd, ends, dialect, tally.nextLine(), counts);
       tally.rows += plain.rows;
       total.records += plain.rows;
       const auto taken = static_cast<std::size_t>(plain.next - total.next);
-      quotedStretch = taken < quotedStretch
-                          ? std::min(quotedStretch * 2, longestQuotedStretch)
-                          : firstQuotedStretch;
+      quotedStretch = taken < quotedStretch ? std::min(quotedStretch * 2, longestQuotedStretch)
+                                            : firstQuotedStretch;
       total.next = plain.next;
     }
     const unsigned char* const to =
         plainly && usableEnd - total.next > static_cast<std::ptrdiff_t>(quotedStretch)
             ? total.next + quotedStretch
             : usableEnd;
-    const RegularRecords quoted = countRegularRecords(total.next, to, ends, dialect.separator,
-                                                      tally.nextLine(), counts);
+    const RegularRecords quoted =
+        countRegularRecords(total.next, to, ends, dialect.separator, tally.nextLine(), counts);
     tally.rows += quoted.records;
     tally.linesInValues += quoted.linesInValues;
     total = {quoted.next, total.records + quoted.records,
@@ -184,7 +183,7 @@ bool countQuotedRows(InputFile& input, const Dialect& dialect, std::uint64_t sli
                      std::span<std::uint64_t> counts, RowTally& tally, const BlockHook& beforeBlock,
                      QuotedRecords which, MappedWindows* windows) {
   const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
-  QuotedRecordReader reader(dialect.separator);
+  QuotedRecordReader reader(dialect);
   while (input.nextOffset() < sliceEnd && (mappedAhead(windows, input) || !input.atEndOfFile())) {
     if (!beforeBlock(input.nextOffset())) return false;
     if (mappedAhead(windows, input) &&
