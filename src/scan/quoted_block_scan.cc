@@ -4,12 +4,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "text/field_splitter.h"
-#include "text/line_rules.h"
 #include "failure/run_time_error.h"
-#include "text/text_rules.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_by_row_counter.h"
+#include "text/field_splitter.h"
+#include "text/line_rules.h"
+#include "text/text_rules.h"
 
 namespace darvelo {
 namespace {
@@ -173,40 +173,49 @@ const unsigned char* nextRecordStart(const unsigned char* lineEnd) {
   return lineEnd + 1 + (*lineEnd == crByte && lineEnd[1] == lfByte);
 }
 
+// Takes the blocks from `from` on, each as far as the block path takes it, to `take`,
+// which counts a block's cuts and moves `recordStart` past the records they end; stops
+// before `to`, at an irregular byte or at a record that may be too long. Return
+// whether the next record is not for this path.
+template <typename Bytes, RowEnds ends, typename Take>
+bool takeBlocks(const unsigned char* from, const unsigned char* to, unsigned char separator,
+                const unsigned char*& recordStart, Take&& take) {
+  Carry carry;
+  for (const unsigned char* block = from; block < to; block += 64) {
+    if (recordMayBeTooLong(block, recordStart)) return true;
+    const TakenBlock taken = takeBlock<Bytes, ends>(block, to, separator, carry);
+    take(block, taken.classes);
+    if (taken.last) return taken.irregularNext;
+  }
+  return false;
+}
+
 template <typename Bytes, RowEnds ends>
 RegularRecords countRegularWith(const unsigned char* from, const unsigned char* to,
                                 unsigned char separator, std::uint64_t firstLine,
                                 std::span<std::uint64_t> counts) {
   RecordCounter counter(counts, firstLine);
-  Carry carry;
   const unsigned char* recordStart = from;
   std::uint64_t openLinesInValues = 0;
-  bool irregularNext = false;
-  for (const unsigned char* block = from; block < to; block += 64) {
-    if (recordMayBeTooLong(block, recordStart)) {
-      irregularNext = true;
-      break;
-    }
-    const TakenBlock taken = takeBlock<Bytes, ends>(block, to, separator, carry);
-    const QuotedBlock& classes = taken.classes;
-    std::uint64_t counted = 0;  // the bits of the bytes up to the last cut taken
-    for (std::uint64_t cuts = classes.cuts; cuts != 0; cuts &= cuts - 1) {
-      const auto at = static_cast<unsigned>(__builtin_ctzll(cuts));
-      counter.addField((classes.filledEnds >> at & 1) != 0);
-      if ((classes.recordEnds >> at & 1) == 0) continue;
-      const std::uint64_t upToHere = bitsBelow(at + 1);
-      openLinesInValues +=
-          static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & upToHere & ~counted));
-      counted = upToHere;
-      counter.endRecord(openLinesInValues);
-      openLinesInValues = 0;
-      recordStart = nextRecordStart(block + at);
-    }
-    irregularNext = taken.irregularNext;
-    if (taken.last) break;
-    openLinesInValues +=
-        static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & ~counted));
-  }
+  const bool irregularNext = takeBlocks<Bytes, ends>(
+      from, to, separator, recordStart,
+      [&](const unsigned char* block, const QuotedBlock& classes) {
+        std::uint64_t counted = 0;  // the bits of the bytes up to the last cut taken
+        for (std::uint64_t cuts = classes.cuts; cuts != 0; cuts &= cuts - 1) {
+          const auto at = static_cast<unsigned>(__builtin_ctzll(cuts));
+          counter.addField((classes.filledEnds >> at & 1) != 0);
+          if ((classes.recordEnds >> at & 1) == 0) continue;
+          const std::uint64_t upToHere = bitsBelow(at + 1);
+          openLinesInValues += static_cast<std::uint64_t>(
+              __builtin_popcountll(classes.valueEnds & upToHere & ~counted));
+          counted = upToHere;
+          counter.endRecord(openLinesInValues);
+          openLinesInValues = 0;
+          recordStart = nextRecordStart(block + at);
+        }
+        openLinesInValues +=
+            static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & ~counted));
+      });
   counter.dropOpenRecord();
   return {recordStart, counter.records(), counter.linesInValues(), irregularNext};
 }
@@ -239,46 +248,42 @@ template <RowEnds ends>
   std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
   std::vector<std::uint64_t> wideRowWords(surelyShortRecord / 64 + 2);
   RowByRowCounter counter(counts, wideTallies, wideRowWords);
-  Carry carry;
   const unsigned char* recordStart = from;
   std::uint64_t linesInValues = 0;      // those of the records counted
   std::uint64_t openLinesInValues = 0;  // those of the record in progress
-  bool irregularNext = false;
-  for (const unsigned char* block = from; block < to; block += 64) {
-    if (recordMayBeTooLong(block, recordStart)) {
-      irregularNext = true;
-      break;
-    }
-    const TakenBlock taken = takeBlock<Avx2Bytes, ends>(block, to, separator, carry);
-    const QuotedBlock& classes = taken.classes;
-    const std::uint64_t recordEnds = classes.recordEnds;
-    const std::uint64_t line = firstLine + counter.rows() + linesInValues;
-    if (counter.add({classes.cuts, recordEnds, classes.filledEnds & classes.cuts})) [[unlikely]] {
-      raiseFirstFailure<ends>(recordStart, to, separator, line, counts);
-    }
-    if (recordEnds != 0) {
-      const auto last = static_cast<unsigned>(63 - __builtin_clzll(recordEnds));
-      const std::uint64_t upToLast = bitsBelow(last + 1);
-      linesInValues += openLinesInValues + static_cast<std::uint64_t>(
-                                               __builtin_popcountll(classes.valueEnds & upToLast));
-      openLinesInValues =
-          static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & ~upToLast));
-      recordStart = nextRecordStart(block + last);
-    } else {
-      openLinesInValues += static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds));
-    }
-    irregularNext = taken.irregularNext;
-    if (taken.last) break;
-  }
+  const bool irregularNext = takeBlocks<Avx2Bytes, ends>(
+      from, to, separator, recordStart,
+      [&](const unsigned char* block, const QuotedBlock& classes) {
+        const std::uint64_t recordEnds = classes.recordEnds;
+        const std::uint64_t line = firstLine + counter.rows() + linesInValues;
+        if (counter.add({classes.cuts, recordEnds, classes.filledEnds & classes.cuts}))
+            [[unlikely]] {
+          raiseFirstFailure<ends>(recordStart, to, separator, line, counts);
+        }
+        if (recordEnds != 0) {
+          const auto last = static_cast<unsigned>(63 - __builtin_clzll(recordEnds));
+          const std::uint64_t upToLast = bitsBelow(last + 1);
+          linesInValues +=
+              openLinesInValues +
+              static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & upToLast));
+          openLinesInValues =
+              static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & ~upToLast));
+          recordStart = nextRecordStart(block + last);
+        } else {
+          openLinesInValues += static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds));
+        }
+      });
   counter.dropRowInProgress();
   return {recordStart, counter.finish(), linesInValues, irregularNext};
 }
 #endif
 
 template <RowEnds ends>
-RegularRecords countRegularBy(const unsigned char* from, const unsigned char* to,
-                              unsigned char separator, std::uint64_t firstLine,
-                              std::span<std::uint64_t> counts, ByteClassifier classifier) {
+RegularRecords countRegularBy(const RowBytes& rows, unsigned char separator, const RowCounts& into,
+                              ByteClassifier classifier) {
+  const unsigned char *const from = rows.from, *const to = rows.to;
+  const std::uint64_t firstLine = into.firstLine;
+  const std::span<std::uint64_t> counts = into.columns;
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && countsInOnePass()) {
     return countRegularByRecord<ends>(from, to, separator, firstLine, counts);
@@ -295,13 +300,12 @@ RegularRecords countRegularBy(const unsigned char* from, const unsigned char* to
 
 }  // namespace
 
-RegularRecords countRegularRecords(const unsigned char* from, const unsigned char* to, RowEnds ends,
-                                   unsigned char separator, std::uint64_t firstLine,
-                                   std::span<std::uint64_t> counts, ByteClassifier classifier) {
-  if (ends == RowEnds::cr) {
-    return countRegularBy<RowEnds::cr>(from, to, separator, firstLine, counts, classifier);
+RegularRecords countRegularRecords(const RowBytes& rows, const Dialect& dialect,
+                                   const RowCounts& into, ByteClassifier classifier) {
+  if (rows.ends == RowEnds::cr) {
+    return countRegularBy<RowEnds::cr>(rows, dialect.separator, into, classifier);
   }
-  return countRegularBy<RowEnds::lf>(from, to, separator, firstLine, counts, classifier);
+  return countRegularBy<RowEnds::lf>(rows, dialect.separator, into, classifier);
 }
 
 }  // namespace darvelo
