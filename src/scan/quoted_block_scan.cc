@@ -41,6 +41,21 @@ struct QuotingBytes {
   unsigned char escape;
 };
 
+// The compares with those bytes, each made ready once for a scan by the classifier
+// (whose `separators` compares with the one byte it was made with).
+template <typename Bytes>
+struct QuotingCompares {
+  explicit QuotingCompares(QuotingBytes quoting)
+      : separator(quoting.separator),
+        mark(quoting.mark),
+        escape(quoting.escape),
+        escapes(quoting.escape != 0) {}
+  Bytes separator;
+  Bytes mark;
+  Bytes escape;
+  bool escapes;
+};
+
 // What carries from one block into the next.
 struct Carry {
   bool inside = false;       // the last byte is inside a quoted value (or opens one)
@@ -65,17 +80,19 @@ struct QuotedBlock {
 // like others) they are bytes of an unquoted field or stand where no regular record
 // has a quote mark, which the checks below find irregular either way.
 template <typename Bytes>
-std::uint64_t liveQuotes(const unsigned char* block, QuotingBytes quoting, Carry& carry) {
-  const std::uint64_t quotes = Bytes::equalTo(block, quoting.mark);
-  if (quoting.escape == 0) return quotes;
-  return quotes & ~escapedBytes(Bytes::equalTo(block, quoting.escape), carry.escapes);
+std::uint64_t liveQuotes(const unsigned char* block, const QuotingCompares<Bytes>& compares,
+                         Carry& carry) {
+  const std::uint64_t quotes = compares.mark.separators(block);
+  if (!compares.escapes) return quotes;
+  return quotes & ~escapedBytes(compares.escape.separators(block), carry.escapes);
 }
 
 template <typename Bytes, RowEnds ends>
-QuotedBlock classifyQuoted(const unsigned char* block, QuotingBytes quoting, Carry& carry) {
-  const unsigned char separator = quoting.separator, mark = quoting.mark;
-  const std::uint64_t quotes = liveQuotes<Bytes>(block, quoting, carry);
-  const std::uint64_t separators = Bytes::equalTo(block, separator);
+QuotedBlock classifyQuoted(const unsigned char* block, const QuotingCompares<Bytes>& compares,
+                           Carry& carry) {
+  const unsigned char separator = compares.separator.separator(), mark = compares.mark.separator();
+  const std::uint64_t quotes = liveQuotes(block, compares, carry);
+  const std::uint64_t separators = compares.separator.separators(block);
   const std::uint64_t crs = Bytes::equalTo(block, crByte);
   const std::uint64_t lfs = Bytes::equalTo(block, lfByte);
   const unsigned char after = block[64];
@@ -128,9 +145,9 @@ struct TakenBlock {
 };
 
 template <typename Bytes, RowEnds ends>
-TakenBlock takeBlock(const unsigned char* block, const unsigned char* to, QuotingBytes quoting,
-                     Carry& carry) {
-  QuotedBlock classes = classifyQuoted<Bytes, ends>(block, quoting, carry);
+TakenBlock takeBlock(const unsigned char* block, const unsigned char* to,
+                     const QuotingCompares<Bytes>& compares, Carry& carry) {
+  QuotedBlock classes = classifyQuoted<Bytes, ends>(block, compares, carry);
   const auto left = static_cast<unsigned>(std::min<std::ptrdiff_t>(to - block, 64));
   const std::uint64_t irregular = classes.irregular & bitsBelow(left);
   const unsigned usable = irregular != 0 ? static_cast<unsigned>(__builtin_ctzll(irregular)) : left;
@@ -204,6 +221,7 @@ RegularRecords countRegularWith(const unsigned char* from, const unsigned char* 
                                 QuotingBytes quoting, std::uint64_t firstLine,
                                 std::span<std::uint64_t> counts) {
   RecordCounter counter(counts, firstLine);
+  const QuotingCompares<Bytes> compares(quoting);
   Carry carry;
   const unsigned char* recordStart = from;
   std::uint64_t openLinesInValues = 0;
@@ -213,7 +231,7 @@ RegularRecords countRegularWith(const unsigned char* from, const unsigned char* 
       irregularNext = true;
       break;
     }
-    const TakenBlock taken = takeBlock<Bytes, ends>(block, to, quoting, carry);
+    const TakenBlock taken = takeBlock<Bytes, ends>(block, to, compares, carry);
     const QuotedBlock& classes = taken.classes;
     std::uint64_t counted = 0;  // the bits of the bytes up to the last cut taken
     for (std::uint64_t cuts = classes.cuts; cuts != 0; cuts &= cuts - 1) {
@@ -265,6 +283,7 @@ template <RowEnds ends>
   std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
   std::vector<std::uint64_t> wideRowWords(surelyShortRecord / 64 + 2);
   RowByRowCounter counter(counts, wideTallies, wideRowWords);
+  const QuotingCompares<Avx2Bytes> compares(quoting);
   Carry carry;
   const unsigned char* recordStart = from;
   std::uint64_t linesInValues = 0;      // those of the records counted
@@ -275,7 +294,7 @@ template <RowEnds ends>
       irregularNext = true;
       break;
     }
-    const TakenBlock taken = takeBlock<Avx2Bytes, ends>(block, to, quoting, carry);
+    const TakenBlock taken = takeBlock<Avx2Bytes, ends>(block, to, compares, carry);
     const QuotedBlock& classes = taken.classes;
     const std::uint64_t recordEnds = classes.recordEnds;
     const std::uint64_t line = firstLine + counter.rows() + linesInValues;
