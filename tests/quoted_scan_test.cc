@@ -303,6 +303,30 @@ TEST_F(QuotedScanTest, AQuoteMarkAfterALineLeadingLfOpensNothing) {
   }
 }
 
+// The bytes an escape byte stands before, found a block at a time, are those of pairing
+// each run of escape bytes from its start, byte by byte, also for runs across blocks.
+TEST(EscapedBytes, PairRunsOfEscapeBytesFromTheirStartAcrossBlocks) {
+  std::mt19937_64 random(29);
+  for (int round = 0; round < 2000; ++round) {
+    const unsigned density = 1 + static_cast<unsigned>(random() % 8);
+    std::vector<bool> escapes(64 * (1 + random() % 4));
+    for (auto&& escape : escapes) escape = random() % density != 0;
+    std::vector<bool> expected(escapes.size());
+    for (std::size_t i = 1; i < escapes.size(); ++i) {
+      expected[i] = escapes[i - 1] && !expected[i - 1];
+    }
+    bool carry = false;
+    for (std::size_t block = 0; block < escapes.size(); block += 64) {
+      std::uint64_t bits = 0;
+      for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{escapes[block + i]} << i;
+      const std::uint64_t escaped = escapedBytes(bits, carry);
+      for (unsigned i = 0; i < 64; ++i) {
+        ASSERT_EQ((escaped >> i & 1) != 0, expected[block + i]) << round << ", byte " << block + i;
+      }
+    }
+  }
+}
+
 // The three byte classifiers, and the record-at-a-time counter where the processor
 // has it, count the same records in the same buffer, or raise the same failure.
 TEST_F(QuotedScanTest, EveryClassifierCountsAlike) {
