@@ -15,7 +15,7 @@ using Word = std::string_view;
 
 constexpr std::string_view endOfOptions = "--";
 
-enum class Option { json, quotes, separator, skip, codePage, html };
+enum class Option { json, quotes, separator, skip, codePage, html, strict };
 
 struct OptionName {
   Option option;
@@ -30,6 +30,7 @@ constexpr std::array optionNames{
     OptionName{Option::skip, "--SKIP", true},
     OptionName{Option::codePage, "--CODE-PAGE", true},
     OptionName{Option::html, "--HTML", true},
+    OptionName{Option::strict, "--STRICT", false},
 };
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -154,6 +155,7 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
       if (!value || value->empty()) return usageError("--html=FILE takes the page's file name");
       options_.htmlFile = *value;
       return std::nullopt;
+    case Option::strict: options_.strict = true; return std::nullopt;
   }
   return std::nullopt;
 }
@@ -181,6 +183,7 @@ std::optional<std::string> takeOptionWords(std::string& tail, RunOptions& option
     const Word word = Word(tail).substr(0, tail.find(blank));
     if (word == endOfOptions) {
       dropWord(tail, word.size());
+      options.optionsEnded = true;
       return std::nullopt;
     }
     if (const OptionName* option = optionOf(word)) {

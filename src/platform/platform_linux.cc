@@ -76,6 +76,25 @@ sigset_t breakSignals() {
   return set;
 }
 
+// Waits until `wanted` is ready or a break comes; the break signals are let through
+// only inside the wait, so none can slip in between the check and it. Return 1 when
+// ready, 0 after a break, -1 with errno set when the wait fails.
+int pollUntilBreak(pollfd& wanted) {
+  if (::poll(&wanted, 1, 0) == 1) return 1;  // the common case, at the cost of one call
+  const sigset_t blocked = breakSignals();
+  sigset_t waking;
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &waking);
+  int ready = 0, error = 0;
+  if (!breakSignalled.load(std::memory_order_relaxed)) {
+    ready = ::ppoll(&wanted, 1, nullptr, &waking);
+    error = errno;
+  }
+  ::pthread_sigmask(SIG_SETMASK, &waking, nullptr);
+  if (ready >= 0 || error == EINTR) return ready > 0 ? 1 : 0;
+  errno = error;
+  return -1;
+}
+
 // Only a break signal interrupts an open (its handler does not restart calls), so an
 // interrupted open is not retried: it could wait for ever on a pipe with no partner.
 Fault openWith(const std::string& path, int flags, FileHandle& handle) {
@@ -297,6 +316,53 @@ Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
   return copyRest(in, out, keepGoing);
 }
 
+namespace {
+
+constexpr std::size_t inputChunk = std::size_t{1} << 20;
+constexpr int inputPipeSize = 1 << 20;  // the most a process may ask for, by default
+
+// Copies a pipe, a socket or a device on standard input to its end. Each move waits
+// for input first, so a break ends a wait on a silent writer; a pipe's pages go to
+// `out` by splice, one copy fewer than a read and a write.
+Fault copyStreamInput(int out, bool pipe, bool (*keepGoing)()) {
+  // A larger pipe lets the writer run ahead of the moves.
+  if (pipe) ::fcntl(0, F_SETPIPE_SZ, inputPipeSize);
+  bool spliced = pipe;
+  std::vector<char> buffer;
+  while (keepGoing()) {
+    pollfd input{0, POLLIN, 0};
+    const int ready = pollUntilBreak(input);
+    if (ready <= 0) return ready == 0 ? Fault::interrupted : lastFault();
+    ssize_t n = -1;
+    if (spliced) {
+      n = ::splice(0, nullptr, out, nullptr, inputChunk, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+      if (n < 0 && errno == EINVAL) spliced = false;  // a file system that takes no splice
+    }
+    if (!spliced) {
+      buffer.resize(inputChunk);
+      n = ::read(0, buffer.data(), buffer.size());
+      std::size_t written = 0;
+      const auto got = static_cast<std::size_t>(n > 0 ? n : 0);
+      const Fault fault = writeBlock(out, buffer.data(), got, written);
+      if (fault != Fault::none) return fault;
+      if (written < got) return Fault::diskFull;
+    }
+    if (n == 0) return Fault::none;
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return lastFault();
+  }
+  return Fault::none;
+}
+
+}  // namespace
+
+Fault copyStandardInput(FileHandle to, bool (*keepGoing)()) {
+  struct stat input {};
+  if (::fstat(0, &input) != 0) return lastFault();
+  // A file is copied from where its position stands, by the kernel's copy.
+  if (S_ISREG(input.st_mode)) return copyRest(0, static_cast<int>(to), keepGoing);
+  return copyStreamInput(static_cast<int>(to), S_ISFIFO(input.st_mode), keepGoing);
+}
+
 bool cloneContents(FileHandle from, FileHandle to) {
   return ::ioctl(static_cast<int>(to), FICLONE, static_cast<int>(from)) == 0;
 }
@@ -511,20 +577,8 @@ constexpr int roomWaitAfterBreakMilliseconds = 200;
 // break, which no signal can slip past; after a break the stream gets a moment more.
 bool waitForRoom(int fd) {
   pollfd room{fd, POLLOUT, 0};
-  if (::poll(&room, 1, 0) == 1) return true;  // the common case, at the cost of one call
-  if (!breakSignalled.load(std::memory_order_relaxed)) {
-    const sigset_t blocked = breakSignals();
-    sigset_t waking;
-    ::pthread_sigmask(SIG_BLOCK, &blocked, &waking);
-    int ready = 0, error = 0;
-    if (!breakSignalled.load(std::memory_order_relaxed)) {
-      ready = ::ppoll(&room, 1, nullptr, &waking);
-      error = errno;
-    }
-    ::pthread_sigmask(SIG_SETMASK, &waking, nullptr);
-    if (ready == 1) return true;
-    if (ready < 0 && error != EINTR) return false;
-  }
+  const int ready = pollUntilBreak(room);
+  if (ready != 0) return ready == 1;
   return ::poll(&room, 1, roomWaitAfterBreakMilliseconds) == 1;
 }
 

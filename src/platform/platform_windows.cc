@@ -310,6 +310,12 @@ Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
   return Fault::none;
 }
 
+// A pipe gives what its writer has written so far, up to a chunk, and ends when the
+// writer closes it; a break cancels a read that waits on a silent writer.
+Fault copyStandardInput(FileHandle to, bool (*keepGoing)()) {
+  return copyContents(reinterpret_cast<FileHandle>(standardHandle(Stream::input)), to, keepGoing);
+}
+
 // No clone here: ReFS alone could, and only for whole clusters.
 bool cloneContents(FileHandle, FileHandle) { return false; }
 
