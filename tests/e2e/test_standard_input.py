@@ -132,7 +132,7 @@ class StandardInput(E2ETestCase):
                        names=[WORK_INPUT])
 
     def test_a_terminal_as_standard_input_is_a_usage_error(self):
-        skip_under_wrapper("a POSIX terminal; wine_console.py has the Windows console")
+        skip_under_wrapper("a pseudo-terminal as standard input (wine_console.py has the Windows console)")
         self.scratch.write(WORK_INPUT, OLD_INPUT)
         for words in (("-",), ("--json", " -  ")):
             with self.subTest(words=words):

@@ -65,13 +65,14 @@ class WindowsConsoleTest(E2ETestCase):
         stop = threading.Event()
 
         def feed():
-            # A row each 20 ms, until the run has ended.
+            # A row each 4 WAIT seconds, until the run has ended: the break finds the run
+            # waiting for input, a read that Wine cannot cancel.
             try:
                 run.process.stdin.write(b"Name;Ort\r\n")
                 while not stop.is_set():
                     run.process.stdin.write(b"1;2\r\n")
                     run.process.stdin.flush()
-                    time.sleep(0.02)
+                    stop.wait(4 * WAIT)
             except (BrokenPipeError, ValueError):
                 pass
 
@@ -96,7 +97,7 @@ class WindowsConsoleTest(E2ETestCase):
         run = self.start("-")
         status, _, _ = run.finish()
         self.assertEqual(status, 2)
-        self.assertIn(b"pipe a table in", run.output)
+        self.assertIn(b"from standard input, which is a terminal", run.output)
         self.assertNotIn(b"DARVELO - CSV-table checking.", run.output)
         self.assertEqual(os.listdir(self.scratch.folder), [])
 
