@@ -1,6 +1,7 @@
 // The option words that lead the command-line text: --json, the reading options
 // --quotes, --sep=C and --skip=N, --code-page=NAME, --html=FILE and --strict, in any
-// order and letter case, each at most once; "--" ends them. What follows them is the table's name.
+// order and letter case, each at most once; "--" ends them. What follows them is the
+// table's name.
 #pragma once
 
 #include <optional>

@@ -24,7 +24,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -318,37 +320,35 @@ Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
 
 namespace {
 
-constexpr std::size_t inputChunk = std::size_t{1} << 20;
-constexpr int inputPipeSize = 1 << 20;  // the most a process may ask for, by default
+// As much as cat moves at once: larger reads, a larger pipe and splice all measured
+// slower from a pipe into the page cache (bench/README.md).
+constexpr std::size_t inputChunk = std::size_t{128} << 10;
 
-// Copies a pipe, a socket or a device on standard input to its end. Each move waits
-// for input first, so a break ends a wait on a silent writer; a pipe's pages go to
-// `out` by splice, one copy fewer than a read and a write.
-Fault copyStreamInput(int out, bool pipe, bool (*keepGoing)()) {
-  // A larger pipe lets the writer run ahead of the moves.
-  if (pipe) ::fcntl(0, F_SETPIPE_SZ, inputPipeSize);
-  bool spliced = pipe;
-  std::vector<char> buffer;
+struct FreeAligned {
+  void operator()(char* memory) const { freeAligned(memory); }
+};
+
+// Copies a pipe, a socket or a device on standard input to its end. Each read waits
+// for input first, so a break ends a wait on a silent writer.
+Fault copyStreamInput(int out, bool (*keepGoing)()) {
+  // On a page, as the pipe's own pages are: the kernel copies out of a pipe into a
+  // buffer off a 64-byte line at half the speed on some processors.
+  const std::unique_ptr<char, FreeAligned> buffer(
+      static_cast<char*>(allocateAligned(inputChunk, viewAlignment())));
+  if (!buffer) throw std::bad_alloc();
   while (keepGoing()) {
     pollfd input{0, POLLIN, 0};
     const int ready = pollUntilBreak(input);
     if (ready <= 0) return ready == 0 ? Fault::interrupted : lastFault();
-    ssize_t n = -1;
-    if (spliced) {
-      n = ::splice(0, nullptr, out, nullptr, inputChunk, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
-      if (n < 0 && errno == EINVAL) spliced = false;  // a file system that takes no splice
-    }
-    if (!spliced) {
-      buffer.resize(inputChunk);
-      n = ::read(0, buffer.data(), buffer.size());
-      std::size_t written = 0;
-      const auto got = static_cast<std::size_t>(n > 0 ? n : 0);
-      const Fault fault = writeBlock(out, buffer.data(), got, written);
-      if (fault != Fault::none) return fault;
-      if (written < got) return Fault::diskFull;
-    }
+    const ssize_t n = ::read(0, buffer.get(), inputChunk);
     if (n == 0) return Fault::none;
-    if (n < 0 && errno != EAGAIN && errno != EINTR) return lastFault();
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0) return lastFault();
+    const auto got = static_cast<std::size_t>(n);
+    std::size_t written = 0;
+    const Fault fault = writeBlock(out, buffer.get(), got, written);
+    if (fault != Fault::none) return fault;
+    if (written < got) return Fault::diskFull;
   }
   return Fault::none;
 }
@@ -360,7 +360,7 @@ Fault copyStandardInput(FileHandle to, bool (*keepGoing)()) {
   if (::fstat(0, &input) != 0) return lastFault();
   // A file is copied from where its position stands, by the kernel's copy.
   if (S_ISREG(input.st_mode)) return copyRest(0, static_cast<int>(to), keepGoing);
-  return copyStreamInput(static_cast<int>(to), S_ISFIFO(input.st_mode), keepGoing);
+  return copyStreamInput(static_cast<int>(to), keepGoing);
 }
 
 bool cloneContents(FileHandle from, FileHandle to) {
