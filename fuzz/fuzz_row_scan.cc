@@ -114,7 +114,7 @@ Outcome fastScan(const std::string& path, std::uint64_t size, std::size_t column
     }
     ScanProgress progress(size);
     outcome.rows =
-        1 + countRemainingRows(input, dialect, size, nextLine, outcome.counts, progress, plan);
+        1 + countRemainingRows({input, size}, dialect, {outcome.counts, nextLine}, progress, plan);
   });
   return outcome;
 }

@@ -71,7 +71,7 @@ ScanOutcome fastScan(const std::string& path, char separator, const SlicePlan& p
     countDataValues(reader.fields(), outcome.counts, firstLine);
     ScanProgress progress(size);
     outcome.rows =
-        1 + countRemainingRows(input, dialect, size, nextLine, outcome.counts, progress, plan);
+        1 + countRemainingRows({input, size}, dialect, {outcome.counts, nextLine}, progress, plan);
   });
   return outcome;
 }
@@ -264,8 +264,8 @@ TEST_F(QuotedScanTest, EveryClassifierCountsAlike) {
          {ByteClassifier::fastest, ByteClassifier::baseline, ByteClassifier::plain}) {
       counts.emplace_back(seed % 3 == 0 ? 72 : 7, 0);
       failures.push_back(test::failureRaisedBy([&] {
-        results.push_back(countRegularRecords(from, from + table.size(), ends, ';', 1,
-                                              counts.back(), classifier));
+        results.push_back(countRegularRecords({from, from + table.size(), ends}, Dialect{},
+                                              {counts.back(), 1}, classifier));
       }));
       results.resize(counts.size(), RegularRecords{nullptr, 0, 0, true});
     }
@@ -322,7 +322,7 @@ TEST_F(QuotedScanTest, PlainBlockPathStopsAtTheFirstRowQuotedOtherwise) {
         const unsigned char* const from = buffer.data() + 1;
         std::vector<std::uint64_t> counts(7, 0);
         const CleanRows taken =
-            countPlainlyQuotedRows(from, from + table.size(), ends, dialect, 2, counts);
+            countPlainlyQuotedRows({from, from + table.size(), ends}, dialect, {counts, 2});
         const std::size_t rows = c.readsAlike ? before + 2 : before;
         EXPECT_EQ(taken.rows, rows) << ::testing::PrintToString(row) << " after " << before;
         EXPECT_EQ(taken.next - from, c.readsAlike ? table.size() : rowStart)

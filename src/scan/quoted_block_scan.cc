@@ -4,12 +4,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "text/field_splitter.h"
-#include "text/line_rules.h"
 #include "failure/run_time_error.h"
-#include "text/text_rules.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_by_row_counter.h"
+#include "text/field_splitter.h"
+#include "text/line_rules.h"
+#include "text/text_rules.h"
 
 namespace darvelo {
 namespace {
@@ -173,6 +173,9 @@ const unsigned char* nextRecordStart(const unsigned char* lineEnd) {
   return lineEnd + 1 + (*lineEnd == crByte && lineEnd[1] == lfByte);
 }
 
+// countRegularWith and countRegularByRecord share the shape of their loop, but folded
+// into one they measured 1.4 % more instructions on the SSE2 classifier's path
+// (callgrind, a quoted table), so each keeps its own.
 template <typename Bytes, RowEnds ends>
 RegularRecords countRegularWith(const unsigned char* from, const unsigned char* to,
                                 unsigned char separator, std::uint64_t firstLine,
@@ -276,9 +279,11 @@ template <RowEnds ends>
 #endif
 
 template <RowEnds ends>
-RegularRecords countRegularBy(const unsigned char* from, const unsigned char* to,
-                              unsigned char separator, std::uint64_t firstLine,
-                              std::span<std::uint64_t> counts, ByteClassifier classifier) {
+RegularRecords countRegularBy(const RowBytes& rows, unsigned char separator, const RowCounts& into,
+                              ByteClassifier classifier) {
+  const unsigned char *const from = rows.from, *const to = rows.to;
+  const std::uint64_t firstLine = into.firstLine;
+  const std::span<std::uint64_t> counts = into.columns;
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && countsInOnePass()) {
     return countRegularByRecord<ends>(from, to, separator, firstLine, counts);
@@ -295,13 +300,12 @@ RegularRecords countRegularBy(const unsigned char* from, const unsigned char* to
 
 }  // namespace
 
-RegularRecords countRegularRecords(const unsigned char* from, const unsigned char* to, RowEnds ends,
-                                   unsigned char separator, std::uint64_t firstLine,
-                                   std::span<std::uint64_t> counts, ByteClassifier classifier) {
-  if (ends == RowEnds::cr) {
-    return countRegularBy<RowEnds::cr>(from, to, separator, firstLine, counts, classifier);
+RegularRecords countRegularRecords(const RowBytes& rows, const Dialect& dialect,
+                                   const RowCounts& into, ByteClassifier classifier) {
+  if (rows.ends == RowEnds::cr) {
+    return countRegularBy<RowEnds::cr>(rows, dialect.separator, into, classifier);
   }
-  return countRegularBy<RowEnds::lf>(from, to, separator, firstLine, counts, classifier);
+  return countRegularBy<RowEnds::lf>(rows, dialect.separator, into, classifier);
 }
 
 }  // namespace darvelo

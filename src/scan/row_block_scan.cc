@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "text/field_splitter.h"
-#include "text/line_rules.h"
 #include "scan/byte_classifiers.h"
 #include "scan/row_by_row_counter.h"
 #include "scan/row_count.h"
+#include "text/field_splitter.h"
+#include "text/line_rules.h"
 
 namespace darvelo {
 namespace {
@@ -220,28 +220,35 @@ struct Avx2Block {
   return (cuts & inside) | (quotes & ~edgeQuotes);
 }
 
+// What carries from one block of the one pass into the next.
+struct Avx2Carry {
+  bool cutBefore = false;          // the block's last byte is a cut
+  bool carry = false;              // the emptiness sum's carry (see classify)
+  std::uint64_t insideQuotes = 0;  // see quoteFailures
+};
+
 // classify for the CR rules or the LF rules alone, by one load of each byte and its
-// neighbours, with `checksQuotes` the quote check too. `cutBefore`: the byte before
-// the block is a cut; set to whether the block's last byte is one.
+// neighbours, with `checksQuotes` the quote check too; `carried` is what the block
+// before left, and is set to what this one leaves.
 template <RowEnds ends, bool separatorInSets, bool checksQuotes>
 [[gnu::target("avx2,bmi,pclmul")]] Avx2Block classifyAvx2(
     const unsigned char* block, bool rowStartsHere, const Avx2Sets<ends, separatorInSets>& sets,
-    bool& cutBefore, bool& carry, std::uint64_t& insideBefore) {
+    Avx2Carry& carried) {
   const Avx2Half low = classifyHalf(block, sets), high = classifyHalf(block + 32, sets);
   const std::uint64_t cuts = bitsOf(low.cuts, high.cuts);
   // The bytes before the first are no part of it: the first byte starts a field.
   std::uint64_t noStops = bitsOf(low.noStops, high.noStops);
   if (rowStartsHere) noStops |= std::uint64_t{*block == quoteMark};
-  const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{rowStartsHere || cutBefore};
-  cutBefore = cuts >> 63 != 0;
+  const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{rowStartsHere || carried.cutBefore};
+  carried.cutBefore = cuts >> 63 != 0;
   unsigned long long reached = 0;
-  carry = _addcarry_u64(carry, noStops, cutStarts, &reached) != 0;
+  carried.carry = _addcarry_u64(carried.carry, noStops, cutStarts, &reached) != 0;
   const bool firstLf = ends == RowEnds::cr && rowStartsHere && *block == lfByte;
   std::uint64_t failures = 0;
   if constexpr (checksQuotes) {
     // The quote marks among the bytes that are no stop are those first or last in
     // their field.
-    failures = quoteFailures(bitsOf(low.quotes, high.quotes), cuts, noStops, insideBefore);
+    failures = quoteFailures(bitsOf(low.quotes, high.quotes), cuts, noStops, carried.insideQuotes);
   }
   return {{cuts, bitsOf(low.lineEnds, high.lineEnds), cuts & ~reached},
           firstLf || _mm256_movemask_epi8(_mm256_or_si256(low.irregular, high.irregular)) != 0,
@@ -269,14 +276,12 @@ template <RowEnds ends>
 template <RowEnds ends, bool separatorInSets, bool checksQuotes>
 [[gnu::target("avx2,bmi,pclmul")]] Avx2Block classifyOnce(
     const Avx2Bytes& bytes, const unsigned char* block, bool rowStartsHere,
-    const Avx2Sets<ends, separatorInSets>& sets, bool& cutBefore, bool& carry,
-    std::uint64_t& insideBefore) {
+    const Avx2Sets<ends, separatorInSets>& sets, Avx2Carry& carried) {
   if constexpr (ends == RowEnds::crOrLf) {
     static_assert(!checksQuotes, "the quoted reading takes CR or LF line ends alone");
-    return {classify<Avx2Bytes, ends>(bytes, block, rowStartsHere, carry), true, 0};
+    return {classify<Avx2Bytes, ends>(bytes, block, rowStartsHere, carried.carry), true, 0};
   } else {
-    return classifyAvx2<ends, separatorInSets, checksQuotes>(block, rowStartsHere, sets, cutBefore,
-                                                             carry, insideBefore);
+    return classifyAvx2<ends, separatorInSets, checksQuotes>(block, rowStartsHere, sets, carried);
   }
 }
 
@@ -298,12 +303,11 @@ template <RowEnds ends, bool separatorInSets, bool checksQuotes>
   // Where CR and LF both end rows the classifier's compares serve, elsewhere the sets.
   const Avx2Bytes bytes(dialect.separator);
   const Avx2Sets<ends, separatorInSets> sets(dialect.separator);
-  bool carry = false, cutBefore = false;
-  std::uint64_t insideQuotes = 0;
+  Avx2Carry carried;
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block <= lastLineEnd; block += 64) {
     Avx2Block scanned = classifyOnce<ends, separatorInSets, checksQuotes>(
-        bytes, block, block == from, sets, cutBefore, carry, insideQuotes);
+        bytes, block, block == from, sets, carried);
     const unsigned char* irregular =
         scanned.mayBeIrregular || rowMayBeTooLong(block, rowStartBound)
             ? irregularIn<ends>(block, lastLineEnd, rowStartBound, block == from)
@@ -336,12 +340,12 @@ template <RowEnds ends, bool separatorInSets, bool checksQuotes>
 }
 
 template <RowEnds ends, bool checksQuotes>
-CleanRows countRowsByRowWith(const unsigned char* from, const unsigned char* to,
-                             const Dialect& dialect, std::uint64_t firstLine,
-                             std::span<std::uint64_t> counts) {
-  return fitsByteSets(dialect.separator)
-             ? countRowsByRow<ends, true, checksQuotes>(from, to, dialect, firstLine, counts)
-             : countRowsByRow<ends, false, checksQuotes>(from, to, dialect, firstLine, counts);
+CleanRows countRowsByRowWith(const RowBytes& rows, const Dialect& dialect, const RowCounts& into) {
+  const unsigned char *const from = rows.from, *const to = rows.to;
+  return fitsByteSets(dialect.separator) ? countRowsByRow<ends, true, checksQuotes>(
+                                               from, to, dialect, into.firstLine, into.columns)
+                                         : countRowsByRow<ends, false, checksQuotes>(
+                                               from, to, dialect, into.firstLine, into.columns);
 }
 
 template <RowEnds ends>
@@ -376,16 +380,18 @@ const unsigned char* findIrregularBy(const unsigned char* from, const unsigned c
 }
 
 template <RowEnds ends>
-CleanRows countCleanRowsBy(const unsigned char* from, const unsigned char* to,
-                           const Dialect& dialect, std::uint64_t firstLine,
-                           std::span<std::uint64_t> counts, ByteClassifier classifier) {
+CleanRows countCleanRowsBy(const RowBytes& rows, const Dialect& dialect, const RowCounts& into,
+                           ByteClassifier classifier) {
+  const unsigned char *const from = rows.from, *const to = rows.to;
+  const std::uint64_t firstLine = into.firstLine;
+  const std::span<std::uint64_t> counts = into.columns;
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && countsInOnePass()) {
     // No byte sets serve where CR and LF both end rows.
     if constexpr (ends == RowEnds::crOrLf) {
       return countRowsByRow<ends, true, false>(from, to, dialect, firstLine, counts);
     } else {
-      return countRowsByRowWith<ends, false>(from, to, dialect, firstLine, counts);
+      return countRowsByRowWith<ends, false>(rows, dialect, into);
     }
   }
 #endif
@@ -433,32 +439,25 @@ bool countsInOnePass() {
 #endif
 }
 
-CleanRows countPlainlyQuotedRows(const unsigned char* from, const unsigned char* to, RowEnds ends,
-                                 const Dialect& dialect, std::uint64_t firstLine,
-                                 std::span<std::uint64_t> counts) {
+CleanRows countPlainlyQuotedRows(const RowBytes& rows, const Dialect& dialect,
+                                 const RowCounts& into) {
 #if defined(__x86_64__)
-  if (ends == RowEnds::cr) {
-    return countRowsByRowWith<RowEnds::cr, true>(from, to, dialect, firstLine, counts);
-  }
-  return countRowsByRowWith<RowEnds::lf, true>(from, to, dialect, firstLine, counts);
+  if (rows.ends == RowEnds::cr) return countRowsByRowWith<RowEnds::cr, true>(rows, dialect, into);
+  return countRowsByRowWith<RowEnds::lf, true>(rows, dialect, into);
 #else
-  static_cast<void>(to), static_cast<void>(ends), static_cast<void>(dialect);
-  static_cast<void>(firstLine), static_cast<void>(counts);
-  return {from, 0};
+  static_cast<void>(dialect), static_cast<void>(into);
+  return {rows.from, 0};
 #endif
 }
 
-CleanRows countCleanRows(const unsigned char* from, const unsigned char* to, RowEnds ends,
-                         const Dialect& dialect, std::uint64_t firstLine,
-                         std::span<std::uint64_t> counts, ByteClassifier classifier) {
-  switch (ends) {
-    case RowEnds::cr:
-      return countCleanRowsBy<RowEnds::cr>(from, to, dialect, firstLine, counts, classifier);
-    case RowEnds::crOrLf:
-      return countCleanRowsBy<RowEnds::crOrLf>(from, to, dialect, firstLine, counts, classifier);
+CleanRows countCleanRows(const RowBytes& rows, const Dialect& dialect, const RowCounts& into,
+                         ByteClassifier classifier) {
+  switch (rows.ends) {
+    case RowEnds::cr: return countCleanRowsBy<RowEnds::cr>(rows, dialect, into, classifier);
+    case RowEnds::crOrLf: return countCleanRowsBy<RowEnds::crOrLf>(rows, dialect, into, classifier);
     case RowEnds::lf: break;
   }
-  return countCleanRowsBy<RowEnds::lf>(from, to, dialect, firstLine, counts, classifier);
+  return countCleanRowsBy<RowEnds::lf>(rows, dialect, into, classifier);
 }
 
 }  // namespace darvelo
