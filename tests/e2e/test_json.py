@@ -67,7 +67,8 @@ def finished_document(table: bytes, file: bytes = b"", page: str = None) -> dict
     counts = reference.filled_counts(lines[1:], len(names))
     page = page or reference.code_page(lines[0])
     return {
-        "file": text(file.lower()), "source": text(file) if file else None, "status": 0, "error": None, "suggestion": None,
+        "file": text(file.lower()), "source": text(file) if file else None,
+        "status": 0, "error": None, "suggestion": None,
         "headerCount": len(names), "dataRows": len(lines) - 1,
         "lfEndsLines": False, "byteOrderMark": False, "dialect": PLAIN_DIALECT,
         "codePage": page,

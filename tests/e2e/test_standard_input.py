@@ -132,7 +132,8 @@ class StandardInput(E2ETestCase):
                        names=[WORK_INPUT])
 
     def test_a_terminal_as_standard_input_is_a_usage_error(self):
-        skip_under_wrapper("a pseudo-terminal as standard input (wine_console.py has the Windows console)")
+        # wine_console.py has the Windows console as standard input.
+        skip_under_wrapper("a pseudo-terminal as standard input")
         self.scratch.write(WORK_INPUT, OLD_INPUT)
         for words in (("-",), ("--json", " -  ")):
             with self.subTest(words=words):
