@@ -13,8 +13,8 @@ import threading
 import time
 import unittest
 
-from harness import (BINARY, CRLF, WORK_INPUT, WRAPPER, E2ETestCase, console_start, crlf_lines,
-                     failure, skip_under_wrapper)
+from harness import (BINARY, CRLF, WORK_INPUT, E2ETestCase, console_start, crlf_lines, failure,
+                     skip_under_wrapper)
 from terminal import WAIT, TerminalRun, default_break_signals
 from test_json import VALIDATOR
 from test_run_road import KUNDEN, kunden_run
