@@ -57,7 +57,7 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
   const FailureDescription* failure = stop.firstFailure();
   if (pageFile_ && !(failure && failure->isBreak)) stop.guard([&] { writePage(failure); });
   int status = stop.finish();
-  // A finding fails the run for a script, which alone tells this status apart.
+  // Under --strict a finding fails a normal end for a script; nothing else changes.
   if (options_.strict && status == 0 && findingCount_ > 0) status = findingsExitStatus;
   if (jsonDocument_) writeDocument(status, stop.firstFailure());
   return status;
