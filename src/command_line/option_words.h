@@ -1,18 +1,21 @@
 // The option words that lead the command-line text: --json, the reading options
-// --quotes, --sep=C and --skip=N, --code-page=NAME and --html=FILE, in any order and
-// letter case, each at most once; "--" ends them. What follows them is the table's name.
+// --quotes (or --quotes=C), --escape=C, --sep=C, --skip=N and --auto, --code-page=NAME,
+// --html=FILE and --strict, in any order and letter case, each at most once; "--" ends
+// them. What follows them is the table's name.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "text/code_pages.h"
 #include "dialect/dialect.h"
+#include "text/code_pages.h"
 
 namespace darvelo {
 
 // The exit status of a run whose option words are wrong.
 inline constexpr int usageErrorStatus = 2;
+// The exit status of a run under --strict that ended normally with a finding.
+inline constexpr int findingsExitStatus = 1;
 
 struct RunOptions {
   bool json = false;
@@ -21,12 +24,15 @@ struct RunOptions {
   bool autoDialect = false;             // --auto: the run finds the parts not given
   std::optional<CodePage> codePage;     // else the run chooses it from the header line
   std::optional<std::string> htmlFile;  // the value as typed
+  bool strict = false;                  // findings end a normal run with findingsExitStatus
+  bool optionsEnded = false;            // "--" ended them: what follows names a table
 };
 
 // Takes the option words off the front of a prepared command-line text, with the
 // blanks after each, into `options`. Return the usage error's line (without a line
-// end) for an unknown option-like word, an option given twice or a value it does not
-// take; `tail` and `options` are then of no use.
+// end) for an unknown option-like word, an option given twice, a value it does not
+// take, or a separator, quote mark and escape byte not all different; `tail` and
+// `options` are then of no use.
 std::optional<std::string> takeOptionWords(std::string& tail, RunOptions& options);
 
 }  // namespace darvelo

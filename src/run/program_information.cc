@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "run/header_check_run.h"
 #include "files/work_files.h"
+#include "run/header_check_run.h"
 
 namespace darvelo {
 namespace {
@@ -20,6 +20,7 @@ std::string usageText() {
   appendLines(text,
               {
                   "Usage: darvelo [OPTIONS] TABLE   copy TABLE to " + work + " here, then check it",
+                  "       darvelo [OPTIONS] -       the same with the table from standard input",
                   "       darvelo [OPTIONS]         check the " + work + " already here",
                   "       darvelo --help | --version",
                   "",
@@ -43,16 +44,20 @@ std::string usageText() {
                   "Options, the leading words in any order and letter case, each at most once:",
                   "  --json            the result as one JSON document on standard output",
                   "  --quotes          a value in quote marks may hold separators and line ends",
-                  "  --sep=C           fields are separated by the byte C (--sep=tab: a tab)",
+                  "  --quotes=C        the same with the byte C as the quote mark in place of \"",
+                  "  --escape=C        C before a quote mark or C in a quoted value stands for it",
+                  "  --sep=C           fields are separated by the byte C (--sep=tab, --sep=space)",
                   "  --skip=N          the first N lines are dropped; line N+1 is the header",
                   "  --code-page=NAME  the names' code page on the screen and in the JSON:",
                   "                    437, 850, 1252, latin-1, latin-9, mac, utf-8 or utf-16",
                   "                    (utf-16: the table is UTF-16 and read as its UTF-8 twin)",
                   "  --html=FILE       the result as a page in FILE as well",
-                  "  --                the end of the options: a table may be named --x.csv",
+                  "  --strict          exit status 1 after a normal end with a finding",
+                  "  --                ends the options: --help or --x.csv after it names a table",
                   "",
-                  "Exit status: 0 after a normal end, the run-time error's code (1 to 255) after",
-                  "a failure, 2 after wrong option words, 130 after a break (Ctrl+C).",
+                  "Exit status: 0 after a normal end (1 under --strict with a finding), the",
+                  "run-time error's code (1 to 255) after a failure, 2 after wrong option words,",
+                  "130 after a break (Ctrl+C).",
                   "",
                   "The manual: man darvelo",
               });

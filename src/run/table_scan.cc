@@ -21,7 +21,7 @@ void skipLinesBeforeHeader(InputFile& input, const Dialect& dialect) {
 }
 
 LineRules decideLineRules(InputFile& input, const Dialect& dialect) {
-  if (dialect.quotes && dialect.skip == 0) return decideQuotedLineRules(input, dialect.separator);
+  if (dialect.quotes && dialect.skip == 0) return decideQuotedLineRules(input, dialect);
   return input.decideLineRules();
 }
 
@@ -31,7 +31,7 @@ std::uint64_t readHeaderFields(InputFile& input, const Dialect& dialect,
   const std::uint64_t headerLine = headerLineOf(dialect);
   std::string line;
   if (dialect.quotes) {
-    QuotedRecordReader reader(dialect.separator);
+    QuotedRecordReader reader(dialect);
     const std::uint64_t lines = reader.readRecord(input, headerLine);
     for (const std::string_view& field : reader.fields()) {
       if (&field != &reader.fields().front()) line += static_cast<char>(dialect.separator);
@@ -96,7 +96,7 @@ bool countFromClonedSource(const ClonedSource& source, const RowCounting& counti
 std::uint64_t countFirstDataRow(InputFile& input, const Dialect& dialect, std::uint64_t line,
                                 ColumnTables& tables) {
   if (dialect.quotes) {
-    QuotedRecordReader reader(dialect.separator);
+    QuotedRecordReader reader(dialect);
     const std::uint64_t lines = reader.readRecord(input, line);
     countDataValues(reader.fields(), tables.filledCounts, line);
     return line + lines;

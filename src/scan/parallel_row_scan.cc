@@ -54,17 +54,24 @@ struct Scan {
   const SlicePlan& plan;
 };
 
+// Whether byte i of `block` (i > 0) is a quote mark that the guesses take as one: an
+// escape byte right before it is taken to stand for it, as it mostly does.
+bool guessedQuoteMark(std::span<const unsigned char> block, std::size_t i, const Dialect& dialect) {
+  return block[i] == dialect.quoteMark && (dialect.escape == 0 || block[i - 1] != dialect.escape);
+}
+
 // The quote marks of `block` after its first byte out of place when the second is
 // read as inside a quoted value or not: one that opens must follow a separator, a line
 // end or a quote mark, and one that closes must be followed by one.
-std::size_t misplacedQuoteMarks(std::span<const unsigned char> block, unsigned char separator,
+std::size_t misplacedQuoteMarks(std::span<const unsigned char> block, const Dialect& dialect,
                                 bool inside) {
   const auto bounds = [&](unsigned char byte) {
-    return byte == separator || byte == lfByte || byte == crByte || byte == quoteMark;
+    return byte == dialect.separator || byte == lfByte || byte == crByte ||
+           byte == dialect.quoteMark;
   };
   std::size_t misplaced = 0;
   for (std::size_t i = 1; i + 1 < block.size(); ++i) {
-    if (block[i] != quoteMark) continue;
+    if (!guessedQuoteMark(block, i, dialect)) continue;
     misplaced += inside ? !bounds(block[i + 1]) : !bounds(block[i - 1]);
     inside = !inside;
   }
@@ -87,10 +94,11 @@ std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t f
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
   const std::span<const unsigned char> sample(block, std::min(got, quoteGuessSize));
   const bool quotes = dialect.quotes;
-  bool inside = quotes && misplacedQuoteMarks(sample, dialect.separator, true) <
-                              misplacedQuoteMarks(sample, dialect.separator, false);
+  bool inside = quotes && misplacedQuoteMarks(sample, dialect, true) <
+                              misplacedQuoteMarks(sample, dialect, false);
+  const std::span<const unsigned char> read(block, got);
   for (std::size_t i = 1; i + 1 < got; ++i) {
-    if (quotes && block[i] == quoteMark) inside = !inside;
+    if (quotes && guessedQuoteMark(read, i, dialect)) inside = !inside;
     if (inside) continue;
     if (lfEndsLines && block[i] == lfByte) return from + i;
     const bool certainCr =

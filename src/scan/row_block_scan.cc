@@ -90,7 +90,8 @@ BlockClasses classify(const Bytes& bytes, const unsigned char* block, bool rowSt
       cuts >> 1 | std::uint64_t{isCut<ends>(block + 64, bytes.separator())} << 63;
   const std::uint64_t endQuotes =
       Bytes::equalTo(block, static_cast<unsigned char>(quoteMark)) & (fieldStarts | fieldEnds);
-  const std::uint64_t blanks = Bytes::equalTo(block, static_cast<unsigned char>(blank));
+  // A blank separator is a cut, no blank around a value.
+  const std::uint64_t blanks = Bytes::equalTo(block, static_cast<unsigned char>(blank)) & ~cuts;
   const std::uint64_t stops = ~(lineEndLfs | blanks | endQuotes);
   std::uint64_t reached = 0;
   const bool carryOut = __builtin_add_overflow(~stops, cutStarts, &reached);
@@ -195,6 +196,11 @@ const unsigned char* rowAtStartOf(const unsigned char* from, const unsigned char
   return lineEnd != nullptr ? nextRowStart(lineEnd) : from;
 }
 
+// Which rows the one pass leaves to the quoted reading: none (a reading without
+// quotes), those its quote marks may make read otherwise, and those too where an escape
+// byte stands before a quote mark.
+enum class QuoteCheck { none, marks, marksAndEscapes };
+
 // What a block of rows by the CR rules or the LF rules alone gives the counter.
 struct Avx2Block {
   BlockClasses classes;         // its line ends are all the line-end bytes
@@ -228,9 +234,9 @@ struct Avx2Carry {
 };
 
 // classify for the CR rules or the LF rules alone, by one load of each byte and its
-// neighbours, with `checksQuotes` the quote check too; `carried` is what the block
-// before left, and is set to what this one leaves.
-template <RowEnds ends, bool separatorInSets, bool checksQuotes>
+// neighbours, with `check` the quote check too; `carried` is what the block before
+// left, and is set to what this one leaves.
+template <RowEnds ends, bool separatorInSets, QuoteCheck check>
 [[gnu::target("avx2,bmi,pclmul")]] Avx2Block classifyAvx2(
     const unsigned char* block, bool rowStartsHere, const Avx2Sets<ends, separatorInSets>& sets,
     Avx2Carry& carried) {
@@ -238,17 +244,20 @@ template <RowEnds ends, bool separatorInSets, bool checksQuotes>
   const std::uint64_t cuts = bitsOf(low.cuts, high.cuts);
   // The bytes before the first are no part of it: the first byte starts a field.
   std::uint64_t noStops = bitsOf(low.noStops, high.noStops);
-  if (rowStartsHere) noStops |= std::uint64_t{*block == quoteMark};
+  if (rowStartsHere) noStops |= std::uint64_t{*block == sets.quoteMark()};
   const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{rowStartsHere || carried.cutBefore};
   carried.cutBefore = cuts >> 63 != 0;
   unsigned long long reached = 0;
   carried.carry = _addcarry_u64(carried.carry, noStops, cutStarts, &reached) != 0;
   const bool firstLf = ends == RowEnds::cr && rowStartsHere && *block == lfByte;
   std::uint64_t failures = 0;
-  if constexpr (checksQuotes) {
+  if constexpr (check != QuoteCheck::none) {
     // The quote marks among the bytes that are no stop are those first or last in
     // their field.
     failures = quoteFailures(bitsOf(low.quotes, high.quotes), cuts, noStops, carried.insideQuotes);
+  }
+  if constexpr (check == QuoteCheck::marksAndEscapes) {
+    failures |= bitsOf(low.escapesBeforeQuotes, high.escapesBeforeQuotes);
   }
   return {{cuts, bitsOf(low.lineEnds, high.lineEnds), cuts & ~reached},
           firstLf || _mm256_movemask_epi8(_mm256_or_si256(low.irregular, high.irregular)) != 0,
@@ -273,26 +282,37 @@ template <RowEnds ends>
 
 // The classes of a block; under the CR or the LF rules alone the irregular bytes
 // are looked for only where the one pass of compares saw one may be.
-template <RowEnds ends, bool separatorInSets, bool checksQuotes>
+template <RowEnds ends, bool separatorInSets, QuoteCheck check>
 [[gnu::target("avx2,bmi,pclmul")]] Avx2Block classifyOnce(
     const Avx2Bytes& bytes, const unsigned char* block, bool rowStartsHere,
     const Avx2Sets<ends, separatorInSets>& sets, Avx2Carry& carried) {
   if constexpr (ends == RowEnds::crOrLf) {
-    static_assert(!checksQuotes, "the quoted reading takes CR or LF line ends alone");
+    static_assert(check == QuoteCheck::none, "the quoted reading takes CR or LF line ends alone");
     return {classify<Avx2Bytes, ends>(bytes, block, rowStartsHere, carried.carry), true, 0};
   } else {
-    return classifyAvx2<ends, separatorInSets, checksQuotes>(block, rowStartsHere, sets, carried);
+    return classifyAvx2<ends, separatorInSets, check>(block, rowStartsHere, sets, carried);
   }
 }
 
+// Whether the row at `from` holds a CR before its LF: by RowEnds::lf it is no row for
+// the block path, which then takes nothing. Looked at before the last line end is
+// looked for from `to` back, which for a stretch of rows that end with CRs alone would
+// pass all of them, and again for each when the exact reader takes them one by one.
+bool firstRowEndsWithCr(const unsigned char* from, const unsigned char* to) {
+  const unsigned char* const end =
+      std::find_if(from, to, [](unsigned char byte) { return byte == crByte || byte == lfByte; });
+  return end != to && *end == crByte;
+}
+
 // Counts the rows from `from` up to the last line end before `to` and before the
-// first byte that findIrregularWith stops at (with `checksQuotes` also the first row
-// that fails the quote check), in one pass: each block is looked at for such bytes
-// just before its rows are counted.
-template <RowEnds ends, bool separatorInSets, bool checksQuotes>
+// first byte that findIrregularWith stops at (with `check` also the first row that
+// fails the quote check), in one pass: each block is looked at for such bytes just
+// before its rows are counted.
+template <RowEnds ends, bool separatorInSets, QuoteCheck check>
 [[gnu::target("avx2,bmi,bmi2,pclmul"), gnu::flatten]] CleanRows countRowsByRow(
     const unsigned char* from, const unsigned char* to, const Dialect& dialect,
     std::uint64_t firstLine, std::span<std::uint64_t> counts) {
+  if (ends == RowEnds::lf && firstRowEndsWithCr(from, to)) return {from, 0};
   const unsigned char* lastLineEnd = findLastLineEnd(from, to, ends);
   if (lastLineEnd == nullptr) return {from, 0};
   // Made for every table: a row of more than 64 fields fits a narrower one when its
@@ -302,12 +322,13 @@ template <RowEnds ends, bool separatorInSets, bool checksQuotes>
   RowByRowCounter counter(counts, wideTallies, wideRowWords);
   // Where CR and LF both end rows the classifier's compares serve, elsewhere the sets.
   const Avx2Bytes bytes(dialect.separator);
-  const Avx2Sets<ends, separatorInSets> sets(dialect.separator);
+  const Avx2Sets<ends, separatorInSets> sets(dialect.separator, fieldQuoteMark(dialect),
+                                             check == QuoteCheck::none ? 0 : dialect.escape);
   Avx2Carry carried;
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block <= lastLineEnd; block += 64) {
-    Avx2Block scanned = classifyOnce<ends, separatorInSets, checksQuotes>(
-        bytes, block, block == from, sets, carried);
+    Avx2Block scanned =
+        classifyOnce<ends, separatorInSets, check>(bytes, block, block == from, sets, carried);
     const unsigned char* irregular =
         scanned.mayBeIrregular || rowMayBeTooLong(block, rowStartBound)
             ? irregularIn<ends>(block, lastLineEnd, rowStartBound, block == from)
@@ -339,13 +360,20 @@ template <RowEnds ends, bool separatorInSets, bool checksQuotes>
   return {nextRowStart(lastLineEnd), counter.finish()};
 }
 
-template <RowEnds ends, bool checksQuotes>
+template <RowEnds ends, QuoteCheck check>
 CleanRows countRowsByRowWith(const RowBytes& rows, const Dialect& dialect, const RowCounts& into) {
   const unsigned char *const from = rows.from, *const to = rows.to;
-  return fitsByteSets(dialect.separator) ? countRowsByRow<ends, true, checksQuotes>(
-                                               from, to, dialect, into.firstLine, into.columns)
-                                         : countRowsByRow<ends, false, checksQuotes>(
-                                               from, to, dialect, into.firstLine, into.columns);
+  return fitsByteSets(dialect.separator)
+             ? countRowsByRow<ends, true, check>(from, to, dialect, into.firstLine, into.columns)
+             : countRowsByRow<ends, false, check>(from, to, dialect, into.firstLine, into.columns);
+}
+
+template <RowEnds ends>
+CleanRows countQuotedRowsByRow(const RowBytes& rows, const Dialect& dialect,
+                               const RowCounts& into) {
+  return dialect.escape != 0
+             ? countRowsByRowWith<ends, QuoteCheck::marksAndEscapes>(rows, dialect, into)
+             : countRowsByRowWith<ends, QuoteCheck::marks>(rows, dialect, into);
 }
 
 template <RowEnds ends>
@@ -389,9 +417,9 @@ CleanRows countCleanRowsBy(const RowBytes& rows, const Dialect& dialect, const R
   if (classifier == ByteClassifier::fastest && countsInOnePass()) {
     // No byte sets serve where CR and LF both end rows.
     if constexpr (ends == RowEnds::crOrLf) {
-      return countRowsByRow<ends, true, false>(from, to, dialect, firstLine, counts);
+      return countRowsByRow<ends, true, QuoteCheck::none>(from, to, dialect, firstLine, counts);
     } else {
-      return countRowsByRowWith<ends, false>(rows, dialect, into);
+      return countRowsByRowWith<ends, QuoteCheck::none>(rows, dialect, into);
     }
   }
 #endif
@@ -442,8 +470,8 @@ bool countsInOnePass() {
 CleanRows countPlainlyQuotedRows(const RowBytes& rows, const Dialect& dialect,
                                  const RowCounts& into) {
 #if defined(__x86_64__)
-  if (rows.ends == RowEnds::cr) return countRowsByRowWith<RowEnds::cr, true>(rows, dialect, into);
-  return countRowsByRowWith<RowEnds::lf, true>(rows, dialect, into);
+  if (rows.ends == RowEnds::cr) return countQuotedRowsByRow<RowEnds::cr>(rows, dialect, into);
+  return countQuotedRowsByRow<RowEnds::lf>(rows, dialect, into);
 #else
   static_cast<void>(dialect), static_cast<void>(into);
   return {rows.from, 0};

@@ -95,7 +95,7 @@ class QuotedReading {
         counts_(counts),
         tally_(tally),
         which_(which),
-        reader_(dialect.separator) {}
+        reader_(dialect) {}
 
   // Counts the regular records at the start of `bytes`, file offset `offset`, the
   // input's line rules deciding their ends; return the bytes they take.
