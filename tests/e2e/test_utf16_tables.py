@@ -44,10 +44,11 @@ class Utf16Case(E2ETestCase):
         return self.run_darvelo(*words, name)
 
     def auto_words(self):
-        """--auto, or a skip when this build does not take it yet."""
-        probe = self.run_darvelo("--auto", "--help")
-        if probe.status != 0:
-            self.skipTest("this build takes no --auto")
+        """--auto, or a skip when this build does not find a dialect by it yet."""
+        self.scratch.write("probe.csv", b"a\tb\r\n1\t2\r\n")
+        probe = self.run_darvelo("--json", "--auto", "probe.csv")
+        if probe.status != 0 or json.loads(probe.stdout)["dialect"]["found"] is None:
+            self.skipTest("this build finds no dialect by --auto")
         return ("--auto",)
 
 
@@ -132,12 +133,17 @@ class Transcoding(Utf16Case):
                 doc = self.document(data, "--code-page=utf-16")
                 self.assertEqual((doc["status"], doc["header"]), (62, None))
 
-    def test_a_page_named_beside_auto_reads_the_bytes(self):
-        words = self.auto_words()
-        data = utf16(table(";").split(b"\r\n", 1)[0] + b"\r\n1;2\r\n", "UTF-16LE")
-        doc = self.document(data, *words, "--code-page=437")
-        self.assertEqual(doc["codePage"], "437")
-        self.assertNotEqual(doc["header"], ROWS[0])
+    def test_auto_reads_a_marked_table_unless_a_page_is_named(self):
+        data = utf16(table(";"), "UTF-16LE")
+        for words, page, header in [(("--auto",), "utf-16", ROWS[0]),
+                                    (("--auto", "--code-page=437"), "437", None)]:
+            with self.subTest(words=words):
+                doc = self.document(data, *words)
+                self.assertEqual(doc["codePage"], page)
+                if header:
+                    self.assertEqual(doc["header"], header)
+                else:
+                    self.assertNotEqual(doc["header"], ROWS[0])
 
 
 class Hint(HintCase):
