@@ -22,7 +22,7 @@ class WorkInput {
   WorkInput(const WorkInput&) = delete;
   WorkInput& operator=(const WorkInput&) = delete;
 
-  // Reads the work input file, opened on `channel` for the while, through its
+  // Reads the work input file, opened on `channel` during the call, through its
   // transcoding when `reading` asks for it; return true when it does. Raises the open
   // codes of ChannelTable::openInput, 75, 70 or 67 when the transcoding's file cannot
   // be made, 61, 70, 75 or 57 for its reads and writes, and the break request.
