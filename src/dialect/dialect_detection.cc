@@ -1,9 +1,257 @@
 #include "dialect/dialect_detection.h"
 
-namespace darvelo {
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
 
-DetectedDialect detectDialect(std::string_view, const Dialect& given, const DialectParts&) {
-  return {given, {}};
+#include "dialect/cell_kinds.h"
+#include "dialect/dialect_words.h"
+#include "dialect/sample_lines.h"
+#include "dialect/sample_records.h"
+
+namespace darvelo {
+namespace {
+
+constexpr std::array<unsigned char, 9> usualSeparators{';', ',', '\t', '|', ':',
+                                                       ' ', '#', '^', '~'};
+constexpr std::array<unsigned char, 2> quoteMarks{'"', '\''};
+constexpr unsigned char backslash = '\\';
+// The header line found stands within the first lines, as the lines of a title do.
+constexpr std::size_t preambleLineLimit = 20;
+// Values looked at per reading: enough to tell the kinds, few enough to stay fast.
+constexpr std::size_t typedRecordLimit = 1000;
+constexpr double tieMargin = 1e-9;
+
+struct RecordShape {
+  std::uint32_t fieldCount;
+  std::uint32_t valueCount;  // the values that look like a value of some kind
+  std::uint32_t lines;
+};
+
+struct Reading {
+  Dialect dialect;
+  double score = 0;
+  std::uint32_t commonCount = 0;
+  double commonShare = 0;
+};
+
+// The sample's lines by both line rules, each split once.
+class SampleText {
+ public:
+  explicit SampleText(std::string_view sample)
+      : sample_(sample), cut_(sample.size() >= detectionSampleLimit) {}
+  std::string_view bytes() const { return sample_; }
+  const SampleLines& lines(bool lfEndsLines) {
+    std::optional<SampleLines>& lines = lfEndsLines ? lfLines_ : crLines_;
+    if (!lines) lines = splitSampleLines(sample_, lfEndsLines, cut_, detectionLineLimit);
+    return *lines;
+  }
+
+ private:
+  std::string_view sample_;
+  bool cut_;
+  std::optional<SampleLines> crLines_, lfLines_;
+};
+
+bool lfEndsLinesFor(std::string_view sample, const Dialect& dialect) {
+  return dialect.quotes && dialect.skip == 0 ? quotedLfEndsLines(sample, dialect)
+                                             : plainLfEndsLines(sample);
+}
+
+std::optional<std::vector<RecordShape>> readShapes(SampleText& text, const Dialect& dialect) {
+  std::vector<RecordShape> shapes;
+  const bool read = readSampleRecords(
+      text.lines(lfEndsLinesFor(text.bytes(), dialect)), dialect,
+      [&](std::span<const std::string_view> fields, std::uint32_t lines) {
+        std::uint32_t values = 0;
+        if (shapes.size() < typedRecordLimit) {
+          for (const std::string_view field : fields) values += looksLikeValue(field) ? 1 : 0;
+        }
+        shapes.push_back({static_cast<std::uint32_t>(fields.size()), values, lines});
+      });
+  if (!read) return std::nullopt;
+  return shapes;
+}
+
+// Return the number of fields most records have, the larger one on a tie.
+std::uint32_t commonFieldCount(const std::vector<RecordShape>& shapes) {
+  std::map<std::uint32_t, std::size_t> tally;
+  for (const RecordShape& shape : shapes) ++tally[shape.fieldCount];
+  std::uint32_t common = 0;
+  std::size_t most = 0;
+  for (const auto& [count, records] : tally) {
+    if (records >= most) {
+      common = count;
+      most = records;
+    }
+  }
+  return common;
+}
+
+// Return the number of records above the header: those above the first record of the
+// common count, when all are shorter and it stands within the first lines.
+std::size_t recordsAboveHeader(const std::vector<RecordShape>& shapes, std::uint32_t common) {
+  std::size_t lines = 0;
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    if (shapes[k].fieldCount == common) return lines < preambleLineLimit ? k : 0;
+    if (shapes[k].fieldCount > common) return 0;
+    lines += shapes[k].lines;
+  }
+  return 0;
+}
+
+Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shapes,
+                    std::size_t first) {
+  Reading reading{dialect};
+  reading.commonCount = commonFieldCount(shapes);
+  std::size_t common = 0, fields = 0, values = 0;
+  for (std::size_t k = first; k < shapes.size(); ++k) {
+    common += shapes[k].fieldCount == reading.commonCount ? 1 : 0;
+    if (k - first < typedRecordLimit) {
+      fields += shapes[k].fieldCount;
+      values += shapes[k].valueCount;
+    }
+  }
+  const std::size_t records = shapes.size() - first;
+  if (records < 2 || reading.commonCount < 2 || fields == 0) return reading;
+  reading.commonShare = static_cast<double>(common) / static_cast<double>(records);
+  const double manyFields = 1.0 - 1.0 / reading.commonCount;
+  reading.score = reading.commonShare * manyFields * static_cast<double>(values) /
+                  static_cast<double>(fields);
+  return reading;
+}
+
+// Return the reading of `dialect`, its skip found unless `skipGiven`.
+std::optional<Reading> readBy(SampleText& text, Dialect dialect, bool skipGiven) {
+  std::optional<std::vector<RecordShape>> shapes = readShapes(text, dialect);
+  if (!shapes) return std::nullopt;
+  if (skipGiven) return scoreShapes(dialect, *shapes, 0);
+  const std::uint32_t common = commonFieldCount(*shapes);
+  const std::size_t above = recordsAboveHeader(*shapes, common);
+  std::uint32_t skip = 0;
+  for (std::size_t k = 0; k < above; ++k) skip += (*shapes)[k].lines;
+  if (skip == 0) return scoreShapes(dialect, *shapes, 0);
+  // Lines skipped make the run decide its line ends without quotes: read again so.
+  dialect.skip = skip;
+  const bool sameLines = lfEndsLinesFor(text.bytes(), dialect) ==
+                         lfEndsLinesFor(text.bytes(), Dialect{dialect.separator, dialect.quotes, 0,
+                                                              dialect.quoteMark, dialect.escape});
+  if (sameLines) return scoreShapes(dialect, *shapes, above);
+  shapes = readShapes(text, dialect);
+  if (!shapes) return std::nullopt;
+  return scoreShapes(dialect, *shapes, 0);
+}
+
+bool isCandidateByte(unsigned char byte) {
+  const bool letterOrDigit = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
+                             (byte >= 'A' && byte <= 'Z');
+  return byte > ' ' && byte < 127 && !letterOrDigit && byte != '"' && byte != '\'' &&
+         byte != backslash;
+}
+
+// The usual separators that the sample holds, then other punctuation that stands in it
+// about once a line or more, the most frequent first.
+std::vector<unsigned char> separatorCandidates(std::string_view sample, std::size_t lines) {
+  std::array<std::size_t, 256> tally{};
+  for (const char c : sample) ++tally[static_cast<unsigned char>(c)];
+  std::vector<unsigned char> candidates;
+  for (const unsigned char separator : usualSeparators) {
+    if (tally[separator] > 0) candidates.push_back(separator);
+  }
+  std::vector<unsigned char> others;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const auto c = static_cast<unsigned char>(byte);
+    const bool usual = std::find(usualSeparators.begin(), usualSeparators.end(), c) !=
+                       usualSeparators.end();
+    if (!usual && isCandidateByte(c) && tally[c] >= std::max<std::size_t>(lines, 2)) {
+      others.push_back(c);
+    }
+  }
+  std::sort(others.begin(), others.end(), [&](unsigned char a, unsigned char b) {
+    return tally[a] != tally[b] ? tally[a] > tally[b] : a < b;
+  });
+  if (others.size() > 3) others.resize(3);
+  candidates.insert(candidates.end(), others.begin(), others.end());
+  return candidates;
+}
+
+// The quoting candidates: none, then each quote mark the sample holds, without and
+// with a backslash escape when it holds one.
+std::vector<Dialect> quotingCandidates(std::string_view sample, const Dialect& given,
+                                       const DialectParts& parts) {
+  std::vector<Dialect> quotings;
+  if (parts.quotes || parts.escape) {
+    Dialect quoting = given;
+    quoting.quotes = true;
+    if (parts.escape) return {quoting};
+    quotings.push_back(quoting);
+    if (sample.find(static_cast<char>(backslash)) != std::string_view::npos) {
+      quoting.escape = backslash;
+      quotings.push_back(quoting);
+    }
+    return quotings;
+  }
+  quotings.push_back(Dialect{});
+  const bool holdsBackslash = sample.find(static_cast<char>(backslash)) != std::string_view::npos;
+  for (const unsigned char mark : quoteMarks) {
+    if (sample.find(static_cast<char>(mark)) == std::string_view::npos) continue;
+    Dialect quoting{.quotes = true, .quoteMark = mark};
+    quotings.push_back(quoting);
+    if (holdsBackslash) {
+      quoting.escape = backslash;
+      quotings.push_back(quoting);
+    }
+  }
+  return quotings;
+}
+
+std::string reasonFor(const Reading& reading) {
+  const auto percent = static_cast<int>(reading.commonShare * 100.0);
+  return "then " + std::to_string(percent) + " % of the rows have " +
+         std::to_string(reading.commonCount) + " fields";
+}
+
+}  // namespace
+
+DetectedDialect detectDialect(std::string_view sample, const Dialect& given,
+                              const DialectParts& givenParts) {
+  SampleText text(sample);
+  const std::size_t lines = text.lines(plainLfEndsLines(sample)).lines.size();
+  std::vector<unsigned char> separators;
+  if (givenParts.separator) {
+    separators.push_back(given.separator);
+  } else {
+    separators = separatorCandidates(sample, lines);
+  }
+  Dialect fallback = given;
+  if (!givenParts.separator) fallback.separator = defaultSeparator;
+  if (!givenParts.quotes && !givenParts.escape) {
+    fallback.quotes = false;
+    fallback.quoteMark = defaultQuoteMark;
+    fallback.escape = 0;
+  }
+  if (!givenParts.skip) fallback.skip = 0;
+  std::optional<Reading> best;
+  std::size_t bestWords = 0;
+  for (const unsigned char separator : separators) {
+    for (Dialect dialect : quotingCandidates(sample, given, givenParts)) {
+      dialect.separator = separator;
+      dialect.skip = givenParts.skip ? given.skip : 0;
+      const std::optional<Reading> reading = readBy(text, dialect, givenParts.skip);
+      if (!reading || reading->score <= 0) continue;
+      const std::size_t words = dialectWords(reading->dialect).size();
+      const bool better = !best || reading->score > best->score + tieMargin ||
+                          (reading->score >= best->score - tieMargin && words < bestWords);
+      if (better) {
+        best = reading;
+        bestWords = words;
+      }
+    }
+  }
+  if (!best) return {fallback, {}, 0, 0};
+  return {best->dialect, reasonFor(*best), best->commonCount, best->commonShare};
 }
 
 }  // namespace darvelo

@@ -1,0 +1,24 @@
+// The records of a detection sample read by one dialect as the run would read them:
+// without quotes each line split by the field rule (field_splitter.h), with quotes by
+// the quoting rules (quoted_record.h) with the dialect's quote mark and escape.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "dialect/dialect.h"
+#include "dialect/sample_lines.h"
+
+namespace darvelo {
+
+// Gives each record's values, cleaned as the run cleans them, and the number of lines
+// it takes, to `takeRecord`, from line `dialect.skip + 1` on; a record that runs into
+// the cut end of the sample is left out. Return false when the reading fails as the
+// run's would: a quoted value open at the end of the data or longer than 32,767 bytes.
+bool readSampleRecords(
+    const SampleLines& sample, const Dialect& dialect,
+    const std::function<void(std::span<const std::string_view>, std::uint32_t)>& takeRecord);
+
+}  // namespace darvelo
