@@ -58,6 +58,37 @@ TEST(OptionWords, TakesLeadingOptionsInAnyOrder) {
   }
 }
 
+// The quote mark, the escape byte (which brings the quoting along), a blank separator
+// and --auto, with the parts of the dialect each sets.
+TEST(OptionWords, TakesTheQuoteMarkTheEscapeTheBlankAndAuto) {
+  const struct {
+    std::string tail;
+    Dialect dialect;
+    DialectParts given;
+    bool autoDialect;
+  } cases[] = {
+      {"--quotes=' x", {';', true, 0, '\'', 0}, {false, true, false, false}, false},
+      {"--QUOTES=\" x", {';', true, 0, '"', 0}, {false, true, false, false}, false},
+      {"--quotes=\x84", {';', true, 0, 0x84, 0}, {false, true, false, false}, false},
+      {"--escape=\\ x", {';', true, 0, '"', '\\'}, {false, true, true, false}, false},
+      {"--Escape=\\ --quotes=' x", {';', true, 0, '\'', '\\'}, {false, true, true, false}, false},
+      {"--quotes --escape=^", {';', true, 0, '"', '^'}, {false, true, true, false}, false},
+      {"--sep=space x", {' ', false, 0, '"', 0}, {true, false, false, false}, false},
+      {"--sep=SpAcE --quotes=#", {' ', true, 0, '#', 0}, {true, true, false, false}, false},
+      {"--auto x", {}, {}, true},
+      {"--sep=, --AUTO x", {',', false, 0, '"', 0}, {true, false, false, false}, true},
+  };
+  for (const auto& c : cases) {
+    std::string tail = c.tail;
+    RunOptions options;
+    EXPECT_EQ(takeOptionWords(tail, options), std::nullopt) << c.tail;
+    EXPECT_EQ(options.dialect, c.dialect) << c.tail;
+    EXPECT_EQ(options.given, c.given) << c.tail;
+    EXPECT_EQ(options.autoDialect, c.autoDialect) << c.tail;
+    EXPECT_EQ(tail, c.tail.ends_with(" x") ? "x" : "") << c.tail;
+  }
+}
+
 TEST(OptionWords, TakesTheCodePageByNameAndThePageAsTyped) {
   std::string tail = "--code-page=Latin-1 --HTML=Bericht.html t.csv";
   RunOptions options;
@@ -80,12 +111,15 @@ TEST(OptionWords, RefusesWrongWordsWithOneLine) {
       {"--qoutes x.csv",
        "darvelo: unknown option --qoutes (darvelo --help lists the options; a table of that "
        "name: darvelo ./--qoutes)"},
-      {"--json --Quotes=yes",
-       "darvelo: unknown option --Quotes=yes (darvelo --help lists the "
-       "options; a table of that name: darvelo ./--Quotes=yes)"},
+      {"--json --Auto=yes",
+       "darvelo: unknown option --Auto=yes (darvelo --help lists the "
+       "options; a table of that name: darvelo ./--Auto=yes)"},
       {"--json --JSON", "darvelo: option --json given twice"},
       {"--skip=1 --quotes --SKIP=2", "darvelo: option --skip given twice"},
       {"--sep=, --sep=,", "darvelo: option --sep given twice"},
+      {"--quotes --QUOTES='", "darvelo: option --quotes given twice"},
+      {"--escape=\\ --escape=\\", "darvelo: option --escape given twice"},
+      {"--auto --json --auto", "darvelo: option --auto given twice"},
       {"--help x.csv",
        "darvelo: --help takes no table name (a table of that name: darvelo "
        "./--help x.csv)"},
@@ -111,12 +145,13 @@ TEST(OptionWords, RefusesWrongWordsWithOneLine) {
 
 TEST(OptionWords, RefusesSeparatorsAndLineCountsItCannotTake) {
   const std::string separatorError =
-      "darvelo: --sep=C takes one byte C other than a blank, the quote mark, CR, LF, NUL and "
-      "byte 26, or the word tab";
+      "darvelo: --sep=C takes one byte C other than a blank, a quote mark, CR, LF, NUL and "
+      "byte 26, or the word tab or space";
   const std::string skipError = "darvelo: --skip=N takes a whole number N from 0 to 2147483647";
   for (const std::string& tail : std::vector<std::string>{
            "--sep", "--sep=", "--sep=\"", "--sep=\r", "--sep=\n", std::string("--sep=\0", 7),
-           "--sep=\x1a", "--sep=ab", "--sep=\xc3\xa4", "--sep=tabs"}) {
+           "--sep=\x1a", "--sep=ab", "--sep=\xc3\xa4", "--sep=tabs", "--sep=spaces",
+           "--quotes=' --sep=\""}) {
     std::string words = tail + " x.csv";
     RunOptions options;
     EXPECT_EQ(takeOptionWords(words, options), separatorError) << tail;
@@ -127,6 +162,46 @@ TEST(OptionWords, RefusesSeparatorsAndLineCountsItCannotTake) {
     std::string words = tail;
     RunOptions options;
     EXPECT_EQ(takeOptionWords(words, options), skipError) << tail;
+  }
+}
+
+// A quote mark or escape byte that could be read as a value's byte, a line end or the
+// separator (given before or after it) is refused.
+TEST(OptionWords, RefusesQuoteMarksAndEscapeBytesItCannotTake) {
+  const std::string quotesError =
+      "darvelo: --quotes=C takes one byte C other than a blank, a letter, a digit, the "
+      "separator, CR, LF, NUL and byte 26";
+  const std::string escapeError =
+      "darvelo: --escape=C takes one byte C other than a blank, a letter, a digit, the "
+      "separator, the quote mark, CR, LF, NUL and byte 26";
+  const std::vector<std::string> badBytes{
+      "", "ab", "a", "Z", "7", "\r", "\n", std::string("\0", 1), "\x1a", "\xc3\xa4"};
+  for (const std::string& bad : badBytes) {
+    for (const auto& [word, error] :
+         {std::pair{"--quotes=", quotesError}, std::pair{"--escape=", escapeError}}) {
+      std::string tail = word + bad + " x.csv";
+      RunOptions options;
+      EXPECT_EQ(takeOptionWords(tail, options), error) << tail;
+    }
+  }
+  const struct {
+    std::string tail;
+    std::string line;
+  } clashes[] = {
+      {"--quotes=;", quotesError},
+      {"--sep=, --quotes=,", quotesError},
+      {"--quotes=, --sep=,", quotesError},
+      {"--escape", escapeError},
+      {"--escape=\"", escapeError},
+      {"--escape=;", escapeError},
+      {"--escape=\t --sep=tab", escapeError},
+      {"--quotes=' --escape='", escapeError},
+      {"--escape=' --quotes='", escapeError},
+  };
+  for (const auto& c : clashes) {
+    std::string tail = c.tail;
+    RunOptions options;
+    EXPECT_EQ(takeOptionWords(tail, options), c.line) << c.tail;
   }
 }
 

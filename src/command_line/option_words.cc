@@ -15,7 +15,7 @@ using Word = std::string_view;
 
 constexpr std::string_view endOfOptions = "--";
 
-enum class Option { json, quotes, separator, skip, codePage, html };
+enum class Option { json, quotes, escape, separator, skip, codePage, html, autoDialect };
 
 struct OptionName {
   Option option;
@@ -24,12 +24,10 @@ struct OptionName {
 };
 
 constexpr std::array optionNames{
-    OptionName{Option::json, "--JSON", false},
-    OptionName{Option::quotes, "--QUOTES", false},
-    OptionName{Option::separator, "--SEP", true},
-    OptionName{Option::skip, "--SKIP", true},
-    OptionName{Option::codePage, "--CODE-PAGE", true},
-    OptionName{Option::html, "--HTML", true},
+    OptionName{Option::json, "--JSON", false},    OptionName{Option::quotes, "--QUOTES", true},
+    OptionName{Option::escape, "--ESCAPE", true}, OptionName{Option::separator, "--SEP", true},
+    OptionName{Option::skip, "--SKIP", true},     OptionName{Option::codePage, "--CODE-PAGE", true},
+    OptionName{Option::html, "--HTML", true},     OptionName{Option::autoDialect, "--AUTO", false},
 };
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -74,12 +72,27 @@ std::string unknownOption(Word word) {
                     std::string(word) + ")");
 }
 
+// The bytes no reading option takes: they end lines or the data, or vanish.
+bool endsOrDrops(unsigned char byte) {
+  return byte == crByte || byte == lfByte || byte == nulByte || byte == endOfDataByte;
+}
+
 std::optional<unsigned char> separatorNamed(Word value) {
   if (upperCased(value) == "TAB") return '\t';
+  if (upperCased(value) == "SPACE") return blank;
   if (value.size() != 1) return std::nullopt;
   const auto byte = static_cast<unsigned char>(value[0]);
-  const bool refused = byte == blank || byte == '"' || byte == crByte || byte == lfByte ||
-                       byte == nulByte || byte == endOfDataByte;
+  if (byte == blank || byte == '"' || endsOrDrops(byte)) return std::nullopt;
+  return byte;
+}
+
+// The quote mark and the escape byte: one byte that can stand next to a value's own
+// bytes and the separator unmistakably.
+std::optional<unsigned char> markNamed(Word value) {
+  if (value.size() != 1) return std::nullopt;
+  const auto byte = static_cast<unsigned char>(value[0]);
+  const bool refused =
+      byte == blank || isAsciiLetter(value[0]) || isAsciiDigit(value[0]) || endsOrDrops(byte);
   if (refused) return std::nullopt;
   return byte;
 }
@@ -94,6 +107,22 @@ std::optional<std::uint32_t> lineCountNamed(Word value) {
     if (count > largest) return std::nullopt;
   }
   return static_cast<std::uint32_t>(count);
+}
+
+constexpr std::string_view quotesError =
+    "--quotes=C takes one byte C other than a blank, a letter, a digit, the separator, CR, LF, "
+    "NUL and byte 26";
+constexpr std::string_view escapeError =
+    "--escape=C takes one byte C other than a blank, a letter, a digit, the separator, the "
+    "quote mark, CR, LF, NUL and byte 26";
+
+// The bytes of the dialect must differ, whichever of them its words named first.
+std::optional<std::string> clashingBytes(const Dialect& dialect) {
+  if (dialect.quoteMark == dialect.separator) return usageError(quotesError);
+  if (dialect.escape == dialect.separator || dialect.escape == dialect.quoteMark) {
+    return usageError(escapeError);
+  }
+  return std::nullopt;
 }
 
 class OptionReader {
@@ -125,7 +154,21 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
     case Option::quotes:
       options_.dialect.quotes = true;
       options_.given.quotes = true;
-      return std::nullopt;
+      if (!value) return std::nullopt;
+      if (const auto mark = markNamed(*value)) {
+        options_.dialect.quoteMark = *mark;
+        return std::nullopt;
+      }
+      return usageError(quotesError);
+    case Option::escape:
+      options_.dialect.quotes = true;
+      options_.given.quotes = true;
+      options_.given.escape = true;
+      if (const auto escape = value ? markNamed(*value) : std::nullopt) {
+        options_.dialect.escape = *escape;
+        return std::nullopt;
+      }
+      return usageError(escapeError);
     case Option::separator:
       options_.given.separator = true;
       if (const auto separator = value ? separatorNamed(*value) : std::nullopt) {
@@ -133,8 +176,8 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
         return std::nullopt;
       }
       return usageError(
-          "--sep=C takes one byte C other than a blank, the quote mark, CR, LF, NUL and "
-          "byte 26, or the word tab");
+          "--sep=C takes one byte C other than a blank, a quote mark, CR, LF, NUL and byte 26, "
+          "or the word tab or space");
     case Option::skip:
       options_.given.skip = true;
       if (const auto count = value ? lineCountNamed(*value) : std::nullopt) {
@@ -154,6 +197,7 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
       if (!value || value->empty()) return usageError("--html=FILE takes the page's file name");
       options_.htmlFile = *value;
       return std::nullopt;
+    case Option::autoDialect: options_.autoDialect = true; return std::nullopt;
   }
   return std::nullopt;
 }
@@ -162,7 +206,7 @@ const OptionName* optionOf(Word word) {
   const std::string name = upperCased(word.substr(0, word.find('=')));
   for (const OptionName& option : optionNames) {
     if (name != option.name) continue;
-    // "--json=x" and "--quotes=x" are no values of theirs.
+    // "--json=x" and "--auto=x" are no values of theirs.
     if (!option.takesValue && name.size() != word.size()) return nullptr;
     return &option;
   }
@@ -173,9 +217,7 @@ void dropWord(std::string& tail, std::size_t wordSize) {
   tail.erase(0, tail.find_first_not_of(blank, wordSize));
 }
 
-}  // namespace
-
-std::optional<std::string> takeOptionWords(std::string& tail, RunOptions& options) {
+std::optional<std::string> takeWords(std::string& tail, RunOptions& options) {
   OptionReader reader(options);
   while (!tail.empty()) {
     const Word word = Word(tail).substr(0, tail.find(blank));
@@ -196,6 +238,13 @@ std::optional<std::string> takeOptionWords(std::string& tail, RunOptions& option
     return unknownOption(word);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> takeOptionWords(std::string& tail, RunOptions& options) {
+  if (auto error = takeWords(tail, options)) return error;
+  return clashingBytes(options.dialect);
 }
 
 }  // namespace darvelo

@@ -1,13 +1,14 @@
 // The option words that lead the command-line text: --json, the reading options
-// --quotes, --sep=C and --skip=N, --code-page=NAME and --html=FILE, in any order and
-// letter case, each at most once; "--" ends them. What follows them is the table's name.
+// --quotes (or --quotes=C), --escape=C, --sep=C, --skip=N and --auto, --code-page=NAME
+// and --html=FILE, in any order and letter case, each at most once; "--" ends them.
+// What follows them is the table's name.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "text/code_pages.h"
 #include "dialect/dialect.h"
+#include "text/code_pages.h"
 
 namespace darvelo {
 
@@ -25,8 +26,9 @@ struct RunOptions {
 
 // Takes the option words off the front of a prepared command-line text, with the
 // blanks after each, into `options`. Return the usage error's line (without a line
-// end) for an unknown option-like word, an option given twice or a value it does not
-// take; `tail` and `options` are then of no use.
+// end) for an unknown option-like word, an option given twice, a value it does not
+// take, or a separator, quote mark and escape byte not all different; `tail` and
+// `options` are then of no use.
 std::optional<std::string> takeOptionWords(std::string& tail, RunOptions& options);
 
 }  // namespace darvelo

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "run/header_check_run.h"
 #include "files/work_files.h"
+#include "run/header_check_run.h"
 
 namespace darvelo {
 namespace {
@@ -43,7 +43,9 @@ std::string usageText() {
                   "Options, the leading words in any order and letter case, each at most once:",
                   "  --json            the result as one JSON document on standard output",
                   "  --quotes          a value in quote marks may hold separators and line ends",
-                  "  --sep=C           fields are separated by the byte C (--sep=tab: a tab)",
+                  "  --quotes=C        the same with the byte C as the quote mark in place of \"",
+                  "  --escape=C        C before a quote mark or C in a quoted value stands for it",
+                  "  --sep=C           fields are separated by the byte C (--sep=tab, --sep=space)",
                   "  --skip=N          the first N lines are dropped; line N+1 is the header",
                   "  --code-page=NAME  the names' code page on the screen and in the JSON:",
                   "                    437, 850, 1252, latin-1, latin-9, mac or utf-8",

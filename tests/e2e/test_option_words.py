@@ -16,6 +16,12 @@ CODE_PAGE_NAMES = [("437", "437"), ("CP437", "437"), ("850", "850"), ("cp850", "
                    ("1252", "1252"), ("Cp1252", "1252"), ("WINDOWS-1252", "1252"),
                    ("latin-1", "latin-1"), ("Latin-9", "latin-9"), ("MAC", "mac"),
                    ("utf-8", "utf-8")]
+SEPARATOR_ERROR = (b"darvelo: --sep=C takes one byte C other than a blank, a quote mark, CR, LF, "
+                   b"NUL and byte 26, or the word tab or space")
+QUOTES_ERROR = (b"darvelo: --quotes=C takes one byte C other than a blank, a letter, a digit, "
+                b"the separator, CR, LF, NUL and byte 26")
+ESCAPE_ERROR = (b"darvelo: --escape=C takes one byte C other than a blank, a letter, a digit, "
+                b"the separator, the quote mark, CR, LF, NUL and byte 26")
 USAGE_ERRORS = [
     (("--qoutes", "kunden.csv"),
      b"darvelo: unknown option --qoutes (darvelo --help lists the options; a table of that "
@@ -24,11 +30,17 @@ USAGE_ERRORS = [
                    b"table of that name: darvelo ./--jsonx)"),
     (("--json", "--QUOTES", "--Json", "kunden.csv"), b"darvelo: option --json given twice"),
     (("--sep=,", "--SEP=;"), b"darvelo: option --sep given twice"),
-    (("--sep=\xc3\xa4", "kunden.csv"),
-     b"darvelo: --sep=C takes one byte C other than a blank, the quote mark, CR, LF, NUL "
-     b"and byte 26, or the word tab"),
-    (("--sep",), b"darvelo: --sep=C takes one byte C other than a blank, the quote mark, CR, "
-                 b"LF, NUL and byte 26, or the word tab"),
+    (("--sep=\xc3\xa4", "kunden.csv"), SEPARATOR_ERROR),
+    (("--sep",), SEPARATOR_ERROR),
+    (("--quotes='", "--sep='", "kunden.csv"), QUOTES_ERROR),
+    (("--quotes='", '--sep="'), SEPARATOR_ERROR),
+    (("--quotes=ab", "kunden.csv"), QUOTES_ERROR),
+    (("--sep=#", "--quotes=#"), QUOTES_ERROR),
+    (("--quotes", "--Quotes='"), b"darvelo: option --quotes given twice"),
+    (("--escape=x", "kunden.csv"), ESCAPE_ERROR),
+    (("--escape='", "--quotes='"), ESCAPE_ERROR),
+    (("--escape",), ESCAPE_ERROR),
+    (("--auto", "--AUTO"), b"darvelo: option --auto given twice"),
     (("--skip=-1", "kunden.csv"),
      b"darvelo: --skip=N takes a whole number N from 0 to 2147483647"),
     (("--skip=2147483648",), b"darvelo: --skip=N takes a whole number N from 0 to 2147483647"),
@@ -44,7 +56,8 @@ class OptionWords(E2ETestCase):
     def test_reading_options_that_change_nothing_give_the_plain_bytes(self):
         # The kunden table holds no quote mark and no line before its header.
         expected = kunden_run(b"kunden.csv")
-        for words in [("--quotes",), ("--SEP=;", "--Skip=0"), ("--skip=00", "--quotes", "--")]:
+        for words in [("--quotes",), ("--SEP=;", "--Skip=0"), ("--skip=00", "--quotes", "--"),
+                      ("--quotes='",), ("--escape=\\",), ("--QUOTES=#", "--escape=^")]:
             with self.subTest(words=words):
                 self.new_scratch()
                 self.scratch.write("kunden.csv", KUNDEN)
