@@ -1,9 +1,12 @@
 #include "dialect/dialect_detection.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>//DEBUG
 #include <array>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "dialect/cell_kinds.h"
@@ -26,6 +29,7 @@ constexpr double tieMargin = 1e-9;
 
 struct RecordShape {
   std::uint32_t fieldCount;
+  std::uint32_t reach;       // the number of the last field that holds a value
   std::uint32_t valueCount;  // the values that look like a value of some kind
   std::uint32_t lines;
 };
@@ -55,21 +59,25 @@ class SampleText {
   std::optional<SampleLines> crLines_, lfLines_;
 };
 
-bool lfEndsLinesFor(std::string_view sample, const Dialect& dialect) {
-  return dialect.quotes && dialect.skip == 0 ? quotedLfEndsLines(sample, dialect)
-                                             : plainLfEndsLines(sample);
+std::uint32_t reachOf(std::span<const std::string_view> fields) {
+  std::size_t reach = fields.size();
+  while (reach > 0 && fields[reach - 1].empty()) --reach;
+  return static_cast<std::uint32_t>(reach);
 }
 
-std::optional<std::vector<RecordShape>> readShapes(SampleText& text, const Dialect& dialect) {
+// Return the records of the sample's lines by the rules `lfEndsLines`, read by `dialect`
+// from the line after those it skips; none when the reading fails.
+std::optional<std::vector<RecordShape>> readShapes(SampleText& text, const Dialect& dialect,
+                                                   bool lfEndsLines) {
   std::vector<RecordShape> shapes;
   const bool read = readSampleRecords(
-      text.lines(lfEndsLinesFor(text.bytes(), dialect)), dialect,
+      text.lines(lfEndsLines), dialect,
       [&](std::span<const std::string_view> fields, std::uint32_t lines) {
         std::uint32_t values = 0;
         if (shapes.size() < typedRecordLimit) {
           for (const std::string_view field : fields) values += looksLikeValue(field) ? 1 : 0;
         }
-        shapes.push_back({static_cast<std::uint32_t>(fields.size()), values, lines});
+        shapes.push_back({static_cast<std::uint32_t>(fields.size()), reachOf(fields), values, lines});
       });
   if (!read) return std::nullopt;
   return shapes;
@@ -90,16 +98,25 @@ std::uint32_t commonFieldCount(const std::vector<RecordShape>& shapes) {
   return common;
 }
 
-// Return the number of records above the header: those above the first record of the
-// common count, when all are shorter and it stands within the first lines.
+// Return the number of records above the header: the first records that have fewer
+// fields than the common count or a value in the first field alone (a title line, its
+// separators trailing), when the header after them stands within the first lines.
 std::size_t recordsAboveHeader(const std::vector<RecordShape>& shapes, std::uint32_t common) {
   std::size_t lines = 0;
   for (std::size_t k = 0; k < shapes.size(); ++k) {
-    if (shapes[k].fieldCount == common) return lines < preambleLineLimit ? k : 0;
     if (shapes[k].fieldCount > common) return 0;
+    const bool title = shapes[k].fieldCount < common || shapes[k].reach <= 1;
+    if (!title) return lines < preambleLineLimit ? k : 0;
     lines += shapes[k].lines;
   }
   return 0;
+}
+
+// The lines above the header: those of the records above it.
+std::uint32_t linesAbove(const std::vector<RecordShape>& shapes, std::size_t records) {
+  std::uint32_t lines = 0;
+  for (std::size_t k = 0; k < records; ++k) lines += shapes[k].lines;
+  return lines;
 }
 
 Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shapes,
@@ -123,25 +140,25 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
   return reading;
 }
 
-// Return the reading of `dialect`, its skip found unless `skipGiven`.
+// Return the reading of `dialect`, its skip found unless `skipGiven`; none when it fails.
 std::optional<Reading> readBy(SampleText& text, Dialect dialect, bool skipGiven) {
-  std::optional<std::vector<RecordShape>> shapes = readShapes(text, dialect);
+  const bool plainLines = plainLfEndsLines(text.bytes());
+  // The run decides the line ends by quote marks only when it skips no line.
+  const bool firstLines =
+      dialect.quotes && dialect.skip == 0 ? quotedLfEndsLines(text.bytes(), dialect) : plainLines;
+  std::optional<std::vector<RecordShape>> shapes = readShapes(text, dialect, firstLines);
   if (!shapes) return std::nullopt;
   if (skipGiven) return scoreShapes(dialect, *shapes, 0);
-  const std::uint32_t common = commonFieldCount(*shapes);
-  const std::size_t above = recordsAboveHeader(*shapes, common);
-  std::uint32_t skip = 0;
-  for (std::size_t k = 0; k < above; ++k) skip += (*shapes)[k].lines;
-  if (skip == 0) return scoreShapes(dialect, *shapes, 0);
-  // Lines skipped make the run decide its line ends without quotes: read again so.
-  dialect.skip = skip;
-  const bool sameLines = lfEndsLinesFor(text.bytes(), dialect) ==
-                         lfEndsLinesFor(text.bytes(), Dialect{dialect.separator, dialect.quotes, 0,
-                                                              dialect.quoteMark, dialect.escape});
-  if (sameLines) return scoreShapes(dialect, *shapes, above);
-  shapes = readShapes(text, dialect);
-  if (!shapes) return std::nullopt;
-  return scoreShapes(dialect, *shapes, 0);
+  std::size_t above = recordsAboveHeader(*shapes, commonFieldCount(*shapes));
+  if (above > 0 && firstLines != plainLines) {
+    shapes = readShapes(text, dialect, plainLines);
+    if (!shapes) return std::nullopt;
+    above = recordsAboveHeader(*shapes, commonFieldCount(*shapes));
+    // Read without skipped lines, the run would read the lines otherwise.
+    if (above == 0) return std::nullopt;
+  }
+  dialect.skip = linesAbove(*shapes, above);
+  return scoreShapes(dialect, *shapes, above);
 }
 
 bool isCandidateByte(unsigned char byte) {
@@ -240,6 +257,10 @@ DetectedDialect detectDialect(std::string_view sample, const Dialect& given,
       dialect.separator = separator;
       dialect.skip = givenParts.skip ? given.skip : 0;
       const std::optional<Reading> reading = readBy(text, dialect, givenParts.skip);
+      if (std::getenv("DETECT_DEBUG")) {
+        if (reading) std::fprintf(stderr, "  [%s] score %.6f K %u share %.3f\n", joinedWords(dialectWords(reading->dialect)).c_str(), reading->score, reading->commonCount, reading->commonShare);
+        else std::fprintf(stderr, "  [%s q%c e%d] fails\n", std::string(1, (char)dialect.separator).c_str(), dialect.quotes ? (char)dialect.quoteMark : '-', dialect.escape);
+      }
       if (!reading || reading->score <= 0) continue;
       const std::size_t words = dialectWords(reading->dialect).size();
       const bool better = !best || reading->score > best->score + tieMargin ||

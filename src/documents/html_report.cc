@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialect/dialect_words.h"
 #include "documents/html_text.h"
 #include "documents/sha256_digest.h"
 #include "files/work_files.h"
@@ -340,7 +341,7 @@ void Page::writeFacts() {
   }
   if (record_.hint) {
     factStart("Suggestion");
-    doc_.string(record_.hint->option) << ": ";
+    doc_.string(joinedWords(record_.hint->words)) << ": ";
     doc_.string(record_.hint->reason);
     factEnd();
   }

@@ -52,10 +52,15 @@ class HeaderCheckRun {
   void compareNames();
   void writeDocument(int status, const FailureDescription* failure);
   void writePage(const FailureDescription* failure);
-  // Tells the reading option that may read a table this run read wrongly.
+  // Under --auto: finds the dialect's parts not given from the work input's sample.
+  void findDialect();
+  // Return the sample of the work input that detection reads.
+  std::string readWorkInputSample();
+  // Tells the option words that may read a table this run read wrongly.
   void suggestReadingOption(FailureStop& stop);
-  std::optional<DialectHint> readingOptionHint(FailureStop& stop) const;
+  std::optional<DialectHint> readingOptionHint(FailureStop& stop);
   static void writeStandardOutput(std::string_view bytes);
+  static void writeStandardError(const std::string& line);
 
   RunOptions options_;
   bool jsonDocument_;
