@@ -99,17 +99,18 @@ std::uint32_t commonFieldCount(const std::vector<RecordShape>& shapes) {
 }
 
 // Return the number of records above the header: the first records that have fewer
-// fields than the common count or a value in the first field alone (a title line, its
-// separators trailing), when the header after them stands within the first lines.
+// fields than the common count, then those that hold a value in their first field alone
+// (title lines whose separators trail), when the header after them stands within the
+// first lines; 0 when a record above has more fields.
 std::size_t recordsAboveHeader(const std::vector<RecordShape>& shapes, std::uint32_t common) {
+  std::size_t k = 0;
   std::size_t lines = 0;
-  for (std::size_t k = 0; k < shapes.size(); ++k) {
-    if (shapes[k].fieldCount > common) return 0;
-    const bool title = shapes[k].fieldCount < common || shapes[k].reach <= 1;
-    if (!title) return lines < preambleLineLimit ? k : 0;
-    lines += shapes[k].lines;
+  while (k < shapes.size() && shapes[k].fieldCount < common) lines += shapes[k++].lines;
+  if (k == 0 || k == shapes.size() || shapes[k].fieldCount > common) return 0;
+  while (k + 1 < shapes.size() && shapes[k].reach <= 1 && shapes[k + 1].fieldCount == common) {
+    lines += shapes[k++].lines;
   }
-  return 0;
+  return lines < preambleLineLimit ? k : 0;
 }
 
 // The lines above the header: those of the records above it.
@@ -123,15 +124,17 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
                     std::size_t first) {
   Reading reading{dialect};
   reading.commonCount = commonFieldCount(shapes);
-  std::size_t common = 0, fields = 0, values = 0;
+  // Records of one field (blank lines, notes) read alike by every separator: they
+  // tell no reading from another.
+  std::size_t records = 0, common = 0, fields = 0, values = 0;
   for (std::size_t k = first; k < shapes.size(); ++k) {
+    records += shapes[k].fieldCount > 1 ? 1 : 0;
     common += shapes[k].fieldCount == reading.commonCount ? 1 : 0;
     if (k - first < typedRecordLimit) {
       fields += shapes[k].fieldCount;
       values += shapes[k].valueCount;
     }
   }
-  const std::size_t records = shapes.size() - first;
   if (records < 2 || reading.commonCount < 2 || fields == 0) return reading;
   reading.commonShare = static_cast<double>(common) / static_cast<double>(records);
   const double manyFields = 1.0 - 1.0 / reading.commonCount;
