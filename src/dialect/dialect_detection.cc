@@ -135,10 +135,12 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
       values += shapes[k].valueCount;
     }
   }
-  if (records < 2 || reading.commonCount < 2 || fields == 0) return reading;
+  if (records == 0 || reading.commonCount < 2 || fields == 0) return reading;
   reading.commonShare = static_cast<double>(common) / static_cast<double>(records);
   const double manyFields = 1.0 - 1.0 / reading.commonCount;
-  reading.score = reading.commonShare * manyFields * static_cast<double>(values) /
+  // A header alone still shows its separator, though no row confirms it.
+  const double evidence = records == 1 ? 0.5 : 1.0;
+  reading.score = evidence * reading.commonShare * manyFields * static_cast<double>(values) /
                   static_cast<double>(fields);
   return reading;
 }
@@ -167,8 +169,10 @@ std::optional<Reading> readBy(SampleText& text, Dialect dialect, bool skipGiven)
 bool isCandidateByte(unsigned char byte) {
   const bool letterOrDigit = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
                              (byte >= 'A' && byte <= 'Z');
-  return byte > ' ' && byte < 127 && !letterOrDigit && byte != '"' && byte != '\'' &&
-         byte != backslash;
+  // Marks that stand inside numbers, dates, names and addresses separate nothing.
+  constexpr std::string_view inValues = "\"'\\.,/-_()+@%$&*=!?[]{}<>";
+  return byte > ' ' && byte < 127 && !letterOrDigit &&
+         inValues.find(static_cast<char>(byte)) == std::string_view::npos;
 }
 
 // The usual separators that the sample holds, then other punctuation that stands in it
