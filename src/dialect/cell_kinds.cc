@@ -159,12 +159,24 @@ bool isAddress(std::string_view value) {
   return dot != std::string_view::npos && dot > at + 1 && dot + 1 < value.size();
 }
 
-// Letters, digits and the punctuation of ordinary text; no quote mark at either end
-// and no double quote mark or separator anywhere.
+// Numbers one after another, each after a comma: a list in one value.
+bool isNumberList(std::string_view value) {
+  Scanner in(value);
+  do {
+    in.takeAny("+-");
+    if (in.digits() == 0) return false;
+  } while (in.take(','));
+  return in.done();
+}
+
+// Letters, digits and the punctuation of ordinary text, a comma before a blank among
+// it; no quote mark at either end and no double quote mark or separator anywhere.
 bool isWord(std::string_view value) {
   if (value.front() == '\'' || value.back() == '\'') return false;
-  for (const char c : value) {
+  for (std::size_t k = 0; k < value.size(); ++k) {
+    const char c = value[k];
     if (isLetter(c) || isDigit(c)) continue;
+    if (c == ',' && k + 1 < value.size() && value[k + 1] == ' ') continue;
     if (std::string_view(" -_./()&+'!?*#@%$[]:=<>~^").find(c) == std::string_view::npos) {
       return false;
     }
@@ -176,7 +188,8 @@ bool isWord(std::string_view value) {
 
 bool looksLikeValue(std::string_view value) {
   if (value.empty()) return true;
-  return isNumberLike(value) || isDateOrTime(value) || isAddress(value) || isWord(value);
+  return isNumberLike(value) || isDateOrTime(value) || isAddress(value) || isWord(value) ||
+         isNumberList(value);
 }
 
 }  // namespace darvelo
