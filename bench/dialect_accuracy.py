@@ -194,7 +194,8 @@ def duckdb_words(module, paths):
         if "error" in answer:
             words[answer["file"]] = None
             continue
-        quote = answer["quote"] if answer["quote"] not in ("", "\0") else ""
+        # A mark that is no one byte ("(empty)", NUL) is none.
+        quote = answer["quote"] if len(answer["quote"]) == 1 and answer["quote"] != "\0" else ""
         escape = "\\" if answer["escape"] == "\\" and quote else ""
         delimiter = answer["delimiter"] if len(answer["delimiter"]) == 1 else ","
         words[answer["file"]] = dialect_words(delimiter, quote, escape, answer["skip"])

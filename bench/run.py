@@ -253,7 +253,8 @@ def dialect_rows(a, gen, darvelo, table):
         generate(gen, folder / (name + ".csv"), "--size", a.size, *options)
     # (name, table, the run's option words)
     runs = [("plain", "plain", ()), ("comma", "comma", ("--sep=,",)),
-            ("quoted", "quoted", ("--quotes",)), ("plain --quotes", "plain", ("--quotes",))]
+            ("quoted", "quoted", ("--quotes",)), ("plain --quotes", "plain", ("--quotes",)),
+            ("plain --auto", "plain", ("--auto",)), ("quoted --auto", "quoted", ("--auto",))]
     folders = {label: staged(folder / ("run-" + label.replace(" ", "")), folder / (name + ".csv"))
                for label, name, _ in runs}
     # The four runs in turns, as the speed of a shared machine's core drifts.
@@ -279,6 +280,12 @@ def dialect_rows(a, gen, darvelo, table):
             table.row("8 %s, %s" % (goal, where), "%.0f MB/s" % mbs[label, cores],
                       ">= %.2f plain" % bound, ratio, ratio >= bound)
         table.row("  plain table, %s" % where, "%.0f MB/s" % plain)
+        # --auto reads the first MiB once more, then as the words it finds: none on the
+        # plain table, --quotes on the quoted one (the counts above check the reading).
+        for label, words in (("plain --auto", "plain"), ("quoted --auto", "quoted")):
+            ratio = mbs[words, cores] / mbs[label, cores]
+            table.row("6 --auto on the %s table over its words, %s" % (words, where),
+                      "%.0f MB/s" % mbs[label, cores], "<= 1.05x", ratio, ratio <= 1.05)
     if a.smoke or a.no_duckdb:
         return
     duck = duckdb_quoted_mbs(a, folder / "quoted.csv", a.runs)
@@ -530,6 +537,14 @@ def main():
                   "%.3f + %.3f s" % (compare, sort), goal, None, met)
     table.print("DARVELO benchmark: %d cores (%s)%s; warm page cache; medians of %d runs"
                 % (cores, model, size_note, a.runs))
+    print()
+    accuracy = [sys.executable, str(a.top / "bench" / "dialect_accuracy.py"), "--darvelo",
+                str(darvelo)]
+    if a.smoke or a.no_duckdb:
+        accuracy.append("--no-duckdb")
+    elif (a.work / "peers" / "duckdb-node").exists():
+        accuracy += ["--duckdb-node", str(a.work / "peers" / "duckdb-node")]
+    subprocess.run(accuracy, check=True)
 
 
 if __name__ == "__main__":

@@ -65,6 +65,12 @@ std::uint32_t reachOf(std::span<const std::string_view> fields) {
   return static_cast<std::uint32_t>(reach);
 }
 
+// Return true for a value quoted whole that holds the separator, which only quote marks
+// protect from the field rule: its writer meant it so, whatever else it holds.
+bool protects(const Dialect& dialect, std::string_view value, bool quoted) {
+  return quoted && value.find(static_cast<char>(dialect.separator)) != std::string_view::npos;
+}
+
 // Return the records of the sample's lines by the rules `lfEndsLines`, read by `dialect`
 // from the line after those it skips; none when the reading fails.
 std::optional<std::vector<RecordShape>> readShapes(SampleText& text, const Dialect& dialect,
@@ -72,10 +78,11 @@ std::optional<std::vector<RecordShape>> readShapes(SampleText& text, const Diale
   std::vector<RecordShape> shapes;
   const bool read = readSampleRecords(
       text.lines(lfEndsLines), dialect,
-      [&](std::span<const std::string_view> fields, std::uint32_t lines) {
+      [&](std::span<const std::string_view> fields, std::span<const unsigned char> quoted,
+          std::uint32_t lines) {
         std::uint32_t values = 0;
-        if (shapes.size() < typedRecordLimit) {
-          for (const std::string_view field : fields) values += looksLikeValue(field) ? 1 : 0;
+        for (std::size_t k = 0; shapes.size() < typedRecordLimit && k < fields.size(); ++k) {
+          values += protects(dialect, fields[k], quoted[k] != 0) || looksLikeValue(fields[k]);
         }
         shapes.push_back({static_cast<std::uint32_t>(fields.size()), reachOf(fields), values, lines});
       });
@@ -137,10 +144,12 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
   }
   if (records == 0 || reading.commonCount < 2 || fields == 0) return reading;
   reading.commonShare = static_cast<double>(common) / static_cast<double>(records);
+  // The lines above the header are no part of the table, but lines it did not explain.
+  const double explained = static_cast<double>(records) / static_cast<double>(records + first);
   const double manyFields = 1.0 - 1.0 / reading.commonCount;
   // A header alone still shows its separator, though no row confirms it.
   const double evidence = records == 1 ? 0.5 : 1.0;
-  reading.score = evidence * reading.commonShare * manyFields * static_cast<double>(values) /
+  reading.score = evidence * explained * reading.commonShare * manyFields * static_cast<double>(values) /
                   static_cast<double>(fields);
   return reading;
 }

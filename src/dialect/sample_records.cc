@@ -28,7 +28,9 @@ class QuotedSampleReader {
       } else {
         const std::size_t cut = std::min(line.find(static_cast<char>(dialect_.separator), k),
                                          line.size());
-        value_.append(line.substr(k, cut - k));
+        const std::string_view bytes = line.substr(k, cut - k);
+        if (state_ == State::afterQuote && !holdsOnlyBlanks(bytes)) closedQuote_ = false;
+        value_.append(bytes);
         if (cut == line.size()) break;
         endField();
         k = cut + 1;
@@ -39,6 +41,7 @@ class QuotedSampleReader {
   }
   bool open() const { return state_ == State::quoted; }
   void continueValue() { value_ += '\n'; }
+  std::span<const unsigned char> quotedValues() const { return quoted_; }
   std::span<const std::string_view> finishRecord() {
     endField();
     fields_.clear();
@@ -52,6 +55,7 @@ class QuotedSampleReader {
   void startRecord() {
     values_.clear();
     ends_.clear();
+    quoted_.clear();
     value_.clear();
     state_ = State::start;
   }
@@ -79,11 +83,14 @@ class QuotedSampleReader {
       return mark + 2;
     }
     state_ = State::afterQuote;
+    closedQuote_ = true;
     return mark + 1;
   }
   void endField() {
     values_ += value_;
     value_.clear();
+    quoted_.push_back(state_ == State::afterQuote && closedQuote_ ? 1 : 0);
+    closedQuote_ = false;
     ends_.push_back(values_.size());
     state_ = State::start;
   }
@@ -93,11 +100,13 @@ class QuotedSampleReader {
   std::string value_;
   std::string values_;
   std::vector<std::size_t> ends_;
+  std::vector<unsigned char> quoted_;  // 1 for a value quoted and closed
+  bool closedQuote_ = false;
   std::vector<std::string_view> fields_;
 };
 
 bool readQuoted(const SampleLines& sample, const Dialect& dialect,
-                const std::function<void(std::span<const std::string_view>, std::uint32_t)>& take) {
+                const RecordTaker& take) {
   QuotedSampleReader reader(dialect);
   const std::vector<std::string>& lines = sample.lines;
   std::size_t k = dialect.skip;
@@ -112,7 +121,8 @@ bool readQuoted(const SampleLines& sample, const Dialect& dialect,
     const bool atCutEnd = k == lines.size() && sample.lastCut;
     if (reader.open()) return atCutEnd;
     if (atCutEnd) return true;
-    take(reader.finishRecord(), static_cast<std::uint32_t>(k - first));
+    const std::span<const std::string_view> fields = reader.finishRecord();
+    take(fields, reader.quotedValues(), static_cast<std::uint32_t>(k - first));
   }
   return true;
 }
@@ -121,15 +131,17 @@ bool readQuoted(const SampleLines& sample, const Dialect& dialect,
 
 bool readSampleRecords(
     const SampleLines& sample, const Dialect& dialect,
-    const std::function<void(std::span<const std::string_view>, std::uint32_t)>& takeRecord) {
+    const RecordTaker& takeRecord) {
   if (dialect.quotes) return readQuoted(sample, dialect, takeRecord);
   std::vector<std::string_view> fields;
+  std::vector<unsigned char> noneQuoted;
   const std::size_t end = sample.lines.size() - (sample.lastCut && !sample.lines.empty() ? 1 : 0);
   for (std::size_t k = dialect.skip; k < end; ++k) {
     fields.clear();
     FieldSplitter splitter(sample.lines[k], dialect);
     for (std::string_view field; splitter.nextField(field);) fields.push_back(field);
-    takeRecord(fields, 1);
+    noneQuoted.assign(fields.size(), 0);
+    takeRecord(fields, noneQuoted, 1);
   }
   return true;
 }

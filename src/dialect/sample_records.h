@@ -13,12 +13,14 @@
 
 namespace darvelo {
 
-// Gives each record's values, cleaned as the run cleans them, and the number of lines
-// it takes, to `takeRecord`, from line `dialect.skip + 1` on; a record that runs into
+// Gives each record's values, cleaned as the run cleans them, whether each was a quoted
+// value (1) closed right before its separator or line end, and the number of lines the
+// record takes, to `takeRecord`, from line `dialect.skip + 1` on; a record that runs into
 // the cut end of the sample is left out. Return false when the reading fails as the
 // run's would: a quoted value open at the end of the data or longer than 32,767 bytes.
-bool readSampleRecords(
-    const SampleLines& sample, const Dialect& dialect,
-    const std::function<void(std::span<const std::string_view>, std::uint32_t)>& takeRecord);
+using RecordTaker = std::function<void(std::span<const std::string_view> values,
+                                       std::span<const unsigned char> quoted, std::uint32_t lines)>;
+bool readSampleRecords(const SampleLines& sample, const Dialect& dialect,
+                       const RecordTaker& takeRecord);
 
 }  // namespace darvelo
