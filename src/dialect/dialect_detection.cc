@@ -24,7 +24,7 @@ constexpr unsigned char backslash = '\\';
 // The header line found stands within the first lines, as the lines of a title do.
 constexpr std::size_t preambleLineLimit = 20;
 // Values looked at per reading: enough to tell the kinds, few enough to stay fast.
-constexpr std::size_t typedRecordLimit = 1000;
+constexpr std::size_t typedRecordLimit = 256;
 constexpr double tieMargin = 1e-9;
 
 struct RecordShape {

@@ -18,7 +18,7 @@ namespace darvelo {
 // The most of the work input file that detection reads, from its start, and the most
 // lines of it that detection looks at.
 inline constexpr std::size_t detectionSampleLimit = std::size_t{1} << 20;
-inline constexpr std::size_t detectionLineLimit = 10000;
+inline constexpr std::size_t detectionLineLimit = 2048;
 
 struct DetectedDialect {
   Dialect dialect;     // the parts given kept as given
