@@ -162,7 +162,7 @@ void blockScan(benchmark::State& state) {
   std::vector<std::uint64_t> counts(20 + 2);
   for (auto _ : state) {
     const CleanRows counted =
-        countCleanRows(rows.begin(), rows.end(), RowEnds::cr, dialect, 2, counts);
+        countCleanRows({rows.begin(), rows.end(), RowEnds::cr}, dialect, {counts, 2});
     benchmark::DoNotOptimize(counted.rows);
   }
   state.SetBytesProcessed(rows.size() * state.iterations());
@@ -176,7 +176,7 @@ void plainlyQuotedScan(benchmark::State& state) {
   std::vector<std::uint64_t> counts(20 + 2);
   for (auto _ : state) {
     const CleanRows counted =
-        countPlainlyQuotedRows(rows.begin(), rows.end(), RowEnds::cr, dialect, 2, counts);
+        countPlainlyQuotedRows({rows.begin(), rows.end(), RowEnds::cr}, dialect, {counts, 2});
     if (counted.next != rows.end()) state.SkipWithError("a row left the plain path");
     benchmark::DoNotOptimize(counted.rows);
   }

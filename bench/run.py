@@ -245,19 +245,24 @@ def duckdb_quoted_mbs(a, table, runs):
 
 
 def dialect_rows(a, gen, darvelo, table):
-    """Goal 8: another separator costs nothing, and quoted fields keep the fast paths."""
+    """Goal 8: another separator costs nothing, quoted fields keep the fast paths, and so
+    do another quote mark and backslash escapes (against the quoted table of "")."""
     folder = a.work / "dialects"
     folder.mkdir(exist_ok=True)
-    tables = {"plain": (), "comma": ("--sep", ","), "quoted": ("--quoted",)}
+    tables = {"plain": (), "comma": ("--sep", ","), "quoted": ("--quoted",),
+              "apostrophe": ("--quoted", "--quote", "'"),
+              "escaped": ("--quoted", "--escape", "\\")}
     for name, options in tables.items():
         generate(gen, folder / (name + ".csv"), "--size", a.size, *options)
     # (name, table, the run's option words)
     runs = [("plain", "plain", ()), ("comma", "comma", ("--sep=,",)),
             ("quoted", "quoted", ("--quotes",)), ("plain --quotes", "plain", ("--quotes",)),
+            ("apostrophe", "apostrophe", ("--quotes='",)),
+            ("escaped", "escaped", ("--escape=\\",)),
             ("plain --auto", "plain", ("--auto",)), ("quoted --auto", "quoted", ("--auto",))]
     folders = {label: staged(folder / ("run-" + label.replace(" ", "")), folder / (name + ".csv"))
                for label, name, _ in runs}
-    # The four runs in turns, as the speed of a shared machine's core drifts.
+    # The runs in turns, as the speed of a shared machine's core drifts.
     mbs, ok = {}, True
     for cores, pin in (("one", ["taskset", "-c", "0"]), ("all", [])):
         walls = {label: [] for label, _, _ in runs}
@@ -280,6 +285,12 @@ def dialect_rows(a, gen, darvelo, table):
             table.row("8 %s, %s" % (goal, where), "%.0f MB/s" % mbs[label, cores],
                       ">= %.2f plain" % bound, ratio, ratio >= bound)
         table.row("  plain table, %s" % where, "%.0f MB/s" % plain)
+        quoted = mbs["quoted", cores]
+        for label, goal, bound in (("apostrophe", "--quotes=' on the ' twin", 0.95),
+                                   ("escaped", "--escape=\\ on the \\\" twin", 0.5)):
+            ratio = mbs[label, cores] / quoted
+            table.row("8 %s, %s" % (goal, where), "%.0f MB/s" % mbs[label, cores],
+                      ">= %.2f quoted" % bound, ratio, ratio >= bound)
         # --auto reads the first MiB once more, then as the words it finds: none on the
         # plain table, --quotes on the quoted one (the counts above check the reading).
         for label, words in (("plain --auto", "plain"), ("quoted --auto", "quoted")):

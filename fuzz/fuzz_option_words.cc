@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_check.h"
 #include "command_line/command_tail.h"
 #include "command_line/option_words.h"
+#include "fuzz_check.h"
 
 namespace darvelo {
 namespace {
@@ -40,8 +40,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   taken = taken.substr(0, taken.find_last_not_of(' ') + 1);
   const bool endedByDashes = taken == "--" || taken.ends_with(" --");
   if (!endedByDashes) check(!startsWithTakenOption(rest));
-  const unsigned char separator = options.dialect.separator;
-  check(separator != ' ' && separator != '"' && separator != '\r' && separator != '\n' &&
-        separator != 0 && separator != 26);
+  const Dialect& dialect = options.dialect;
+  const auto endsOrDrops = [](unsigned char byte) {
+    return byte == '\r' || byte == '\n' || byte == 0 || byte == 26;
+  };
+  const auto blankOrAlphanumeric = [](unsigned char byte) {
+    return byte == ' ' || (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= 'a' && byte <= 'z');
+  };
+  check(dialect.separator != '"' && !endsOrDrops(dialect.separator));
+  check(!endsOrDrops(dialect.quoteMark) && !blankOrAlphanumeric(dialect.quoteMark));
+  check(dialect.quoteMark != dialect.separator);
+  if (dialect.escape != 0) {
+    check(dialect.quotes && !endsOrDrops(dialect.escape) && !blankOrAlphanumeric(dialect.escape));
+    check(dialect.escape != dialect.separator && dialect.escape != dialect.quoteMark);
+  }
   return 0;
 }

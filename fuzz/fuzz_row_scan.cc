@@ -4,19 +4,21 @@
 // are repeated past the reader's first block, whether they are read with --quotes and
 // whether a scan on one thread reads through windows; the second gives the slice plan
 // and the header line's shape (its line end, a byte order mark); the third is the
-// separator where a table may have it, else ";" stands; the rest are the data rows.
+// separator where a table may have it, else ";" stands; the fourth gives the quote
+// mark (" or ') and the escape byte (none or a backslash) under --quotes; the rest are
+// the data rows.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "files/input_file.h"
 #include "fuzz_check.h"
 #include "reference_rules.h"
-#include "files/input_file.h"
-#include "text/quoted_record.h"
 #include "run/table_scan.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/row_count.h"
 #include "scratch_folder.h"
+#include "text/quoted_record.h"
 
 namespace darvelo {
 namespace {
@@ -74,11 +76,13 @@ Outcome referenceScan(std::string_view bytes, std::size_t columns, const Dialect
 
 Outcome referenceQuotedScan(std::string_view bytes, std::size_t columns, const Dialect& dialect) {
   Outcome outcome{0, std::vector<std::uint64_t>(columns + 1)};
-  const char separator = static_cast<char>(dialect.separator);
-  reference::LineReader reader(bytes, separator);
-  std::uint64_t line = 1 + reference::readQuotedRecord(reader, 1, separator).lines;
+  const reference::Quoting quoting{static_cast<char>(dialect.separator),
+                                   static_cast<char>(dialect.quoteMark),
+                                   static_cast<char>(dialect.escape)};
+  reference::LineReader reader(bytes, quoting);
+  std::uint64_t line = 1 + reference::readQuotedRecord(reader, 1, quoting).lines;
   do {
-    const reference::QuotedRecord record = reference::readQuotedRecord(reader, line, separator);
+    const reference::QuotedRecord record = reference::readQuotedRecord(reader, line, quoting);
     if (record.code != 0) return {record.code, {}};
     ++outcome.rows;
     line += record.lines;
@@ -104,7 +108,7 @@ Outcome fastScan(const std::string& path, std::uint64_t size, std::size_t column
     const std::uint64_t firstLine = readHeaderFields(input, dialect, [](std::string_view) {});
     std::uint64_t nextLine = firstLine + 1;
     if (dialect.quotes) {
-      QuotedRecordReader reader(dialect.separator);
+      QuotedRecordReader reader(dialect);
       nextLine = firstLine + reader.readRecord(input, firstLine);
       countDataValues(reader.fields(), outcome.counts, firstLine);
     } else {
@@ -114,15 +118,18 @@ Outcome fastScan(const std::string& path, std::uint64_t size, std::size_t column
     }
     ScanProgress progress(size);
     outcome.rows =
-        1 + countRemainingRows(input, dialect, size, nextLine, outcome.counts, progress, plan);
+        1 + countRemainingRows({input, size}, dialect, {outcome.counts, nextLine}, progress, plan);
   });
   return outcome;
 }
 
-// A table's separator is any byte but a blank, the quote mark, CR, LF, NUL and 26.
-unsigned char separatorOf(unsigned char byte) {
-  constexpr std::string_view never{" \"\r\n\0\x1A", 6};
-  return never.find(static_cast<char>(byte)) == std::string_view::npos ? byte : defaultSeparator;
+// A table's separator is any byte but ", the quote mark and escape byte of `dialect`,
+// CR, LF, NUL and 26.
+unsigned char separatorOf(unsigned char byte, const Dialect& dialect) {
+  constexpr std::string_view never{"\"\r\n\0\x1A", 5};
+  const bool refused = never.find(static_cast<char>(byte)) != std::string_view::npos ||
+                       byte == dialect.quoteMark || byte == dialect.escape;
+  return refused ? defaultSeparator : byte;
 }
 
 }  // namespace
@@ -130,7 +137,7 @@ unsigned char separatorOf(unsigned char byte) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace darvelo;
-  if (size < 3) return 0;
+  if (size < 4) return 0;
   static const fuzzing::ScratchFolder folder("rows");
   const std::size_t columns = 1 + data[0] % 70;
   const bool spanBlocks = (data[0] & 0xF0) == 0xF0;
@@ -138,10 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // reads through windows of two pages or through the buffer.
   const SlicePlan plan{1 + data[1] % 4u, 1 + data[1] * 8u, 1 + data[1] % 5u,
                        (data[0] & 8) != 0 ? 2 * platform::viewAlignment() : 0};
-  const Dialect dialect{separatorOf(data[2]), (data[0] & 4) != 0};
+  Dialect dialect{.quotes = (data[0] & 4) != 0,
+                  .quoteMark = static_cast<unsigned char>((data[3] & 1) != 0 ? '\'' : '"'),
+                  .escape = static_cast<unsigned char>((data[3] & 2) != 0 ? '\\' : 0)};
+  dialect.separator = separatorOf(data[2], dialect);
   const std::string bytes =
       tableBytes(columns, {(data[1] & 1) != 0, (data[1] & 2) != 0}, dialect,
-                 {reinterpret_cast<const char*>(data) + 3, size - 3}, spanBlocks);
+                 {reinterpret_cast<const char*>(data) + 4, size - 4}, spanBlocks);
   const auto path = folder.path() / "table";
   fuzzing::writeFile(path, bytes);
 

@@ -38,12 +38,13 @@ std::ostream& operator<<(std::ostream& out, const Reading& reading) {
 }
 
 // A file's reading by the byte-at-a-time reference.
-Reading modelReading(const std::string& data, char separator) {
-  reference::LineReader lines(data, separator);
+Reading modelReading(const std::string& data, const Dialect& dialect) {
+  const reference::Quoting quoting = test::quotingOf(dialect);
+  reference::LineReader lines(data, quoting);
   Reading reading;
   std::uint64_t line = 1;
   while (!lines.atEndOfFile()) {
-    const reference::QuotedRecord record = reference::readQuotedRecord(lines, line, separator);
+    const reference::QuotedRecord record = reference::readQuotedRecord(lines, line, quoting);
     if (record.code != 0) {
       reading.failure = {record.code, {record.line, record.field}};
       break;
@@ -61,14 +62,13 @@ class QuotedRecordTest : public test::ScratchDirectory {
  protected:
   // The file's reading as the run reads it: the line rules decided, then records
   // from the header on while bytes are left.
-  Reading readingOf(const std::string& data, char separator = ';') {
+  Reading readingOf(const std::string& data, const Dialect& dialect = {}) {
     test::writeFile("DARVELO.INP", data);
     platform::FileHandle handle = platform::invalidHandle;
     EXPECT_EQ(platform::openForReading("DARVELO.INP", handle), platform::Fault::none);
     InputFile input(handle);
-    const auto separatorByte = static_cast<unsigned char>(separator);
-    decideQuotedLineRules(input, separatorByte);
-    QuotedRecordReader reader(separatorByte);
+    decideQuotedLineRules(input, dialect);
+    QuotedRecordReader reader(dialect);
     Reading reading;
     std::uint64_t line = 1;
     reading.failure = test::failureRaisedBy([&] {
@@ -99,13 +99,16 @@ TEST_F(QuotedRecordTest, ReadsFieldsByTheQuotingRules) {
       {"\"\"\"a\"\"\";\"\"\"\";\"\"\"\"\"\"", {{{1, {"\"a\"", "\"", "\"\""}}}, none}},
       {"a\"\";b\"", {{{1, {"a\"\"", "b\""}}}, none}},
       // What follows the closing quote mark, blanks or not, up to the separator.
-      {"\"ab\"  ;\"ab\" cd ;\"ab\"cd\"e\";\" a \" ", {{{1, {"ab", "ab cd", "abcd\"e\"", "a"}}}, none}},
+      {"\"ab\"  ;\"ab\" cd ;\"ab\"cd\"e\";\" a \" ",
+       {{{1, {"ab", "ab cd", "abcd\"e\"", "a"}}}, none}},
       {"  ;; \" \" ;", {{{1, {"", "", "", ""}}}, none}},
       // A quoted value open at the end of the data: on its last line, and with the
       // data's end right after a line end, after a byte 26 (which ends the data).
       {"h;i\r\na;\"b\r\nc", {{{1, {"h", "i"}}}, {62, {2, 2}}}},
       {"a;\"b\r\n", {{}, {62, {1, 2}}}},
-      {"h\r\n\"ab\x1A" "cd\"\r\n", {{{1, {"h"}}}, {62, {2, 1}}}},
+      {"h\r\n\"ab\x1A"
+       "cd\"\r\n",
+       {{{1, {"h"}}}, {62, {2, 1}}}},
       // The value limit counts one LF per line end: 32,767 bytes pass, one more is 5.
       {"h\r\n\"" + longPart + "\r\n" + longPart + "\"\r\n",
        {{{1, {"h"}}, {2, {longPart + "\n" + longPart}}}, none}},
@@ -128,23 +131,71 @@ TEST_F(QuotedRecordTest, ReadsFieldsByTheQuotingRules) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(readingOf(c.data), c.reading) << ::testing::PrintToString(c.data);
-    EXPECT_EQ(modelReading(c.data, ';'), c.reading) << ::testing::PrintToString(c.data);
+    EXPECT_EQ(modelReading(c.data, {}), c.reading) << ::testing::PrintToString(c.data);
   }
 }
 
 TEST_F(QuotedRecordTest, TakesTheSeparatorGiven) {
-  EXPECT_EQ(readingOf("\"a,b\",c;d\n\" x\t\"\t,", ','),
+  EXPECT_EQ(readingOf("\"a,b\",c;d\n\" x\t\"\t,", {.separator = ','}),
             (Reading{{{1, {"a,b", "c;d"}}, {2, {"x\t\t", ""}}}, none}));
-  EXPECT_EQ(readingOf("\"a\tb\"\tc\n", '\t'), (Reading{{{1, {"a\tb", "c"}}}, none}));
+  EXPECT_EQ(readingOf("\"a\tb\"\tc\n", {.separator = '\t'}), (Reading{{{1, {"a\tb", "c"}}}, none}));
+  // A blank separates: no field has leading blanks to skip.
+  EXPECT_EQ(readingOf("a  \"b c\" \"\"\n", {.separator = ' '}),
+            (Reading{{{1, {"a", "", "b c", ""}}}, none}));
+}
+
+// The rules above with another quote mark, and with an escape byte: the mark or the
+// escape byte after it stands for that byte inside a quoted value, and nowhere else.
+TEST_F(QuotedRecordTest, ReadsByTheQuoteMarkAndTheEscapeByteGiven) {
+  const Dialect apostrophe{.quoteMark = '\''};
+  const Dialect backslash{.escape = '\\'};
+  const struct {
+    std::string data;
+    Dialect dialect;
+    Reading reading;
+  } cases[] = {
+      {"'a;b';c", apostrophe, {{{1, {"a;b", "c"}}}, none}},
+      {"'a''b'; 'x' ;\"y;z\"", apostrophe, {{{1, {"a'b", "x", "\"y", "z\""}}}, none}},
+      {"'Name\r\nVorname';Ort\r\nab'c\r\n",
+       apostrophe,
+       {{{1, {"Name\nVorname", "Ort"}}, {3, {"ab'c"}}}, none}},
+      {"'a\r\nb';c\nx\r\n", apostrophe, {{{1, {"a\nb", "c"}}, {3, {"x"}}}, none}},
+      {"h\r\na;'b\r\n", apostrophe, {{{1, {"h"}}}, {62, {2, 2}}}},
+      {"\"Venture \\\"Extended Edition\\\"\";x",
+       backslash,
+       {{{1, {"Venture \"Extended Edition\"", "x"}}}, none}},
+      {"\"a\\\\\";\"a\\b\";\"\\\\\\\"\"", backslash, {{{1, {"a\\", "a\\b", "\\\""}}}, none}},
+      {"\"a\"\"b\";\"\"\"\";\"\\\"\"\"\"", backslash, {{{1, {"a\"b", "\"", "\"\""}}}, none}},
+      // At a line's end it stays, and the line end is one LF of the value.
+      {"\"a\\\r\n\";b\r\n", backslash, {{{1, {"a\\\n", "b"}}}, none}},
+      // Outside quoted values it is a byte like others.
+      {"a\\\";\\\"b\";\"c\"\\\"", backslash, {{{1, {"a\\\"", "\\\"b\"", "c\\\""}}}, none}},
+      // The line end it stands before inside quote marks is none of the line rules'.
+      {"\"a\\\";b\"\r\nx\ny\r\n", backslash, {{{1, {"a\";b"}}, {2, {"x\ny"}}}, none}},
+      {"\"a\\\\\";b\n", backslash, {{{1, {"a\\", "b"}}}, none}},
+      {"h\r\n\"a\\\"\r\n", backslash, {{{1, {"h"}}}, {62, {2, 1}}}},
+      {"'a\\'b';'\\\\'", {.quoteMark = '\'', .escape = '\\'}, {{{1, {"a'b", "\\"}}}, none}},
+      // A NUL between the escape byte and the mark is dropped first.
+      {"\"a\\\0\"b\";c"s, backslash, {{{1, {"a\"b", "c"}}}, none}},
+  };
+  for (const auto& c : cases) {
+    const Dialect dialect{
+        .quotes = true, .quoteMark = c.dialect.quoteMark, .escape = c.dialect.escape};
+    EXPECT_EQ(readingOf(c.data, dialect), c.reading) << ::testing::PrintToString(c.data);
+    EXPECT_EQ(modelReading(c.data, dialect), c.reading) << ::testing::PrintToString(c.data);
+  }
 }
 
 // Seeded random files of the bytes that matter, some long enough to cross the value
 // and line limits and the reader's blocks, against the byte-at-a-time reference.
 TEST_F(QuotedRecordTest, AgreesWithTheReferenceOnRandomFiles) {
   std::mt19937 random(2121);
-  const std::string alphabet = "a a\"\";;\r\n,\0\x1A"s;
-  for (int round = 0; round < 400; ++round) {
-    const char separator = round % 4 == 3 ? ',' : ';';
+  const std::string alphabet = "a a\"\";;\r\n,\0\x1A'\\\\"s;
+  for (int round = 0; round < 600; ++round) {
+    const char separator = round % 7 == 6 ? ' ' : round % 4 == 3 ? ',' : ';';
+    const Dialect dialect{.separator = static_cast<unsigned char>(separator),
+                          .quoteMark = static_cast<unsigned char>(round % 3 == 1 ? '\'' : '"'),
+                          .escape = static_cast<unsigned char>(round % 5 >= 3 ? '\\' : 0)};
     std::string data;
     const std::size_t pieces = 1 + random() % 40;
     for (std::size_t k = 0; k < pieces; ++k) {
@@ -154,7 +205,7 @@ TEST_F(QuotedRecordTest, AgreesWithTheReferenceOnRandomFiles) {
         data += test::randomName(random, 1 + random() % 6, alphabet);
       }
     }
-    EXPECT_EQ(readingOf(data, separator), modelReading(data, separator))
+    EXPECT_EQ(readingOf(data, dialect), modelReading(data, dialect))
         << ::testing::PrintToString(data.substr(0, 200));
   }
 }

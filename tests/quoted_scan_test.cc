@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "reference_rules.h"
-#include "text/quoted_record.h"
 #include "run/table_scan.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/quoted_block_scan.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_count.h"
 #include "test_support.h"
+#include "text/quoted_record.h"
 
 namespace darvelo {
 namespace {
@@ -30,15 +30,16 @@ using test::ScanOutcome;
 
 // The table read by the reference: its header, one data row at least, then records
 // to the end, counted as the run counts them.
-ScanOutcome referenceScan(const std::string& data, char separator) {
-  reference::LineReader lines(data, separator);
+ScanOutcome referenceScan(const std::string& data, const Dialect& dialect) {
+  const reference::Quoting quoting = test::quotingOf(dialect);
+  reference::LineReader lines(data, quoting);
   ScanOutcome outcome;
-  const reference::QuotedRecord header = reference::readQuotedRecord(lines, 1, separator);
+  const reference::QuotedRecord header = reference::readQuotedRecord(lines, 1, quoting);
   if (header.code != 0) return {{header.code, {header.line, header.field}}, {}, 0};
   outcome.counts.assign(header.fields.size() + 1, 0);
   std::uint64_t line = 1 + header.lines;
   do {
-    const reference::QuotedRecord record = reference::readQuotedRecord(lines, line, separator);
+    const reference::QuotedRecord record = reference::readQuotedRecord(lines, line, quoting);
     if (record.code != 0) return {{record.code, {record.line, record.field}}, {}, 0};
     for (std::size_t k = 1; k <= record.fields.size(); ++k) {
       if (record.fields[k - 1].empty()) continue;
@@ -52,11 +53,10 @@ ScanOutcome referenceScan(const std::string& data, char separator) {
 }
 
 // The same by the run's scan, the rows after the first by countRemainingRows.
-ScanOutcome fastScan(const std::string& path, char separator, const SlicePlan& plan) {
+ScanOutcome fastScan(const std::string& path, const Dialect& dialect, const SlicePlan& plan) {
   platform::FileHandle handle;
   EXPECT_EQ(platform::openForReading(path, handle), platform::Fault::none) << path;
   InputFile input(handle);
-  const Dialect dialect{.separator = static_cast<unsigned char>(separator), .quotes = true};
   decideLineRules(input, dialect);
   std::uint64_t size = 0;
   platform::fileSize(input.handle(), size);
@@ -66,12 +66,12 @@ ScanOutcome fastScan(const std::string& path, char separator, const SlicePlan& p
     const std::uint64_t firstLine =
         readHeaderFields(input, dialect, [&](std::string_view) { ++columns; });
     outcome.counts.assign(columns + 1, 0);
-    QuotedRecordReader reader(dialect.separator);
+    QuotedRecordReader reader(dialect);
     const std::uint64_t nextLine = firstLine + reader.readRecord(input, firstLine);
     countDataValues(reader.fields(), outcome.counts, firstLine);
     ScanProgress progress(size);
     outcome.rows =
-        1 + countRemainingRows(input, dialect, size, nextLine, outcome.counts, progress, plan);
+        1 + countRemainingRows({input, size}, dialect, {outcome.counts, nextLine}, progress, plan);
   });
   return outcome;
 }
@@ -80,52 +80,65 @@ ScanOutcome fastScan(const std::string& path, char separator, const SlicePlan& p
 // or a line end; some records are irregular (a blank before the opening quote mark,
 // bytes after the closing one, a quote mark inside an unquoted value), some hold the
 // bytes of the line rules (NUL, a lone CR or LF, byte 26), some a value past the last
-// column, a quote left open, or a value near the text limit. `plainlyQuoted`: a
-// separator or a line end inside a quoted value is rare, as in most tables.
+// column, a quote left open, or a value near the text limit. Backslashes stand
+// before quote marks, backslashes and other bytes, inside quoted values and out. The
+// table is written with `"` and `\\`, then each becomes the dialect's quote mark and
+// escape byte (where it has one). `plainlyQuoted`: a separator or a line end inside a
+// quoted value is rare, as in most tables.
 class QuotedTableMaker {
  public:
-  QuotedTableMaker(unsigned seed, bool lfLines, char separator, bool plainlyQuoted = false)
+  QuotedTableMaker(unsigned seed, bool lfLines, const Dialect& dialect, bool plainlyQuoted = false)
       : random_(seed),
         lineEnd_(lfLines ? "\n" : "\r\n"),
-        separator_(separator),
+        dialect_(dialect),
         plainlyQuoted_(plainlyQuoted) {}
 
   std::string table(int columns, int rows) {
+    const char separator = static_cast<char>(dialect_.separator);
     std::string text;
-    for (int k = 0; k < columns; ++k) text += (k > 0 ? std::string(1, separator_) : "") + "\"h\"";
+    for (int k = 0; k < columns; ++k) text += (k > 0 ? std::string(1, separator) : "") + "\"h\"";
     text += lineEnd_;
     for (int row = 0; row < rows; ++row) {
       const bool odd = random_() % 40 == 0;
       const int fields = odd ? columns + static_cast<int>(random_() % 3) - 1 : columns;
       for (int k = 0; k < fields; ++k) {
-        if (k > 0) text += separator_;
+        if (k > 0) text += separator;
         text += odd && random_() % 3 == 0 ? oddValue() : value();
       }
       text += lineEnd_;
+    }
+    for (char& byte : text) {
+      if (byte == '"')
+        byte = static_cast<char>(dialect_.quoteMark);
+      else if (byte == '\\' && dialect_.escape != 0)
+        byte = static_cast<char>(dialect_.escape);
     }
     return text;
   }
 
  private:
   std::string value() {
-    auto kind = random_() % 12;
-    while (plainlyQuoted_ && (kind == 2 || kind == 4) && random_() % 100 != 0) {
-      kind = random_() % 12;
+    auto kind = random_() % 15;
+    while (plainlyQuoted_ && (kind == 2 || kind == 4 || kind >= 12) && random_() % 100 != 0) {
+      kind = random_() % 15;
     }
     switch (kind) {
       case 0: return "";
       case 1: return "\"\"";
-      case 2: return "\"a" + std::string(1, separator_) + "b\"";
+      case 2: return "\"a" + std::string(1, static_cast<char>(dialect_.separator)) + "b\"";
       case 3: return "\"a\"\"b\"";
       case 4: return "\"a" + lineEnd_ + "b\"";
       case 5: return "\"  \"";
       case 6: return "\"\"\"\"";
       case 7: return "wert";
+      case 12: return "\"a\\\"b\"";
+      case 13: return random_() % 2 == 0 ? "\"a\\\\\"" : "\"\\\\\\\"\"";
+      case 14: return random_() % 2 == 0 ? "\"a\\b\"" : "\"\\\"\"\"\"";
       default: return "\"Wert " + std::to_string(random_() % 1000) + "\"";
     }
   }
   std::string oddValue() {
-    switch (random_() % 14) {
+    switch (random_() % 18) {
       case 0: return " \"x\"";
       case 1: return "\"x\" y";
       case 2: return "a\"b";
@@ -138,6 +151,11 @@ class QuotedTableMaker {
       case 9: return random_() % 8 == 0 ? "\"open" : "\"\"x";
       case 10: return random_() % 8 == 0 ? "\x1A" : "\"\"\"";
       case 11: return "\"\" ";
+      case 12: return "\"a\\" + lineEnd_ + "\"";  // a backslash before a line end
+      case 13: return "a\\\"b";                   // and outside quoted values
+      case 14: return "\\\"a\"";
+      case 15: return "\"a\"\\\"";
+      case 16: return "\"\\\"";  // closed without escapes, open with them
       default: return " ";
     }
   }
@@ -155,9 +173,19 @@ class QuotedTableMaker {
 
   std::mt19937 random_;
   std::string lineEnd_;
-  char separator_;
+  Dialect dialect_;
   bool plainlyQuoted_;
 };
+
+// The quoted dialect of `seed`: the separator, and now and then another quote mark or
+// a backslash escape, or both.
+Dialect quotedDialectOf(unsigned seed) {
+  const char separator = seed % 5 == 0 ? ',' : seed % 7 == 0 ? '\t' : ';';
+  return {.separator = static_cast<unsigned char>(separator),
+          .quotes = true,
+          .quoteMark = static_cast<unsigned char>(seed % 3 == 1 ? '\'' : '"'),
+          .escape = static_cast<unsigned char>(seed % 4 == 3 ? '\\' : 0)};
+}
 
 // Slices, one thread through the buffer, one thread through windows of two pages (records
 // across a window's end), and the plan of a run.
@@ -172,18 +200,18 @@ TEST_F(QuotedScanTest, GeneratedTablesGiveTheCountsAndFailuresOfTheReference) {
   constexpr unsigned tables = 400;
   int failures = 0;
   for (unsigned seed = 1; seed <= tables; ++seed) {
-    const char separator = seed % 5 == 0 ? ',' : seed % 7 == 0 ? '\t' : ';';
+    const Dialect dialect = quotedDialectOf(seed);
     // Every other pair of seeds goes mostly by the plain block path, which hands the
     // rows it cannot take to the quoted one and back.
-    QuotedTableMaker maker(seed, seed % 2 == 1, separator, seed % 4 >= 2);
+    QuotedTableMaker maker(seed, seed % 2 == 1, dialect, seed % 4 >= 2);
     const int columns = 1 + static_cast<int>(seed % 9) + (seed % 11 == 0 ? 60 : 0);
     const int rows = seed % 10 == 0 ? 20000 / columns : static_cast<int>(seed % 300);
     const std::string data = maker.table(columns, rows);
     test::writeFile("t.csv", data);
-    const ScanOutcome reference = referenceScan(data, separator);
+    const ScanOutcome reference = referenceScan(data, dialect);
     failures += reference.failure.code != nothingRaised;
     for (const SlicePlan& plan : plansFor(16 + seed % 200)) {
-      ASSERT_EQ(fastScan("t.csv", separator, plan), reference)
+      ASSERT_EQ(fastScan("t.csv", dialect, plan), reference)
           << "seed " << seed << ", " << plan.threads << " threads, slices from "
           << plan.minSliceBytes << " bytes, " << ::testing::PrintToString(data.substr(0, 200));
     }
@@ -209,10 +237,11 @@ TEST_F(QuotedScanTest, SlicesSplitInsideQuotedValuesAndNextToQuoteMarks) {
     for (const std::string& data : {table, table + irregular + table.substr(13),
                                     table + bySeparator("1;2;3;4;5\r\n") + regular}) {
       test::writeFile("t.csv", data);
-      const ScanOutcome reference = referenceScan(data, separator);
+      const Dialect dialect{.separator = static_cast<unsigned char>(separator), .quotes = true};
+      const ScanOutcome reference = referenceScan(data, dialect);
       for (const SlicePlan& plan :
            {SlicePlan{8, 1, 64}, SlicePlan{7, 1, 37}, SlicePlan{3, 2, 50}}) {
-        EXPECT_EQ(fastScan("t.csv", separator, plan), reference)
+        EXPECT_EQ(fastScan("t.csv", dialect, plan), reference)
             << plan.threads << " threads, separator " << separator;
       }
     }
@@ -240,9 +269,34 @@ TEST_F(QuotedScanTest, SlicesGuessedInsideAValueOfManyLinesAreCountedAgain) {
         "\"\";" + valueOf(60, "\"\"a\"\"\r\n") + ";;\r\n" + rows + "1;2;3;4;5\r\n"}) {
     const std::string data = "h1;h2;h3;h4\r\n" + rows + middle + rows + rows;
     test::writeFile("t.csv", data);
-    const ScanOutcome reference = referenceScan(data, ';');
+    const Dialect dialect{.quotes = true};
+    const ScanOutcome reference = referenceScan(data, dialect);
     for (const SlicePlan& plan : {SlicePlan{4, 512, 8}, SlicePlan{3, 1000, 5}}) {
-      EXPECT_EQ(fastScan("t.csv", ';', plan), reference) << plan.threads << " threads";
+      EXPECT_EQ(fastScan("t.csv", dialect, plan), reference) << plan.threads << " threads";
+    }
+  }
+}
+
+// By the CR rules a line may start with an LF, which is data and no blank: a quote
+// mark after it opens no quoted value, whether the line is the table's last, inside a
+// block of rows or at a slice's start (right after a CR LF line end).
+TEST_F(QuotedScanTest, AQuoteMarkAfterALineLeadingLfOpensNothing) {
+  std::string rows;
+  for (int i = 0; i < 300; ++i) rows += "\"a\";b\r\n";
+  for (const std::string& led : {"\n\"a;b\"\r"s, "\n\"\r\"x\";y\r"s, "\n\"\r\"\"\r"s}) {
+    for (const std::string& data :
+         {"h1;h2\rx\r\n" + led, "h1;h2\rx\r\n" + led + "y\r", "h1;h2\r" + rows + led + rows,
+          "h1;h2\r" + rows + led + rows + led + rows}) {
+      test::writeFile("t.csv", data);
+      const Dialect dialect{.quotes = true};
+      const ScanOutcome reference = referenceScan(data, dialect);
+      for (unsigned minSlice = 1; minSlice < 120; minSlice += 7) {
+        for (const SlicePlan& plan : plansFor(minSlice)) {
+          EXPECT_EQ(fastScan("t.csv", dialect, plan), reference)
+              << ::testing::PrintToString(led) << ", " << data.size() << " bytes, " << plan.threads
+              << " threads, slices from " << minSlice << " bytes";
+        }
+      }
     }
   }
 }
@@ -251,7 +305,8 @@ TEST_F(QuotedScanTest, SlicesGuessedInsideAValueOfManyLinesAreCountedAgain) {
 // has it, count the same records in the same buffer, or raise the same failure.
 TEST_F(QuotedScanTest, EveryClassifierCountsAlike) {
   for (unsigned seed = 1; seed <= 60; ++seed) {
-    QuotedTableMaker maker(seed, seed % 2 == 0, ';');
+    const Dialect dialect = quotedDialectOf(seed);
+    QuotedTableMaker maker(seed, seed % 2 == 0, dialect);
     const std::string table = maker.table(seed % 3 == 0 ? 70 : 5, 200);
     std::vector<unsigned char> buffer(table.size() + 130, 0);
     std::copy(table.begin(), table.end(), buffer.begin() + 1);
@@ -264,8 +319,8 @@ TEST_F(QuotedScanTest, EveryClassifierCountsAlike) {
          {ByteClassifier::fastest, ByteClassifier::baseline, ByteClassifier::plain}) {
       counts.emplace_back(seed % 3 == 0 ? 72 : 7, 0);
       failures.push_back(test::failureRaisedBy([&] {
-        results.push_back(countRegularRecords(from, from + table.size(), ends, ';', 1,
-                                              counts.back(), classifier));
+        results.push_back(countRegularRecords({from, from + table.size(), ends}, dialect,
+                                              {counts.back(), 1}, classifier));
       }));
       results.resize(counts.size(), RegularRecords{nullptr, 0, 0, true});
     }
@@ -303,11 +358,25 @@ TEST_F(QuotedScanTest, PlainBlockPathStopsAtTheFirstRowQuotedOtherwise) {
       {"a;\"b\"\";d", false},           // a value left open to the line end
       {"\"\"\";b;c;d", false},          // the same from the row's start
   };
-  const Dialect dialect{.separator = ';', .quotes = true};
+  const Dialect apostrophe{.quotes = true, .quoteMark = '\''};
+  const Dialect backslash{.quotes = true, .escape = '\\'};
+  const std::vector<std::pair<Dialect, Case>> otherCases = {
+      {apostrophe, {"'a';'';' ';'b c'", true}},
+      {apostrophe, {"\"a\";\"\";x;\"", true}},  // " is a byte like others
+      {apostrophe, {"'a;b';c;d;e", false}},
+      {apostrophe, {"'a''b';c;d;e", false}},
+      {backslash, {"\"a\\b\";\"\\\\x\";c;d", true}},  // escapes before no quote mark
+      {backslash, {"\"a\\\"\";b;c;d", false}},        // an escaped quote mark
+      {backslash, {"\"\\\";x;y;z", false}},           // closed only without escapes
+      {backslash, {"\"a\\\\\";b;c;d", false}},        // an escaped escape byte
+  };
+  std::vector<std::pair<Dialect, Case>> all;
+  for (const Case& c : cases) all.push_back({{.quotes = true}, c});
+  all.insert(all.end(), otherCases.begin(), otherCases.end());
   for (const bool lfLines : {false, true}) {
     const std::string lineEnd = lfLines ? "\n" : "\r\n";
     const RowEnds ends = lfLines ? RowEnds::lf : RowEnds::cr;
-    for (const Case& c : cases) {
+    for (const auto& [dialect, c] : all) {
       std::string row = c.row;
       if (const std::size_t at = row.find("<end>"); at != std::string::npos) {
         row.replace(at, 5, lineEnd);
@@ -322,7 +391,7 @@ TEST_F(QuotedScanTest, PlainBlockPathStopsAtTheFirstRowQuotedOtherwise) {
         const unsigned char* const from = buffer.data() + 1;
         std::vector<std::uint64_t> counts(7, 0);
         const CleanRows taken =
-            countPlainlyQuotedRows(from, from + table.size(), ends, dialect, 2, counts);
+            countPlainlyQuotedRows({from, from + table.size(), ends}, dialect, {counts, 2});
         const std::size_t rows = c.readsAlike ? before + 2 : before;
         EXPECT_EQ(taken.rows, rows) << ::testing::PrintToString(row) << " after " << before;
         EXPECT_EQ(taken.next - from, c.readsAlike ? table.size() : rowStart)

@@ -16,6 +16,14 @@
 
 namespace darvelo::reference {
 
+// The bytes of a quoted reading: the separator, the quote mark and the escape byte,
+// 0 for none.
+struct Quoting {
+  char separator = ';';
+  char mark = '"';
+  char escape = 0;
+};
+
 // Reads `data` as a work input file, one byte at a time. Three bytes EF BB BF at its
 // very start are skipped. The header line is read by the CR rules first: unless that
 // reading ends with a line-ending CR, an LF among its first 32,767 kept bytes makes
@@ -33,31 +41,33 @@ class LineReader {
 
   // The same, with the quoted reading's rule: the first CR or LF that no quoted value
   // holds decides, LF for the LF rules; without one, the rule above holds.
-  LineReader(std::string_view data, char quotedSeparator) : LineReader(data) {
+  LineReader(std::string_view data, const Quoting& quoting) : LineReader(data) {
     bool inQuotes = false;
     bool atFieldStart = true;
-    for (int byte = next(); byte >= 0; byte = next()) {
-      if (byte == 0) continue;
+    for (int byte = nextKept(); byte >= 0; byte = nextKept()) {
       if (inQuotes) {
-        if (byte == '"') {
-          int following = next();
-          while (following == 0) following = next();
-          if (following == '"') continue;
-          inQuotes = false;
-          atFieldStart = false;
+        if (quoting.escape != 0 && byte == quoting.escape) {
+          // It stands for the byte after it when that is the mark or itself.
+          const int following = nextKept();
           if (following < 0) break;
-          byte = following;
-        } else {
+          if (following != quoting.mark && following != quoting.escape) --position_;
           continue;
         }
+        if (byte != quoting.mark) continue;
+        const int following = nextKept();
+        if (following == quoting.mark) continue;
+        inQuotes = false;
+        atFieldStart = false;
+        if (following < 0) break;
+        byte = following;
       }
       if (byte == '\r' || byte == '\n') {
         lfEndsLines_ = byte == '\n';
         break;
       }
-      if (byte == quotedSeparator) {
+      if (byte == quoting.separator) {
         atFieldStart = true;
-      } else if (atFieldStart && byte == '"') {
+      } else if (atFieldStart && byte == quoting.mark) {
         inQuotes = true;
       } else if (byte != ' ') {
         atFieldStart = false;
@@ -106,6 +116,13 @@ class LineReader {
   void restart() {
     position_ = start_;
     morePending_ = true;
+  }
+
+  // The next byte but NUL, as the line rules drop it.
+  int nextKept() {
+    int byte = next();
+    while (byte == 0) byte = next();
+    return byte;
   }
 
   // The byte step: -1 for the end (the data's end, or a byte 26, which stays unread).
@@ -168,11 +185,13 @@ struct QuotedRecord {
 
 // Reads the record at line `firstLine` byte by byte from the lines of `reader`: a
 // quote mark after a field's leading blanks opens a quoted value, two quote marks in
-// one stand for one, a lone one closes it; a line end inside it stands as one LF and
-// continues the record on the next line. 5 for a value over 32,767 bytes, 62 for a
-// value open at the end, both at the opening quote mark; readLine's codes first.
+// one stand for one, the escape byte and the mark or the escape byte stand for the
+// second, a lone mark closes it; a line end inside it stands as one LF and continues
+// the record on the next line. 5 for a value over 32,767 bytes, 62 for a value open
+// at the end, both at the opening quote mark; readLine's codes first.
 inline QuotedRecord readQuotedRecord(LineReader& reader, std::uint64_t firstLine,
-                                     char separator = ';') {
+                                     const Quoting& quoting = {}) {
+  const char separator = quoting.separator, mark = quoting.mark, escape = quoting.escape;
   QuotedRecord record;
   std::string line;
   std::uint64_t lineNumber = firstLine;
@@ -186,11 +205,15 @@ inline QuotedRecord readQuotedRecord(LineReader& reader, std::uint64_t firstLine
   for (;;) {
     for (std::size_t k = 0; k < line.size(); ++k) {
       const char byte = line[k];
+      const bool pairs =
+          k + 1 < line.size() && (line[k + 1] == mark || (escape != 0 && line[k + 1] == escape));
       if (inQuotes) {
-        if (byte != '"') {
+        if (escape != 0 && byte == escape && pairs) {
+          values.back() += line[++k];
+        } else if (byte != mark) {
           values.back() += byte;
-        } else if (k + 1 < line.size() && line[k + 1] == '"') {
-          values.back() += '"';
+        } else if (k + 1 < line.size() && line[k + 1] == mark) {
+          values.back() += mark;
           ++k;
         } else {
           inQuotes = false;
@@ -198,7 +221,7 @@ inline QuotedRecord readQuotedRecord(LineReader& reader, std::uint64_t firstLine
       } else if (byte == separator) {
         values.emplace_back();
         atFieldStart = true;
-      } else if (atFieldStart && byte == '"') {
+      } else if (atFieldStart && byte == mark) {
         inQuotes = true;
         atFieldStart = false;
         openingLine = lineNumber;

@@ -90,7 +90,7 @@ ScanOutcome fastScan(const std::string& path, int headerCount, const SlicePlan& 
   return scanTable(
       path, headerCount, dialect, [&](InputFile& input, std::uint64_t size, auto& counts) {
         ScanProgress progress(size);
-        return countRemainingRows(input, dialect, size, firstRestLine, counts, progress, plan);
+        return countRemainingRows({input, size}, dialect, {counts, firstRestLine}, progress, plan);
       });
 }
 
@@ -324,9 +324,8 @@ TEST_F(RowScanTest, AFileCutShortInViewGivesTheCountsOfWhatIsLeft) {
         std::filesystem::resize_file("t.csv", cut);
         std::vector<std::uint64_t> rest(counts.size() + 1);
         RowTally tally{firstRestLine};
-        countRows(
-            input, Dialect{}, ~std::uint64_t{0}, rest, tally, [](std::uint64_t) { return true; },
-            &windows);
+        const BlockHook hook = [](std::uint64_t) { return true; };
+        countRows({input, ~std::uint64_t{0}, hook, &windows}, Dialect{}, rest, tally);
         for (std::size_t k = 1; k < counts.size(); ++k) counts[k] += rest[k];
         return tally.rows;
       });
@@ -592,7 +591,7 @@ void expectClassifiersAgree(const Dialect& dialect, int rounds) {
     for (int c = 0; c < 3; ++c) {
       counts[c].assign(columns + 2, 0);
       failures[c] = test::failureRaisedBy([&] {
-        counted[c] = countCleanRows(from, to, ends, dialect, 7, counts[c], classifiers[c]);
+        counted[c] = countCleanRows({from, to, ends}, dialect, {counts[c], 7}, classifiers[c]);
       });
     }
     for (int c = 1; c < 3; ++c) {

@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dialect/dialect.h"
 #include "failure/run_time_error.h"
+#include "reference_rules.h"
 
 namespace darvelo::test {
 
@@ -107,6 +109,12 @@ class ScratchDirectory : public ::testing::Test {
   std::filesystem::path directory_;
   std::filesystem::path previous_;
 };
+
+// The reference's quoting of `dialect`'s bytes.
+inline reference::Quoting quotingOf(const Dialect& dialect) {
+  return {static_cast<char>(dialect.separator), static_cast<char>(dialect.quoteMark),
+          static_cast<char>(dialect.escape)};
+}
 
 // A name of `length` bytes drawn from `alphabet`.
 inline std::string randomName(std::mt19937& random, std::size_t length, std::string_view alphabet) {

@@ -20,6 +20,13 @@ struct Dialect {
   bool operator==(const Dialect&) const = default;
 };
 
+// The quote mark that the field rule strips from a field's ends: the dialect's under
+// quotes (where the rule reads the fields that hold no quoted separator or line end),
+// else the default one.
+inline unsigned char fieldQuoteMark(const Dialect& dialect) {
+  return dialect.quotes ? dialect.quoteMark : defaultQuoteMark;
+}
+
 // Which parts of a dialect the option words set; --auto finds the others.
 struct DialectParts {
   bool separator = false;

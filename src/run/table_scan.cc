@@ -1,13 +1,13 @@
 #include "run/table_scan.h"
 
 #include "console/break_request.h"
-#include "text/field_splitter.h"
-#include "text/quoted_record.h"
 #include "failure/run_time_error.h"
 #include "files/work_files.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/row_count.h"
 #include "scan/scan_progress.h"
+#include "text/field_splitter.h"
+#include "text/quoted_record.h"
 
 namespace darvelo {
 
@@ -21,7 +21,7 @@ void skipLinesBeforeHeader(InputFile& input, const Dialect& dialect) {
 }
 
 LineRules decideLineRules(InputFile& input, const Dialect& dialect) {
-  if (dialect.quotes && dialect.skip == 0) return decideQuotedLineRules(input, dialect.separator);
+  if (dialect.quotes && dialect.skip == 0) return decideQuotedLineRules(input, dialect);
   return input.decideLineRules();
 }
 
@@ -31,7 +31,7 @@ std::uint64_t readHeaderFields(InputFile& input, const Dialect& dialect,
   const std::uint64_t headerLine = headerLineOf(dialect);
   std::string line;
   if (dialect.quotes) {
-    QuotedRecordReader reader(dialect.separator);
+    QuotedRecordReader reader(dialect);
     const std::uint64_t lines = reader.readRecord(input, headerLine);
     for (const std::string_view& field : reader.fields()) {
       if (&field != &reader.fields().front()) line += static_cast<char>(dialect.separator);
@@ -65,16 +65,27 @@ std::uint64_t storeHeaderNames(ChannelTable& channels, LineRules rules, const Di
 
 namespace {
 
+// What counting the rows after the first reads and writes: the work input file and its
+// size, how its rows are read, the tables their counts go to, the progress shown.
+struct RowCounting {
+  ScanData data;
+  const Dialect& dialect;
+  ColumnTables& tables;
+  ScanProgress& progress;
+};
+
 // A clone's rows are read from its source, whose pages are usually in memory while
-// the clone's are not yet: from the offset `input` has reached, by its line rules.
-// Return false, leaving the counts alone, when the source changed in the meantime.
-bool countFromClonedSource(const ClonedSource& source, const InputFile& input,
-                           const Dialect& dialect, std::uint64_t dataSize, std::uint64_t firstLine,
-                           ColumnTables& tables, ScanProgress& progress) {
+// the clone's are not yet: from the offset the input has reached, by its line rules,
+// the first at line `firstLine`. Return false, leaving the counts alone, when the source
+// changed in the meantime.
+bool countFromClonedSource(const ClonedSource& source, const RowCounting& counting,
+                           std::uint64_t firstLine) {
+  const InputFile& input = counting.data.input;
+  ColumnTables& tables = counting.tables;
   std::vector<std::uint64_t> counts = tables.filledCounts;
   InputFile rows(source.handle(), input.nextOffset(), HandleUse::shared, input.lineRules());
-  const std::uint64_t rowCount =
-      countRemainingRows(rows, dialect, dataSize, firstLine, counts, progress);
+  const std::uint64_t rowCount = countRemainingRows({rows, counting.data.size}, counting.dialect,
+                                                    {counts, firstLine}, counting.progress);
   if (!source.unchanged()) return false;
   tables.filledCounts = std::move(counts);
   tables.dataRowCount += rowCount;
@@ -85,7 +96,7 @@ bool countFromClonedSource(const ClonedSource& source, const InputFile& input,
 std::uint64_t countFirstDataRow(InputFile& input, const Dialect& dialect, std::uint64_t line,
                                 ColumnTables& tables) {
   if (dialect.quotes) {
-    QuotedRecordReader reader(dialect.separator);
+    QuotedRecordReader reader(dialect);
     const std::uint64_t lines = reader.readRecord(input, line);
     countDataValues(reader.fields(), tables.filledCounts, line);
     return line + lines;
@@ -109,12 +120,12 @@ void countFilledFields(ChannelTable& channels, const Dialect& dialect, ColumnTab
   // The first data row is read unconditionally: a header alone raises 62.
   const std::uint64_t nextLine = countFirstDataRow(input, dialect, firstDataLine, tables);
   tables.dataRowCount = 1;
-  const bool fromSource =
-      clonedSource.present() && input.morePending() &&
-      countFromClonedSource(clonedSource, input, dialect, dataSize, nextLine, tables, progress);
+  const RowCounting counting{{input, dataSize}, dialect, tables, progress};
+  const bool fromSource = clonedSource.present() && input.morePending() &&
+                          countFromClonedSource(clonedSource, counting, nextLine);
   if (!fromSource) {
     tables.dataRowCount +=
-        countRemainingRows(input, dialect, dataSize, nextLine, tables.filledCounts, progress);
+        countRemainingRows(counting.data, dialect, {tables.filledCounts, nextLine}, progress);
   }
   progress.finish();
   channels.closeChannel(inputChannel);

@@ -152,13 +152,15 @@ class Avx2Bytes {
 // One pass of compares over the 32 bytes at `at`, of rows whose ends are CRs or LFs
 // alone: the cuts, the line ends, the bytes that are no stop (see the block path's
 // classify), the bytes findIrregularByte stops at but for the row length and a
-// first LF, and the quote marks for the check of quoted values.
+// first LF, and for the check of quoted values the quote marks and the escape bytes
+// right before one.
 struct Avx2Half {
   __m256i cuts;
   __m256i lineEnds;
   __m256i noStops;
   __m256i irregular;
   __m256i quotes;
+  __m256i escapesBeforeQuotes;
 };
 
 [[gnu::target("avx2")]] inline __m256i equalBytes(__m256i bytes, unsigned char wanted) {
@@ -190,23 +192,28 @@ constexpr bool fitsByteSets(unsigned char separator) {
 }
 
 // The byte sets of rows whose ends are CRs or LFs alone, made once for a scan, each
-// looked up for 32 bytes at once. With `separatorInSets` (the separator fitsByteSets)
-// the separator is one of their members, else it is compared apart: one compare more
-// for the cuts and for each neighbour of a quote mark.
+// looked up for 32 bytes at once, and the quote mark and escape byte (0 for none: a
+// NUL is irregular anyway) compared to. With `separatorInSets` (the separator
+// fitsByteSets) the separator is one of their members, else it is compared apart: one
+// compare more for the cuts and for each neighbour of a quote mark. A blank separator
+// is a cut, never a blank around a value.
 template <RowEnds ends, bool separatorInSets>
 class Avx2Sets {
  public:
   static constexpr unsigned char lineEnd = ends == RowEnds::cr ? crByte : lfByte;
-  [[gnu::target("avx2")]] explicit Avx2Sets(unsigned char separator)
-      : separator_(_mm256_set1_epi8(static_cast<char>(separator))),
+  [[gnu::target("avx2")]] Avx2Sets(unsigned char separator, unsigned char mark,
+                                   unsigned char escape)
+      : quoteMark_(mark),
+        quotes_(_mm256_set1_epi8(static_cast<char>(mark))),
+        escapes_(_mm256_set1_epi8(static_cast<char>(escape))),
+        separator_(_mm256_set1_epi8(static_cast<char>(separator))),
         cuts_(separatorInSets ? byteSet({lineEnd, separator}) : byteSet({lineEnd})),
         // By the CR rules the LF of a line end too: it never stands next to a quote
         // mark but after a line end's CR.
         nextToQuotes_(ends != RowEnds::cr ? cuts_
                       : separatorInSets   ? byteSet({crByte, lfByte, separator})
                                           : byteSet({crByte, lfByte})),
-        unquotedNoStops_(ends == RowEnds::cr ? byteSet({static_cast<unsigned char>(blank), lfByte})
-                                             : byteSet({static_cast<unsigned char>(blank)})),
+        unquotedNoStops_(unquotedNoStopsOf(separator)),
         irregular_(ends == RowEnds::cr ? byteSet({nulByte, endOfDataByte})
                                        : byteSet({nulByte, endOfDataByte, crByte})) {}
 
@@ -226,13 +233,28 @@ class Avx2Sets {
   [[gnu::target("avx2")]] __m256i irregular(__m256i bytes) const {
     return inSet(bytes, irregular_);
   }
+  [[gnu::target("avx2")]] __m256i quotes(__m256i bytes) const {
+    return _mm256_cmpeq_epi8(bytes, quotes_);
+  }
+  [[gnu::target("avx2")]] __m256i escapes(__m256i bytes) const {
+    return _mm256_cmpeq_epi8(bytes, escapes_);
+  }
+  unsigned char quoteMark() const { return quoteMark_; }
 
  private:
+  [[gnu::target("avx2")]] static __m256i unquotedNoStopsOf(unsigned char separator) {
+    constexpr auto blankByte = static_cast<unsigned char>(blank);
+    if (separator == blankByte) return ends == RowEnds::cr ? byteSet({lfByte}) : byteSet({});
+    return ends == RowEnds::cr ? byteSet({blankByte, lfByte}) : byteSet({blankByte});
+  }
   [[gnu::target("avx2")]] __m256i withSeparators(__m256i bytes, __m256i found) const {
     if constexpr (separatorInSets) return found;
     return _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, separator_));
   }
 
+  unsigned char quoteMark_;
+  __m256i quotes_;
+  __m256i escapes_;
   __m256i separator_;
   __m256i cuts_;
   __m256i nextToQuotes_;
@@ -247,7 +269,7 @@ template <RowEnds ends, bool separatorInSets>
   // A quote mark next to a cut (or, by the CR rules, after the LF of a line end)
   // stands first or last in its field.
   const __m256i fieldEdges = _mm256_or_si256(sets.nextToQuotes(before), sets.nextToQuotes(after));
-  const __m256i quotes = equalBytes(bytes, static_cast<unsigned char>(quoteMark));
+  const __m256i quotes = sets.quotes(bytes);
   const __m256i noStops =
       _mm256_or_si256(sets.unquotedNoStops(bytes), _mm256_and_si256(quotes, fieldEdges));
   const __m256i lfs = equalBytes(bytes, lfByte);
@@ -255,7 +277,9 @@ template <RowEnds ends, bool separatorInSets>
   if constexpr (ends == RowEnds::cr) {
     irregular = _mm256_or_si256(irregular, _mm256_andnot_si256(equalBytes(before, crByte), lfs));
   }
-  return {sets.cuts(bytes), equalBytes(bytes, sets.lineEnd), noStops, irregular, quotes};
+  const __m256i escapesBeforeQuotes = _mm256_and_si256(sets.escapes(bytes), sets.quotes(after));
+  return {sets.cuts(bytes),   equalBytes(bytes, sets.lineEnd), noStops, irregular, quotes,
+          escapesBeforeQuotes};
 }
 
 [[gnu::target("avx2")]] inline std::uint64_t bitsOf(__m256i low, __m256i high) {
@@ -281,5 +305,20 @@ using BaselineBytes = Sse2Bytes;
 #else
 using BaselineBytes = PlainBytes;
 #endif
+
+// Bit i is set where byte i directly follows a run of an odd number of escape bytes
+// (`escapes`, bit i for byte i): paired from the run's start, its last one stands
+// before that byte. `carry`: the byte before the block ends such a run; set to
+// whether its last byte does.
+inline std::uint64_t escapedBytes(std::uint64_t escapes, bool& carry) {
+  constexpr std::uint64_t evenBits = 0x5555555555555555;
+  // An escape byte that an escape byte before it stands for starts no pair.
+  escapes &= ~std::uint64_t{carry};
+  const std::uint64_t followsEscape = escapes << 1 | std::uint64_t{carry};
+  const std::uint64_t oddStarts = escapes & ~evenBits & ~followsEscape;
+  std::uint64_t evenStartedEnds = 0;
+  carry = __builtin_add_overflow(oddStarts, escapes, &evenStartedEnds);
+  return (evenBits ^ evenStartedEnds << 1) & followsEscape;
+}
 
 }  // namespace darvelo

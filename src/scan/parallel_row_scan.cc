@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "console/break_request.h"
-#include "text/field_splitter.h"
-#include "files/file_faults.h"
-#include "text/line_rules.h"
 #include "failure/run_time_error.h"
+#include "files/file_faults.h"
 #include "scan/quoted_block_scan.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_scan.h"
+#include "text/field_splitter.h"
+#include "text/line_rules.h"
 
 namespace darvelo {
 namespace {
@@ -45,17 +45,33 @@ struct Slice {
 
 using AlignedBlock = std::unique_ptr<unsigned char[], void (*)(void*)>;
 
+// What every step of a scan reads: its data, how the rows are read, where its progress
+// shows and how it is cut up.
+struct Scan {
+  ScanData data;
+  const Dialect& dialect;
+  ScanProgress& progress;
+  const SlicePlan& plan;
+};
+
+// Whether byte i of `block` (i > 0) is a quote mark that the guesses take as one: an
+// escape byte right before it is taken to stand for it, as it mostly does.
+bool guessedQuoteMark(std::span<const unsigned char> block, std::size_t i, const Dialect& dialect) {
+  return block[i] == dialect.quoteMark && (dialect.escape == 0 || block[i - 1] != dialect.escape);
+}
+
 // The quote marks of `block` after its first byte out of place when the second is
 // read as inside a quoted value or not: one that opens must follow a separator, a line
 // end or a quote mark, and one that closes must be followed by one.
-std::size_t misplacedQuoteMarks(std::span<const unsigned char> block, unsigned char separator,
+std::size_t misplacedQuoteMarks(std::span<const unsigned char> block, const Dialect& dialect,
                                 bool inside) {
   const auto bounds = [&](unsigned char byte) {
-    return byte == separator || byte == lfByte || byte == crByte || byte == quoteMark;
+    return byte == dialect.separator || byte == lfByte || byte == crByte ||
+           byte == dialect.quoteMark;
   };
   std::size_t misplaced = 0;
   for (std::size_t i = 1; i + 1 < block.size(); ++i) {
-    if (block[i] != quoteMark) continue;
+    if (!guessedQuoteMark(block, i, dialect)) continue;
     misplaced += inside ? !bounds(block[i + 1]) : !bounds(block[i - 1]);
     inside = !inside;
   }
@@ -78,10 +94,11 @@ std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t f
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
   const std::span<const unsigned char> sample(block, std::min(got, quoteGuessSize));
   const bool quotes = dialect.quotes;
-  bool inside = quotes && misplacedQuoteMarks(sample, dialect.separator, true) <
-                              misplacedQuoteMarks(sample, dialect.separator, false);
+  bool inside = quotes && misplacedQuoteMarks(sample, dialect, true) <
+                              misplacedQuoteMarks(sample, dialect, false);
+  const std::span<const unsigned char> read(block, got);
   for (std::size_t i = 1; i + 1 < got; ++i) {
-    if (quotes && block[i] == quoteMark) inside = !inside;
+    if (quotes && guessedQuoteMark(read, i, dialect)) inside = !inside;
     if (inside) continue;
     if (lfEndsLines && block[i] == lfByte) return from + i;
     const bool certainCr =
@@ -95,8 +112,10 @@ std::uint64_t certainLineStartAfter(platform::FileHandle handle, std::uint64_t f
 // Under --quotes each start is guessed from the bytes after its target alone; the
 // merge takes a slice only where the one before it ended, and counts again where a
 // guess was wrong.
-std::vector<std::uint64_t> sliceStarts(const InputFile& input, std::uint64_t dataSize,
-                                       const SlicePlan& plan, const Dialect& dialect) {
+std::vector<std::uint64_t> sliceStarts(const Scan& scan) {
+  const InputFile& input = scan.data.input;
+  const std::uint64_t dataSize = scan.data.size;
+  const SlicePlan& plan = scan.plan;
   const std::uint64_t start = input.nextOffset();
   const std::uint64_t bytes = dataSize > start ? dataSize - start : 0;
   const std::uint64_t wanted =
@@ -112,7 +131,7 @@ std::vector<std::uint64_t> sliceStarts(const InputFile& input, std::uint64_t dat
     const std::uint64_t target = start + bytes / wanted * t;
     if (target <= starts.back()) continue;
     const std::uint64_t lineStart = certainLineStartAfter(
-        input.handle(), target, input.lineRules().lfEndsLines, dialect, block.get());
+        input.handle(), target, input.lineRules().lfEndsLines, scan.dialect, block.get());
     if (lineStart > starts.back() && lineStart < dataSize) starts.push_back(lineStart);
   }
   if (starts.size() < 2) return {};
@@ -121,8 +140,9 @@ std::vector<std::uint64_t> sliceStarts(const InputFile& input, std::uint64_t dat
 
 // Counts the rows of `slice`; returns early, leaving it unfinished, when `keepGoing`
 // says so before a block.
-void countSlice(const InputFile& input, const Dialect& dialect, SliceReader& reader, Slice& slice,
+void countSlice(const Scan& scan, SliceReader& reader, Slice& slice,
                 const std::function<bool()>& keepGoing) {
+  const InputFile& input = scan.data.input;
   if (reader) {
     reader->restartAt(slice.begin);
   } else {
@@ -132,10 +152,10 @@ void countSlice(const InputFile& input, const Dialect& dialect, SliceReader& rea
     slice.bytesDone.store(next - slice.begin, std::memory_order_relaxed);
     return keepGoing();
   };
-  slice.finished = dialect.quotes
-                       ? countQuotedRows(*reader, dialect, slice.end, slice.counts, slice.tally,
-                                         hook, QuotedRecords::regularOnly)
-                       : countRows(*reader, dialect, slice.end, slice.counts, slice.tally, hook);
+  const RowSlice rows{*reader, slice.end, hook};
+  slice.finished = scan.dialect.quotes ? countQuotedRows(rows, scan.dialect, slice.counts,
+                                                         slice.tally, QuotedRecords::regularOnly)
+                                       : countRows(rows, scan.dialect, slice.counts, slice.tally);
   slice.dataEnded = !reader->morePending();
   slice.stoppedAt = reader->nextOffset();
 }
@@ -149,11 +169,10 @@ void lowerTo(std::atomic<std::size_t>& value, std::size_t bound) {
 // the workers leave those alone. A worker may not throw: its failing slice stays
 // unfinished, and the merge reads it again on the calling thread, where the rows'
 // line numbers are known and the failure is raised at its line.
-void runSlice(const InputFile& input, const Dialect& dialect, SliceReader& reader, Slice& slice,
-              std::size_t index, std::atomic<std::size_t>& lastNeeded) {
+void runSlice(const Scan& scan, SliceReader& reader, Slice& slice, std::size_t index,
+              std::atomic<std::size_t>& lastNeeded) {
   try {
-    countSlice(input, dialect, reader, slice,
-               [&] { return !breakPending() && index <= lastNeeded.load(); });
+    countSlice(scan, reader, slice, [&] { return !breakPending() && index <= lastNeeded.load(); });
   } catch (...) {
     // The slice stays unfinished.
     lowerTo(lastNeeded, index);
@@ -161,25 +180,25 @@ void runSlice(const InputFile& input, const Dialect& dialect, SliceReader& reade
   if (slice.dataEnded) lowerTo(lastNeeded, index);
 }
 
-void runSlices(const InputFile& input, const Dialect& dialect, std::vector<Slice>& slices,
-               unsigned threads, ScanProgress& progress) {
-  const std::uint64_t start = input.nextOffset();
+void runSlices(const Scan& scan, std::vector<Slice>& slices) {
+  const std::uint64_t start = scan.data.input.nextOffset();
   std::atomic<std::size_t> nextSlice{0};
   std::atomic<std::size_t> lastNeeded{slices.size() - 1};
-  const unsigned workers = std::min<unsigned>(threads, static_cast<unsigned>(slices.size()));
+  const unsigned workers =
+      std::min<unsigned>(scan.plan.threads, static_cast<unsigned>(slices.size()));
   platform::runThreads(
       workers,
       [&](unsigned) {
         SliceReader reader;
         for (std::size_t i = nextSlice++; i < slices.size(); i = nextSlice++) {
           if (breakPending() || i > lastNeeded.load()) return;
-          runSlice(input, dialect, reader, slices[i], i, lastNeeded);
+          runSlice(scan, reader, slices[i], i, lastNeeded);
         }
       },
       [&] {
         std::uint64_t done = start;
         for (const Slice& slice : slices) done += slice.bytesDone.load(std::memory_order_relaxed);
-        progress.update(done);
+        scan.progress.update(done);
       });
 }
 
@@ -189,42 +208,39 @@ bool sequentialHook(std::uint64_t nextOffset, ScanProgress& progress) {
   return true;
 }
 
-// Counts from `input`'s next byte, line `firstLine`, on this thread, up to the first
-// row that ends at or after `end`, or to the end of the data; return the tally.
-RowTally countSequentially(InputFile& input, const Dialect& dialect, std::uint64_t dataSize,
-                           std::uint64_t end, std::uint64_t firstLine,
-                           std::span<std::uint64_t> filledCounts, ScanProgress& progress,
-                           const SlicePlan& plan) {
-  std::vector<std::uint64_t> counts(filledCounts.size() + 1);
-  RowTally tally{firstLine};
-  const BlockHook hook = [&](std::uint64_t next) { return sequentialHook(next, progress); };
+// Counts from `input`'s next byte, line `into.firstLine`, on this thread, up to the
+// first row that ends at or after `end`, or to the end of the data, into entries 1 to
+// size - 1 of `into.columns`; return the tally.
+RowTally countSequentially(const Scan& scan, InputFile& input, std::uint64_t end,
+                           const RowCounts& into) {
+  std::vector<std::uint64_t> counts(into.columns.size() + 1);
+  RowTally tally{into.firstLine};
+  const BlockHook hook = [&](std::uint64_t next) { return sequentialHook(next, scan.progress); };
   std::optional<MappedWindows> windows;
-  if (plan.windowBytes > 0 && countsInOnePass()) {
-    windows.emplace(input.handle(), dataSize, plan.windowBytes);
+  if (scan.plan.windowBytes > 0 && countsInOnePass()) {
+    windows.emplace(input.handle(), scan.data.size, scan.plan.windowBytes);
   }
-  MappedWindows* const mapped = windows ? &*windows : nullptr;
-  if (dialect.quotes) {
-    countQuotedRows(input, dialect, end, counts, tally, hook, QuotedRecords::all, mapped);
+  const RowSlice rows{input, end, hook, windows ? &*windows : nullptr};
+  if (scan.dialect.quotes) {
+    countQuotedRows(rows, scan.dialect, counts, tally);
   } else {
-    countRows(input, dialect, end, counts, tally, hook, mapped);
+    countRows(rows, scan.dialect, counts, tally);
   }
-  for (std::size_t k = 1; k < filledCounts.size(); ++k) filledCounts[k] += counts[k];
+  for (std::size_t k = 1; k < into.columns.size(); ++k) into.columns[k] += counts[k];
   return tally;
 }
 
 }  // namespace
 
-std::uint64_t countRemainingRows(InputFile& input, const Dialect& dialect, std::uint64_t dataSize,
-                                 std::uint64_t firstLine, std::span<std::uint64_t> filledCounts,
-                                 ScanProgress& progress, const SlicePlan& plan) {
-  const std::vector<std::uint64_t> starts = input.morePending()
-                                                ? sliceStarts(input, dataSize, plan, dialect)
-                                                : std::vector<std::uint64_t>{};
-  if (starts.empty()) {
-    return countSequentially(input, dialect, dataSize, noSliceEnd, firstLine, filledCounts,
-                             progress, plan)
-        .rows;
-  }
+std::uint64_t countRemainingRows(const ScanData& data, const Dialect& dialect,
+                                 const RowCounts& into, ScanProgress& progress,
+                                 const SlicePlan& plan) {
+  const Scan scan{data, dialect, progress, plan};
+  InputFile& input = data.input;
+  const std::span<std::uint64_t> filledCounts = into.columns;
+  const std::vector<std::uint64_t> starts =
+      input.morePending() ? sliceStarts(scan) : std::vector<std::uint64_t>{};
+  if (starts.empty()) return countSequentially(scan, input, noSliceEnd, into).rows;
   std::vector<Slice> slices(starts.size());
   for (std::size_t i = 0; i < slices.size(); ++i) {
     slices[i].begin = starts[i];
@@ -232,9 +248,9 @@ std::uint64_t countRemainingRows(InputFile& input, const Dialect& dialect, std::
     // One entry more than the columns takes the values past the last column.
     slices[i].counts.resize(filledCounts.size() + 1);
   }
-  runSlices(input, dialect, slices, plan.threads, progress);
+  runSlices(scan, slices);
   checkForBreak();
-  RowTally total{firstLine};
+  RowTally total{into.firstLine};
   std::uint64_t at = input.nextOffset();
   for (const Slice& slice : slices) {
     if (at >= slice.end) continue;
@@ -243,8 +259,8 @@ std::uint64_t countRemainingRows(InputFile& input, const Dialect& dialect, std::
       // by a wrong guess: its rows go one by one here, where a failure is raised at
       // its line, up to the first row that reaches the next slice.
       InputFile rest(input.handle(), at, HandleUse::shared, input.lineRules());
-      const RowTally counted = countSequentially(rest, dialect, dataSize, slice.end,
-                                                 total.nextLine(), filledCounts, progress, plan);
+      const RowTally counted =
+          countSequentially(scan, rest, slice.end, {filledCounts, total.nextLine()});
       total.rows += counted.rows;
       total.linesInValues += counted.linesInValues;
       if (!rest.morePending()) break;

@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/platform.h"
 #include "dialect/dialect.h"
 #include "files/input_file.h"
+#include "platform/platform.h"
+#include "scan/row_block_scan.h"
 #include "scan/scan_progress.h"
 
 namespace darvelo {
@@ -29,16 +30,21 @@ struct SlicePlan {
   std::size_t windowBytes = std::size_t{8} << 20;
 };
 
-// Adds to entries 1 to size - 1 of `filledCounts` the counts of the rows from the
-// input's next byte (the start of a row, line `firstLine` of the file) to the end of
-// the data, read by the input's line rules and split by `dialect`; `dataSize` is the
-// file's size, 0 when unknown. Return the number of rows. Takes the sequential path for
-// small files and files without a safe split point. Raises the failure of the first
-// failing row in file order as readLine and countDataRow raise it, placed at its line,
-// and a break request within a few milliseconds. Under `dialect`'s quotes the rows are
-// its records.
-std::uint64_t countRemainingRows(InputFile& input, const Dialect& dialect, std::uint64_t dataSize,
-                                 std::uint64_t firstLine, std::span<std::uint64_t> filledCounts,
-                                 ScanProgress& progress, const SlicePlan& plan = {});
+// The data a scan reads: the input from its next byte, the start of a row, to the end
+// of the data, and the file's size, 0 when unknown.
+struct ScanData {
+  InputFile& input;
+  std::uint64_t size;
+};
+
+// Adds to entries 1 to size - 1 of `into.columns` the counts of the rows of `data`, the
+// first line `into.firstLine`, read by the input's line rules and split by `dialect`.
+// Return the number of rows. Takes the sequential path for small files and files
+// without a safe split point. Raises the failure of the first failing row in file order
+// as readLine and countDataRow raise it, placed at its line, and a break request within
+// a few milliseconds. Under `dialect`'s quotes the rows are its records.
+std::uint64_t countRemainingRows(const ScanData& data, const Dialect& dialect,
+                                 const RowCounts& into, ScanProgress& progress,
+                                 const SlicePlan& plan = {});
 
 }  // namespace darvelo

@@ -4,12 +4,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "text/field_splitter.h"
-#include "text/line_rules.h"
 #include "failure/run_time_error.h"
-#include "text/text_rules.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_by_row_counter.h"
+#include "text/field_splitter.h"
+#include "text/line_rules.h"
+#include "text/text_rules.h"
 
 namespace darvelo {
 namespace {
@@ -40,6 +40,7 @@ struct Carry {
   bool cut = true;           // the last byte ends a field
   bool cr = false;           // the last byte is a CR
   bool stopsPassed = false;  // the emptiness sum's carry
+  bool escapes = false;      // the last byte ends an odd run of escape bytes
 };
 
 // The classes of one block, bit i for byte i.
@@ -51,9 +52,21 @@ struct QuotedBlock {
   std::uint64_t irregular;   // bytes only the exact reader may take
 };
 
+// The quote marks of `block`, but for those an escape byte stands before: inside a
+// quoted value they are bytes of it, and outside one (where the escape byte is a byte
+// like others) they are bytes of an unquoted field or stand where no regular record
+// has a quote mark, which the checks below find irregular either way.
+template <typename Bytes>
+std::uint64_t liveQuotes(const unsigned char* block, const Dialect& dialect, Carry& carry) {
+  const std::uint64_t quotes = Bytes::equalTo(block, dialect.quoteMark);
+  if (dialect.escape == 0) return quotes;
+  return quotes & ~escapedBytes(Bytes::equalTo(block, dialect.escape), carry.escapes);
+}
+
 template <typename Bytes, RowEnds ends>
-QuotedBlock classifyQuoted(const unsigned char* block, unsigned char separator, Carry& carry) {
-  const std::uint64_t quotes = Bytes::equalTo(block, static_cast<unsigned char>(quoteMark));
+QuotedBlock classifyQuoted(const unsigned char* block, const Dialect& dialect, Carry& carry) {
+  const unsigned char separator = dialect.separator, mark = dialect.quoteMark;
+  const std::uint64_t quotes = liveQuotes<Bytes>(block, dialect, carry);
   const std::uint64_t separators = Bytes::equalTo(block, separator);
   const std::uint64_t crs = Bytes::equalTo(block, crByte);
   const std::uint64_t lfs = Bytes::equalTo(block, lfByte);
@@ -74,16 +87,17 @@ QuotedBlock classifyQuoted(const unsigned char* block, unsigned char separator, 
   }
   const std::uint64_t cuts = (separators | lineEnds) & ~inside;
   const std::uint64_t opening = quotes & inside, closing = quotes & ~inside;
-  const std::uint64_t mayPrecedeOpening = separators | crs | lfs | quotes;
+  // An LF alone is data and no blank: a quote mark after it opens nothing.
+  const std::uint64_t mayPrecedeOpening = separators | lineEnds | lineEndLfs | quotes;
   const bool afterMayFollowClosing =
-      after == separator || after == quoteMark || after == (ends == RowEnds::cr ? crByte : lfByte);
+      after == separator || after == mark || after == (ends == RowEnds::cr ? crByte : lfByte);
   const std::uint64_t mayFollowClosing =
       (separators | lineEnds | quotes) >> 1 | std::uint64_t{afterMayFollowClosing} << 63;
   irregular |= opening & ~(mayPrecedeOpening << 1 | std::uint64_t{carry.opensNext});
   irregular |= closing & ~mayFollowClosing;
   // A field holds a value when a byte of it is no blank, no quote mark and no LF of a
   // line end, or when it holds a doubled quote mark.
-  const std::uint64_t doubled = closing & (quotes >> 1 | std::uint64_t{after == quoteMark} << 63);
+  const std::uint64_t doubled = closing & (quotes >> 1 | std::uint64_t{after == mark} << 63);
   const std::uint64_t noStops =
       (Bytes::equalTo(block, static_cast<unsigned char>(blank)) | quotes | lineEndLfs) & ~doubled &
       ~cuts;
@@ -91,8 +105,9 @@ QuotedBlock classifyQuoted(const unsigned char* block, unsigned char separator, 
   std::uint64_t reached = 0;
   const bool carryOut = __builtin_add_overflow(noStops, cutStarts, &reached);
   const bool carryIn = __builtin_add_overflow(reached, std::uint64_t{carry.stopsPassed}, &reached);
-  carry = {inside >> 63 != 0, (mayPrecedeOpening >> 63) != 0, cuts >> 63 != 0, crs >> 63 != 0,
-           carryOut || carryIn};
+  carry = {inside >> 63 != 0,   (mayPrecedeOpening >> 63) != 0,
+           cuts >> 63 != 0,     crs >> 63 != 0,
+           carryOut || carryIn, carry.escapes};
   return {cuts, lineEnds & cuts, cuts & ~reached, lineEnds & inside, irregular};
 }
 
@@ -105,9 +120,9 @@ struct TakenBlock {
 };
 
 template <typename Bytes, RowEnds ends>
-TakenBlock takeBlock(const unsigned char* block, const unsigned char* to, unsigned char separator,
+TakenBlock takeBlock(const unsigned char* block, const unsigned char* to, const Dialect& dialect,
                      Carry& carry) {
-  QuotedBlock classes = classifyQuoted<Bytes, ends>(block, separator, carry);
+  QuotedBlock classes = classifyQuoted<Bytes, ends>(block, dialect, carry);
   const auto left = static_cast<unsigned>(std::min<std::ptrdiff_t>(to - block, 64));
   const std::uint64_t irregular = classes.irregular & bitsBelow(left);
   const unsigned usable = irregular != 0 ? static_cast<unsigned>(__builtin_ctzll(irregular)) : left;
@@ -173,40 +188,48 @@ const unsigned char* nextRecordStart(const unsigned char* lineEnd) {
   return lineEnd + 1 + (*lineEnd == crByte && lineEnd[1] == lfByte);
 }
 
+// Takes the blocks from `from` on, each as far as the block path takes it, to `take`,
+// which counts a block's cuts and moves `recordStart` past the records they end; stops
+// before `to`, at an irregular byte or at a record that may be too long. Return
+// whether the next record is not for this path.
+template <typename Bytes, RowEnds ends, typename Take>
+bool takeBlocks(const unsigned char* from, const unsigned char* to, const Dialect& dialect,
+                const unsigned char*& recordStart, Take&& take) {
+  Carry carry;
+  for (const unsigned char* block = from; block < to; block += 64) {
+    if (recordMayBeTooLong(block, recordStart)) return true;
+    const TakenBlock taken = takeBlock<Bytes, ends>(block, to, dialect, carry);
+    take(block, taken.classes);
+    if (taken.last) return taken.irregularNext;
+  }
+  return false;
+}
+
 template <typename Bytes, RowEnds ends>
 RegularRecords countRegularWith(const unsigned char* from, const unsigned char* to,
-                                unsigned char separator, std::uint64_t firstLine,
+                                const Dialect& dialect, std::uint64_t firstLine,
                                 std::span<std::uint64_t> counts) {
   RecordCounter counter(counts, firstLine);
-  Carry carry;
   const unsigned char* recordStart = from;
   std::uint64_t openLinesInValues = 0;
-  bool irregularNext = false;
-  for (const unsigned char* block = from; block < to; block += 64) {
-    if (recordMayBeTooLong(block, recordStart)) {
-      irregularNext = true;
-      break;
-    }
-    const TakenBlock taken = takeBlock<Bytes, ends>(block, to, separator, carry);
-    const QuotedBlock& classes = taken.classes;
-    std::uint64_t counted = 0;  // the bits of the bytes up to the last cut taken
-    for (std::uint64_t cuts = classes.cuts; cuts != 0; cuts &= cuts - 1) {
-      const auto at = static_cast<unsigned>(__builtin_ctzll(cuts));
-      counter.addField((classes.filledEnds >> at & 1) != 0);
-      if ((classes.recordEnds >> at & 1) == 0) continue;
-      const std::uint64_t upToHere = bitsBelow(at + 1);
-      openLinesInValues +=
-          static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & upToHere & ~counted));
-      counted = upToHere;
-      counter.endRecord(openLinesInValues);
-      openLinesInValues = 0;
-      recordStart = nextRecordStart(block + at);
-    }
-    irregularNext = taken.irregularNext;
-    if (taken.last) break;
-    openLinesInValues +=
-        static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & ~counted));
-  }
+  const bool irregularNext = takeBlocks<Bytes, ends>(
+      from, to, dialect, recordStart, [&](const unsigned char* block, const QuotedBlock& classes) {
+        std::uint64_t counted = 0;  // the bits of the bytes up to the last cut taken
+        for (std::uint64_t cuts = classes.cuts; cuts != 0; cuts &= cuts - 1) {
+          const auto at = static_cast<unsigned>(__builtin_ctzll(cuts));
+          counter.addField((classes.filledEnds >> at & 1) != 0);
+          if ((classes.recordEnds >> at & 1) == 0) continue;
+          const std::uint64_t upToHere = bitsBelow(at + 1);
+          openLinesInValues += static_cast<std::uint64_t>(
+              __builtin_popcountll(classes.valueEnds & upToHere & ~counted));
+          counted = upToHere;
+          counter.endRecord(openLinesInValues);
+          openLinesInValues = 0;
+          recordStart = nextRecordStart(block + at);
+        }
+        openLinesInValues +=
+            static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & ~counted));
+      });
   counter.dropOpenRecord();
   return {recordStart, counter.records(), counter.linesInValues(), irregularNext};
 }
@@ -214,9 +237,9 @@ RegularRecords countRegularWith(const unsigned char* from, const unsigned char* 
 #if defined(__x86_64__)
 template <RowEnds ends>
 [[gnu::target("avx2,bmi,pclmul"), gnu::flatten]] RegularRecords countRegularAvx2(
-    const unsigned char* from, const unsigned char* to, unsigned char separator,
+    const unsigned char* from, const unsigned char* to, const Dialect& dialect,
     std::uint64_t firstLine, std::span<std::uint64_t> counts) {
-  return countRegularWith<Avx2Bytes, ends>(from, to, separator, firstLine, counts);
+  return countRegularWith<Avx2Bytes, ends>(from, to, dialect, firstLine, counts);
 }
 
 // Reads the records from `recordStart`, line `line`, one field at a time, which raises
@@ -224,84 +247,78 @@ template <RowEnds ends>
 // counts are never used.
 template <RowEnds ends>
 [[gnu::cold, gnu::noinline]] void raiseFirstFailure(const unsigned char* recordStart,
-                                                    const unsigned char* to,
-                                                    unsigned char separator, std::uint64_t line,
+                                                    const unsigned char* to, const Dialect& dialect,
+                                                    std::uint64_t line,
                                                     std::span<std::uint64_t> counts) {
-  countRegularWith<BaselineBytes, ends>(recordStart, to, separator, line, counts);
+  countRegularWith<BaselineBytes, ends>(recordStart, to, dialect, line, counts);
 }
 
 // The same as countRegularWith, the fields counted a record at a time by the filled
 // bits of each block: the record in progress stays out of the counts until it ends.
 template <RowEnds ends>
 [[gnu::target("avx2,bmi,bmi2,pclmul"), gnu::flatten]] RegularRecords countRegularByRecord(
-    const unsigned char* from, const unsigned char* to, unsigned char separator,
+    const unsigned char* from, const unsigned char* to, const Dialect& dialect,
     std::uint64_t firstLine, std::span<std::uint64_t> counts) {
   std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
   std::vector<std::uint64_t> wideRowWords(surelyShortRecord / 64 + 2);
   RowByRowCounter counter(counts, wideTallies, wideRowWords);
-  Carry carry;
   const unsigned char* recordStart = from;
   std::uint64_t linesInValues = 0;      // those of the records counted
   std::uint64_t openLinesInValues = 0;  // those of the record in progress
-  bool irregularNext = false;
-  for (const unsigned char* block = from; block < to; block += 64) {
-    if (recordMayBeTooLong(block, recordStart)) {
-      irregularNext = true;
-      break;
-    }
-    const TakenBlock taken = takeBlock<Avx2Bytes, ends>(block, to, separator, carry);
-    const QuotedBlock& classes = taken.classes;
-    const std::uint64_t recordEnds = classes.recordEnds;
-    const std::uint64_t line = firstLine + counter.rows() + linesInValues;
-    if (counter.add({classes.cuts, recordEnds, classes.filledEnds & classes.cuts})) [[unlikely]] {
-      raiseFirstFailure<ends>(recordStart, to, separator, line, counts);
-    }
-    if (recordEnds != 0) {
-      const auto last = static_cast<unsigned>(63 - __builtin_clzll(recordEnds));
-      const std::uint64_t upToLast = bitsBelow(last + 1);
-      linesInValues += openLinesInValues + static_cast<std::uint64_t>(
-                                               __builtin_popcountll(classes.valueEnds & upToLast));
-      openLinesInValues =
-          static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & ~upToLast));
-      recordStart = nextRecordStart(block + last);
-    } else {
-      openLinesInValues += static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds));
-    }
-    irregularNext = taken.irregularNext;
-    if (taken.last) break;
-  }
+  const bool irregularNext = takeBlocks<Avx2Bytes, ends>(
+      from, to, dialect, recordStart, [&](const unsigned char* block, const QuotedBlock& classes) {
+        const std::uint64_t recordEnds = classes.recordEnds;
+        const std::uint64_t line = firstLine + counter.rows() + linesInValues;
+        if (counter.add({classes.cuts, recordEnds, classes.filledEnds & classes.cuts}))
+            [[unlikely]] {
+          raiseFirstFailure<ends>(recordStart, to, dialect, line, counts);
+        }
+        if (recordEnds != 0) {
+          const auto last = static_cast<unsigned>(63 - __builtin_clzll(recordEnds));
+          const std::uint64_t upToLast = bitsBelow(last + 1);
+          linesInValues +=
+              openLinesInValues +
+              static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & upToLast));
+          openLinesInValues =
+              static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds & ~upToLast));
+          recordStart = nextRecordStart(block + last);
+        } else {
+          openLinesInValues += static_cast<std::uint64_t>(__builtin_popcountll(classes.valueEnds));
+        }
+      });
   counter.dropRowInProgress();
   return {recordStart, counter.finish(), linesInValues, irregularNext};
 }
 #endif
 
 template <RowEnds ends>
-RegularRecords countRegularBy(const unsigned char* from, const unsigned char* to,
-                              unsigned char separator, std::uint64_t firstLine,
-                              std::span<std::uint64_t> counts, ByteClassifier classifier) {
+RegularRecords countRegularBy(const RowBytes& rows, const Dialect& dialect, const RowCounts& into,
+                              ByteClassifier classifier) {
+  const unsigned char *const from = rows.from, *const to = rows.to;
+  const std::uint64_t firstLine = into.firstLine;
+  const std::span<std::uint64_t> counts = into.columns;
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && countsInOnePass()) {
-    return countRegularByRecord<ends>(from, to, separator, firstLine, counts);
+    return countRegularByRecord<ends>(from, to, dialect, firstLine, counts);
   }
   if (classifier == ByteClassifier::fastest && hasAvx2()) {
-    return countRegularAvx2<ends>(from, to, separator, firstLine, counts);
+    return countRegularAvx2<ends>(from, to, dialect, firstLine, counts);
   }
 #endif
   if (classifier == ByteClassifier::plain) {
-    return countRegularWith<PlainBytes, ends>(from, to, separator, firstLine, counts);
+    return countRegularWith<PlainBytes, ends>(from, to, dialect, firstLine, counts);
   }
-  return countRegularWith<BaselineBytes, ends>(from, to, separator, firstLine, counts);
+  return countRegularWith<BaselineBytes, ends>(from, to, dialect, firstLine, counts);
 }
 
 }  // namespace
 
-RegularRecords countRegularRecords(const unsigned char* from, const unsigned char* to, RowEnds ends,
-                                   unsigned char separator, std::uint64_t firstLine,
-                                   std::span<std::uint64_t> counts, ByteClassifier classifier) {
-  if (ends == RowEnds::cr) {
-    return countRegularBy<RowEnds::cr>(from, to, separator, firstLine, counts, classifier);
+RegularRecords countRegularRecords(const RowBytes& rows, const Dialect& dialect,
+                                   const RowCounts& into, ByteClassifier classifier) {
+  if (rows.ends == RowEnds::cr) {
+    return countRegularBy<RowEnds::cr>(rows, dialect, into, classifier);
   }
-  return countRegularBy<RowEnds::lf>(from, to, separator, firstLine, counts, classifier);
+  return countRegularBy<RowEnds::lf>(rows, dialect, into, classifier);
 }
 
 }  // namespace darvelo

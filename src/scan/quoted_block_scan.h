@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <span>
 
+#include "dialect/dialect.h"
 #include "scan/byte_classifiers.h"
+#include "scan/row_block_scan.h"
 
 namespace darvelo {
 
@@ -20,18 +22,16 @@ struct RegularRecords {
   bool irregularNext;           // the next record is not for this path
 };
 
-// Counts the records from `from`, line `firstLine` of the file, whose rows `ends`
-// ends (RowEnds::cr or RowEnds::lf) and whose last line end stands before `to`, up to
-// the first record that is not regular, holds a NUL, a byte 26, a CR right after an
-// LF that the CR rules keep as data, a CR under RowEnds::lf, or may be longer than a
-// line can be.
-// `counts` holds the columns 1 to headerCount and one more entry. Raises 9 for the
-// first counted record with a value past the last column, placed at the line where
-// it starts and the field's number. REQUIRES: `from` starts a record; the byte
-// before it and the 64 bytes after `to` can be read.
-RegularRecords countRegularRecords(const unsigned char* from, const unsigned char* to, RowEnds ends,
-                                   unsigned char separator, std::uint64_t firstLine,
-                                   std::span<std::uint64_t> counts,
+// Counts the records of `rows`, the first line `into.firstLine`, read by `dialect`'s
+// separator, whose rows `rows.ends` ends (RowEnds::cr or RowEnds::lf) and whose last
+// line end stands before `rows.to`, up to the first record that is not regular, holds a
+// NUL, a byte 26, a CR right after an LF that the CR rules keep as data, a CR under
+// RowEnds::lf, or may be longer than a line can be.
+// `into.columns` holds the columns 1 to headerCount and one more entry. Raises 9 for the
+// first counted record with a value past the last column, placed at the line where it
+// starts and the field's number. REQUIRES: `rows.from` starts a record.
+RegularRecords countRegularRecords(const RowBytes& rows, const Dialect& dialect,
+                                   const RowCounts& into,
                                    ByteClassifier classifier = ByteClassifier::fastest);
 
 }  // namespace darvelo

@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "text/field_splitter.h"
-#include "text/line_rules.h"
 #include "scan/byte_classifiers.h"
 #include "scan/row_by_row_counter.h"
 #include "scan/row_count.h"
+#include "text/field_splitter.h"
+#include "text/line_rules.h"
 
 namespace darvelo {
 namespace {
@@ -90,7 +90,8 @@ BlockClasses classify(const Bytes& bytes, const unsigned char* block, bool rowSt
       cuts >> 1 | std::uint64_t{isCut<ends>(block + 64, bytes.separator())} << 63;
   const std::uint64_t endQuotes =
       Bytes::equalTo(block, static_cast<unsigned char>(quoteMark)) & (fieldStarts | fieldEnds);
-  const std::uint64_t blanks = Bytes::equalTo(block, static_cast<unsigned char>(blank));
+  // A blank separator is a cut, no blank around a value.
+  const std::uint64_t blanks = Bytes::equalTo(block, static_cast<unsigned char>(blank)) & ~cuts;
   const std::uint64_t stops = ~(lineEndLfs | blanks | endQuotes);
   std::uint64_t reached = 0;
   const bool carryOut = __builtin_add_overflow(~stops, cutStarts, &reached);
@@ -132,14 +133,14 @@ const unsigned char* rowAfter(const unsigned char* block, std::uint64_t lineEnds
   return lineEnds != 0 ? nextRowStart(lastLineEnd) : rowBefore;
 }
 
-// Counts the rows from `rowStart`, line `line` of the file, one by one as
-// countDataRow does, which raises the failure of the first failing row. Only called
-// when one of them fails, so the counts are never used.
+// Counts the rows from `rowStart`, line `into.firstLine` of the file, up to the one
+// `lastLineEnd` ends, one by one as countDataRow does, which raises the failure of the
+// first failing row. Only called when one of them fails, so the counts are never used.
 [[gnu::cold, gnu::noinline]] void raiseFirstFailure(const unsigned char* rowStart,
                                                     const unsigned char* lastLineEnd, RowEnds ends,
-                                                    const Dialect& dialect, std::uint64_t line,
-                                                    std::span<std::uint64_t> counts) {
-  const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
+                                                    const Dialect& dialect, const RowCounts& into) {
+  const std::span<std::uint64_t> columns = into.columns.first(into.columns.size() - 1);
+  std::uint64_t line = into.firstLine;
   while (rowStart <= lastLineEnd) {
     const unsigned char* lineEnd = rowStart;
     while (*lineEnd != crByte && !(ends != RowEnds::cr && *lineEnd == lfByte)) ++lineEnd;
@@ -158,11 +159,10 @@ std::uint64_t rowEndsIn(std::uint64_t lineEnds) {
 // looked at once a block.
 template <typename Bytes, RowEnds ends>
 CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* lastLineEnd,
-                        const Dialect& dialect, std::uint64_t firstLine,
-                        std::span<std::uint64_t> counts) {
+                        const Dialect& dialect, const RowCounts& into) {
   const Bytes bytes(dialect.separator);
-  std::uint64_t* const count = counts.data();
-  const std::size_t pastLastColumn = counts.size() - 1;
+  std::uint64_t* const count = into.columns.data();
+  const std::size_t pastLastColumn = into.columns.size() - 1;
   std::size_t k = 1;
   bool carry = false;
   std::uint64_t rows = 0;
@@ -178,7 +178,8 @@ CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* las
       if ((classes.lineEnds >> at & 1) != 0) k = 1;
     }
     if (count[pastLastColumn] != 0) [[unlikely]] {
-      raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends, dialect, firstLine + rows, counts);
+      raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends, dialect,
+                        {into.columns, into.firstLine + rows});
     }
     rowAtBlockStart = rowAfter(block, classes.lineEnds, rowAtBlockStart);
     rows += rowEndsIn(classes.lineEnds);
@@ -194,6 +195,11 @@ const unsigned char* rowAtStartOf(const unsigned char* from, const unsigned char
   const unsigned char* const lineEnd = findLastLineEnd(from, block, ends);
   return lineEnd != nullptr ? nextRowStart(lineEnd) : from;
 }
+
+// Which rows the one pass leaves to the quoted reading: none (a reading without
+// quotes), those its quote marks may make read otherwise, and those too where an escape
+// byte stands before a quote mark.
+enum class QuoteCheck { none, marks, marksAndEscapes };
 
 // What a block of rows by the CR rules or the LF rules alone gives the counter.
 struct Avx2Block {
@@ -220,28 +226,38 @@ struct Avx2Block {
   return (cuts & inside) | (quotes & ~edgeQuotes);
 }
 
+// What carries from one block of the one pass into the next.
+struct Avx2Carry {
+  bool cutBefore = false;          // the block's last byte is a cut
+  bool carry = false;              // the emptiness sum's carry (see classify)
+  std::uint64_t insideQuotes = 0;  // see quoteFailures
+};
+
 // classify for the CR rules or the LF rules alone, by one load of each byte and its
-// neighbours, with `checksQuotes` the quote check too. `cutBefore`: the byte before
-// the block is a cut; set to whether the block's last byte is one.
-template <RowEnds ends, bool separatorInSets, bool checksQuotes>
+// neighbours, with `check` the quote check too; `carried` is what the block before
+// left, and is set to what this one leaves.
+template <RowEnds ends, bool separatorInSets, QuoteCheck check>
 [[gnu::target("avx2,bmi,pclmul")]] Avx2Block classifyAvx2(
     const unsigned char* block, bool rowStartsHere, const Avx2Sets<ends, separatorInSets>& sets,
-    bool& cutBefore, bool& carry, std::uint64_t& insideBefore) {
+    Avx2Carry& carried) {
   const Avx2Half low = classifyHalf(block, sets), high = classifyHalf(block + 32, sets);
   const std::uint64_t cuts = bitsOf(low.cuts, high.cuts);
   // The bytes before the first are no part of it: the first byte starts a field.
   std::uint64_t noStops = bitsOf(low.noStops, high.noStops);
-  if (rowStartsHere) noStops |= std::uint64_t{*block == quoteMark};
-  const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{rowStartsHere || cutBefore};
-  cutBefore = cuts >> 63 != 0;
+  if (rowStartsHere) noStops |= std::uint64_t{*block == sets.quoteMark()};
+  const std::uint64_t cutStarts = cuts << 1 | std::uint64_t{rowStartsHere || carried.cutBefore};
+  carried.cutBefore = cuts >> 63 != 0;
   unsigned long long reached = 0;
-  carry = _addcarry_u64(carry, noStops, cutStarts, &reached) != 0;
+  carried.carry = _addcarry_u64(carried.carry, noStops, cutStarts, &reached) != 0;
   const bool firstLf = ends == RowEnds::cr && rowStartsHere && *block == lfByte;
   std::uint64_t failures = 0;
-  if constexpr (checksQuotes) {
+  if constexpr (check != QuoteCheck::none) {
     // The quote marks among the bytes that are no stop are those first or last in
     // their field.
-    failures = quoteFailures(bitsOf(low.quotes, high.quotes), cuts, noStops, insideBefore);
+    failures = quoteFailures(bitsOf(low.quotes, high.quotes), cuts, noStops, carried.insideQuotes);
+  }
+  if constexpr (check == QuoteCheck::marksAndEscapes) {
+    failures |= bitsOf(low.escapesBeforeQuotes, high.escapesBeforeQuotes);
   }
   return {{cuts, bitsOf(low.lineEnds, high.lineEnds), cuts & ~reached},
           firstLf || _mm256_movemask_epi8(_mm256_or_si256(low.irregular, high.irregular)) != 0,
@@ -266,44 +282,42 @@ template <RowEnds ends>
 
 // The classes of a block; under the CR or the LF rules alone the irregular bytes
 // are looked for only where the one pass of compares saw one may be.
-template <RowEnds ends, bool separatorInSets, bool checksQuotes>
+template <RowEnds ends, bool separatorInSets, QuoteCheck check>
 [[gnu::target("avx2,bmi,pclmul")]] Avx2Block classifyOnce(
     const Avx2Bytes& bytes, const unsigned char* block, bool rowStartsHere,
-    const Avx2Sets<ends, separatorInSets>& sets, bool& cutBefore, bool& carry,
-    std::uint64_t& insideBefore) {
+    const Avx2Sets<ends, separatorInSets>& sets, Avx2Carry& carried) {
   if constexpr (ends == RowEnds::crOrLf) {
-    static_assert(!checksQuotes, "the quoted reading takes CR or LF line ends alone");
-    return {classify<Avx2Bytes, ends>(bytes, block, rowStartsHere, carry), true, 0};
+    static_assert(check == QuoteCheck::none, "the quoted reading takes CR or LF line ends alone");
+    return {classify<Avx2Bytes, ends>(bytes, block, rowStartsHere, carried.carry), true, 0};
   } else {
-    return classifyAvx2<ends, separatorInSets, checksQuotes>(block, rowStartsHere, sets, cutBefore,
-                                                             carry, insideBefore);
+    return classifyAvx2<ends, separatorInSets, check>(block, rowStartsHere, sets, carried);
   }
 }
 
 // Counts the rows from `from` up to the last line end before `to` and before the
-// first byte that findIrregularWith stops at (with `checksQuotes` also the first row
-// that fails the quote check), in one pass: each block is looked at for such bytes
-// just before its rows are counted.
-template <RowEnds ends, bool separatorInSets, bool checksQuotes>
+// first byte that findIrregularWith stops at (with `check` also the first row that
+// fails the quote check), in one pass: each block is looked at for such bytes just
+// before its rows are counted.
+template <RowEnds ends, bool separatorInSets, QuoteCheck check>
 [[gnu::target("avx2,bmi,bmi2,pclmul"), gnu::flatten]] CleanRows countRowsByRow(
     const unsigned char* from, const unsigned char* to, const Dialect& dialect,
-    std::uint64_t firstLine, std::span<std::uint64_t> counts) {
+    const RowCounts& into) {
   const unsigned char* lastLineEnd = findLastLineEnd(from, to, ends);
   if (lastLineEnd == nullptr) return {from, 0};
   // Made for every table: a row of more than 64 fields fits a narrower one when its
   // values past the last column are empty.
-  std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
+  std::vector<unsigned char> wideTallies((into.columns.size() - 2 + 63) / 64 * 64);
   std::vector<std::uint64_t> wideRowWords(surelyShortRow / 64 + 2);
-  RowByRowCounter counter(counts, wideTallies, wideRowWords);
+  RowByRowCounter counter(into.columns, wideTallies, wideRowWords);
   // Where CR and LF both end rows the classifier's compares serve, elsewhere the sets.
   const Avx2Bytes bytes(dialect.separator);
-  const Avx2Sets<ends, separatorInSets> sets(dialect.separator);
-  bool carry = false, cutBefore = false;
-  std::uint64_t insideQuotes = 0;
+  const Avx2Sets<ends, separatorInSets> sets(dialect.separator, fieldQuoteMark(dialect),
+                                             check == QuoteCheck::none ? 0 : dialect.escape);
+  Avx2Carry carried;
   const unsigned char* rowStartBound = from;
   for (const unsigned char* block = from; block <= lastLineEnd; block += 64) {
-    Avx2Block scanned = classifyOnce<ends, separatorInSets, checksQuotes>(
-        bytes, block, block == from, sets, cutBefore, carry, insideQuotes);
+    Avx2Block scanned =
+        classifyOnce<ends, separatorInSets, check>(bytes, block, block == from, sets, carried);
     const unsigned char* irregular =
         scanned.mayBeIrregular || rowMayBeTooLong(block, rowStartBound)
             ? irregularIn<ends>(block, lastLineEnd, rowStartBound, block == from)
@@ -329,19 +343,25 @@ template <RowEnds ends, bool separatorInSets, bool checksQuotes>
     const std::uint64_t rowsBefore = counter.rows();
     if (counter.add(scanned.classes)) [[unlikely]] {
       raiseFirstFailure(rowAtStartOf(from, block, ends), lastLineEnd, ends, dialect,
-                        firstLine + rowsBefore, counts);
+                        {into.columns, into.firstLine + rowsBefore});
     }
   }
   return {nextRowStart(lastLineEnd), counter.finish()};
 }
 
-template <RowEnds ends, bool checksQuotes>
-CleanRows countRowsByRowWith(const unsigned char* from, const unsigned char* to,
-                             const Dialect& dialect, std::uint64_t firstLine,
-                             std::span<std::uint64_t> counts) {
+template <RowEnds ends, QuoteCheck check>
+CleanRows countRowsByRowWith(const RowBytes& rows, const Dialect& dialect, const RowCounts& into) {
   return fitsByteSets(dialect.separator)
-             ? countRowsByRow<ends, true, checksQuotes>(from, to, dialect, firstLine, counts)
-             : countRowsByRow<ends, false, checksQuotes>(from, to, dialect, firstLine, counts);
+             ? countRowsByRow<ends, true, check>(rows.from, rows.to, dialect, into)
+             : countRowsByRow<ends, false, check>(rows.from, rows.to, dialect, into);
+}
+
+template <RowEnds ends>
+CleanRows countQuotedRowsByRow(const RowBytes& rows, const Dialect& dialect,
+                               const RowCounts& into) {
+  return dialect.escape != 0
+             ? countRowsByRowWith<ends, QuoteCheck::marksAndEscapes>(rows, dialect, into)
+             : countRowsByRowWith<ends, QuoteCheck::marks>(rows, dialect, into);
 }
 
 template <RowEnds ends>
@@ -354,9 +374,8 @@ template <RowEnds ends>
 [[gnu::target("avx2,bmi"), gnu::flatten]] CleanRows countRowsAvx2(const unsigned char* lineStart,
                                                                   const unsigned char* lastLineEnd,
                                                                   const Dialect& dialect,
-                                                                  std::uint64_t firstLine,
-                                                                  std::span<std::uint64_t> counts) {
-  return countRowsWith<Avx2Bytes, ends>(lineStart, lastLineEnd, dialect, firstLine, counts);
+                                                                  const RowCounts& into) {
+  return countRowsWith<Avx2Bytes, ends>(lineStart, lastLineEnd, dialect, into);
 }
 
 #endif
@@ -376,31 +395,31 @@ const unsigned char* findIrregularBy(const unsigned char* from, const unsigned c
 }
 
 template <RowEnds ends>
-CleanRows countCleanRowsBy(const unsigned char* from, const unsigned char* to,
-                           const Dialect& dialect, std::uint64_t firstLine,
-                           std::span<std::uint64_t> counts, ByteClassifier classifier) {
+CleanRows countCleanRowsBy(const RowBytes& rows, const Dialect& dialect, const RowCounts& into,
+                           ByteClassifier classifier) {
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && countsInOnePass()) {
     // No byte sets serve where CR and LF both end rows.
     if constexpr (ends == RowEnds::crOrLf) {
-      return countRowsByRow<ends, true, false>(from, to, dialect, firstLine, counts);
+      return countRowsByRow<ends, true, QuoteCheck::none>(rows.from, rows.to, dialect, into);
     } else {
-      return countRowsByRowWith<ends, false>(from, to, dialect, firstLine, counts);
+      return countRowsByRowWith<ends, QuoteCheck::none>(rows, dialect, into);
     }
   }
 #endif
+  const unsigned char* const from = rows.from;
   const unsigned char* const lastLineEnd =
-      findLastLineEnd(from, findIrregularBy<ends>(from, to, classifier), ends);
+      findLastLineEnd(from, findIrregularBy<ends>(from, rows.to, classifier), ends);
   if (lastLineEnd == nullptr) return {from, 0};
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && hasAvx2()) {
-    return countRowsAvx2<ends>(from, lastLineEnd, dialect, firstLine, counts);
+    return countRowsAvx2<ends>(from, lastLineEnd, dialect, into);
   }
 #endif
   if (classifier == ByteClassifier::plain) {
-    return countRowsWith<PlainBytes, ends>(from, lastLineEnd, dialect, firstLine, counts);
+    return countRowsWith<PlainBytes, ends>(from, lastLineEnd, dialect, into);
   }
-  return countRowsWith<BaselineBytes, ends>(from, lastLineEnd, dialect, firstLine, counts);
+  return countRowsWith<BaselineBytes, ends>(from, lastLineEnd, dialect, into);
 }
 
 }  // namespace
@@ -433,32 +452,25 @@ bool countsInOnePass() {
 #endif
 }
 
-CleanRows countPlainlyQuotedRows(const unsigned char* from, const unsigned char* to, RowEnds ends,
-                                 const Dialect& dialect, std::uint64_t firstLine,
-                                 std::span<std::uint64_t> counts) {
+CleanRows countPlainlyQuotedRows(const RowBytes& rows, const Dialect& dialect,
+                                 const RowCounts& into) {
 #if defined(__x86_64__)
-  if (ends == RowEnds::cr) {
-    return countRowsByRowWith<RowEnds::cr, true>(from, to, dialect, firstLine, counts);
-  }
-  return countRowsByRowWith<RowEnds::lf, true>(from, to, dialect, firstLine, counts);
+  if (rows.ends == RowEnds::cr) return countQuotedRowsByRow<RowEnds::cr>(rows, dialect, into);
+  return countQuotedRowsByRow<RowEnds::lf>(rows, dialect, into);
 #else
-  static_cast<void>(to), static_cast<void>(ends), static_cast<void>(dialect);
-  static_cast<void>(firstLine), static_cast<void>(counts);
-  return {from, 0};
+  static_cast<void>(dialect), static_cast<void>(into);
+  return {rows.from, 0};
 #endif
 }
 
-CleanRows countCleanRows(const unsigned char* from, const unsigned char* to, RowEnds ends,
-                         const Dialect& dialect, std::uint64_t firstLine,
-                         std::span<std::uint64_t> counts, ByteClassifier classifier) {
-  switch (ends) {
-    case RowEnds::cr:
-      return countCleanRowsBy<RowEnds::cr>(from, to, dialect, firstLine, counts, classifier);
-    case RowEnds::crOrLf:
-      return countCleanRowsBy<RowEnds::crOrLf>(from, to, dialect, firstLine, counts, classifier);
+CleanRows countCleanRows(const RowBytes& rows, const Dialect& dialect, const RowCounts& into,
+                         ByteClassifier classifier) {
+  switch (rows.ends) {
+    case RowEnds::cr: return countCleanRowsBy<RowEnds::cr>(rows, dialect, into, classifier);
+    case RowEnds::crOrLf: return countCleanRowsBy<RowEnds::crOrLf>(rows, dialect, into, classifier);
     case RowEnds::lf: break;
   }
-  return countCleanRowsBy<RowEnds::lf>(from, to, dialect, firstLine, counts, classifier);
+  return countCleanRowsBy<RowEnds::lf>(rows, dialect, into, classifier);
 }
 
 }  // namespace darvelo

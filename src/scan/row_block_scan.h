@@ -11,6 +11,21 @@
 
 namespace darvelo {
 
+// Rows in memory for a block path: from `from`, the start of a line, up to `to`, their
+// rows ended by `ends`. The byte before `from` and the 64 bytes after `to` can be read.
+struct RowBytes {
+  const unsigned char* from;
+  const unsigned char* to;
+  RowEnds ends;
+};
+
+// Where rows are counted: per-column counts (each function says which entries), the
+// first row being line `firstLine` of the file.
+struct RowCounts {
+  std::span<std::uint64_t> columns;
+  std::uint64_t firstLine;
+};
+
 // Return the first byte in [from, to) that only the exact line reader may take: a
 // NUL, a byte 26, with RowEnds::cr an LF that does not directly follow a CR, with
 // RowEnds::lf a CR, or a byte of a row that may be longer than a line can be (rows
@@ -37,26 +52,22 @@ struct CleanRows {
   std::uint64_t rows;
 };
 
-// Counts the rows from `from`, line `firstLine` of the file, split by `dialect`, that
-// end before `to` and before the first byte findIrregularByte(from, to) stops at, and
-// returns the start of the row after them and their number; `from` and no rows when
-// there is none.
-// `counts` holds the columns 1 to headerCount and one more entry, zero, that catches
-// values past the last column. Raises 9 for the first row with a value past the last
-// column, placed as countDataRow places it. REQUIRES: `from` starts a line; the byte
-// before it and the 64 bytes after `to` can be read.
-CleanRows countCleanRows(const unsigned char* from, const unsigned char* to, RowEnds ends,
-                         const Dialect& dialect, std::uint64_t firstLine,
-                         std::span<std::uint64_t> counts,
+// Counts the rows of `rows`, the first line `into.firstLine`, split by `dialect`, that
+// end before `rows.to` and before the first byte findIrregularByte stops at, and returns
+// the start of the row after them and their number; `rows.from` and no rows when there
+// is none.
+// `into.columns` holds the columns 1 to headerCount and one more entry, zero, that
+// catches values past the last column. Raises 9 for the first row with a value past the
+// last column, placed as countDataRow places it.
+CleanRows countCleanRows(const RowBytes& rows, const Dialect& dialect, const RowCounts& into,
                          ByteClassifier classifier = ByteClassifier::fastest);
 
 // Under --quotes, the same for the rows (their ends RowEnds::cr or RowEnds::lf) up to
 // the first with a quote mark neither first nor last in its field, or with a separator
-// or a line end inside quote marks by their parity from `from`: the rows before it read
-// alike by both readings. A failure is placed as the quoted reading places it. Only
+// or a line end inside quote marks by their parity from `rows.from`: the rows before it
+// read alike by both readings. A failure is placed as the quoted reading places it. Only
 // where countsInOnePass(); elsewhere it counts nothing.
-CleanRows countPlainlyQuotedRows(const unsigned char* from, const unsigned char* to, RowEnds ends,
-                                 const Dialect& dialect, std::uint64_t firstLine,
-                                 std::span<std::uint64_t> counts);
+CleanRows countPlainlyQuotedRows(const RowBytes& rows, const Dialect& dialect,
+                                 const RowCounts& into);
 
 }  // namespace darvelo

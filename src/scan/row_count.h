@@ -10,7 +10,8 @@
 
 namespace darvelo {
 
-// Adds one data row, line `lineNumber` of the file, split by `dialect`, to
+// Adds one data row, line `lineNumber` of the file, split by `dialect` (its quote mark
+// the one fieldQuoteMark gives), to
 // `filledCounts` (indices 1 to size - 1); raises 9 for a non-empty field past the last
 // column, placed at that line and the field's column.
 void countDataRow(std::string_view row, const Dialect& dialect,

@@ -28,16 +28,24 @@ struct RowTally {
   std::uint64_t nextLine() const { return firstLine + rows + linesInValues; }
 };
 
-// Counts the rows that start before `sliceEnd`, from the input's next byte (the
-// start of a row) to the end of the data, split by `dialect`, into `counts` and
-// `tally`. `counts` holds the columns 1 to headerCount and one more entry, zero, that
-// takes values past the last column. Raises what readLine and countDataRow raise, for
-// the first failing row in file order, placed by `tally`. Return false when
-// `beforeBlock` stopped the scan. With `windows` over the input's file, clean rows are
-// read from them where they cover the file, and the rest through the input.
-bool countRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
-               std::span<std::uint64_t> counts, RowTally& tally, const BlockHook& beforeBlock,
-               MappedWindows* windows = nullptr);
+// The stretch a scan reads: from the input's next byte (the start of a row), the rows
+// that start before `end`, `beforeBlock` called before each block. With `windows` over
+// the input's file, clean rows are read from them where they cover the file, and the
+// rest through the input.
+struct RowSlice {
+  InputFile& input;
+  std::uint64_t end;
+  const BlockHook& beforeBlock;
+  MappedWindows* windows = nullptr;
+};
+
+// Counts the rows of `slice` to the end of the data, split by `dialect`, into `counts`
+// and `tally`. `counts` holds the columns 1 to headerCount and one more entry, zero,
+// that takes values past the last column. Raises what readLine and countDataRow raise,
+// for the first failing row in file order, placed by `tally`. Return false when
+// `beforeBlock` stopped the scan.
+bool countRows(const RowSlice& slice, const Dialect& dialect, std::span<std::uint64_t> counts,
+               RowTally& tally);
 // Which records countQuotedRows takes: all, or the regular ones up to the first that
 // is not (see quoted_block_scan.h).
 enum class QuotedRecords { all, regularOnly };
@@ -45,10 +53,8 @@ enum class QuotedRecords { all, regularOnly };
 // The same for the records of the quoted reading by `dialect`'s separator, each read
 // whole before it is counted: its 5 or 62 comes before its 9, and a 9 is placed at the
 // line where the record starts. With QuotedRecords::regularOnly, return false at the
-// first record that is not regular, before it. With `windows`, regular records are
-// read from them where they cover the file.
-bool countQuotedRows(InputFile& input, const Dialect& dialect, std::uint64_t sliceEnd,
-                     std::span<std::uint64_t> counts, RowTally& tally, const BlockHook& beforeBlock,
-                     QuotedRecords which = QuotedRecords::all, MappedWindows* windows = nullptr);
+// first record that is not regular, before it.
+bool countQuotedRows(const RowSlice& slice, const Dialect& dialect, std::span<std::uint64_t> counts,
+                     RowTally& tally, QuotedRecords which = QuotedRecords::all);
 
 }  // namespace darvelo

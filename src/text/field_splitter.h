@@ -33,13 +33,14 @@ std::string_view cleanField(std::string_view rawField);
 // Return true when `text` holds blanks only.
 bool holdsOnlyBlanks(std::string_view text);
 
-// Return true when the raw field is empty once cleaned: a few byte comparisons at its
-// two ends; only a field with a blank at both ends is looked through.
-inline bool isEmptyField(std::string_view rawField) {
+// Return true when the raw field is empty once cleaned, with `mark` as the quote mark:
+// a few byte comparisons at its two ends; only a field with a blank at both ends is
+// looked through.
+inline bool isEmptyField(std::string_view rawField, char mark = quoteMark) {
   std::size_t first = 0;
   std::size_t last = rawField.size();
-  if (first != last && rawField[first] == quoteMark) ++first;
-  if (first != last && rawField[last - 1] == quoteMark) --last;
+  if (first != last && rawField[first] == mark) ++first;
+  if (first != last && rawField[last - 1] == mark) --last;
   if (first == last) return true;
   if (rawField[first] != blank || rawField[last - 1] != blank) return false;
   return holdsOnlyBlanks(rawField.substr(first, last - first));

@@ -1,37 +1,53 @@
 #include "text/quoted_record.h"
 
-#include "text/field_splitter.h"
 #include "failure/run_time_error.h"
+#include "text/field_splitter.h"
 #include "text/text_rules.h"
 
 namespace darvelo {
 
-LineRules decideQuotedLineRules(InputFile& input, unsigned char separator) {
+LineRules decideQuotedLineRules(InputFile& input, const Dialect& dialect) {
   LineRules rules = input.decideLineRules();
-  enum class State { start, plain, quoted, quoteInQuoted };
+  enum class State { start, plain, quoted, quoteInQuoted, escapeInQuoted };
+  const unsigned char mark = dialect.quoteMark;
+  const unsigned char escape = dialect.escape;
   State state = State::start;
   for (unsigned char byte; input.readByte(byte);) {
     if (byte == nulByte) continue;
+    if (state == State::escapeInQuoted) {
+      state = State::quoted;
+      if (byte == mark || byte == escape) continue;
+    }
     if (state == State::quoteInQuoted) {
-      if (byte == quoteMark) {
+      if (byte == mark) {
         state = State::quoted;
         continue;
       }
       state = State::plain;
     }
     if (state == State::quoted) {
-      if (byte == quoteMark) state = State::quoteInQuoted;
+      if (byte == mark) state = State::quoteInQuoted;
+      if (byte == escape) state = State::escapeInQuoted;
     } else if (byte == lfByte || byte == crByte) {
       rules.lfEndsLines = byte == lfByte;
       break;
-    } else if (byte == separator) {
+    } else if (byte == dialect.separator) {
       state = State::start;
     } else if (state == State::start && byte != blank) {
-      state = byte == quoteMark ? State::quoted : State::plain;
+      state = byte == mark ? State::quoted : State::plain;
     }
   }
   input.startReadingBy(rules);
   return rules;
+}
+
+QuotedRecordReader::QuotedRecordReader(const Dialect& dialect)
+    : separator_(static_cast<char>(dialect.separator)),
+      quoteMark_(static_cast<char>(dialect.quoteMark)),
+      escape_(static_cast<char>(dialect.escape)),
+      quotedStops_(1, quoteMark_),
+      skipsBlanks_(separator_ != blank) {
+  if (escape_ != 0) quotedStops_ += escape_;
 }
 
 std::uint64_t QuotedRecordReader::readRecord(InputFile& input, std::uint64_t firstLine) {
@@ -52,7 +68,8 @@ std::uint64_t QuotedRecordReader::readRecord(InputFile& input, std::uint64_t fir
   fields_.clear();
   std::size_t valueStart = 0;
   for (const std::size_t valueEnd : valueEnds_) {
-    fields_.push_back(trimSpaces(std::string_view(values_).substr(valueStart, valueEnd - valueStart)));
+    fields_.push_back(
+        trimSpaces(std::string_view(values_).substr(valueStart, valueEnd - valueStart)));
     valueStart = valueEnd;
   }
   return lineNumber - firstLine + 1;
@@ -62,9 +79,9 @@ void QuotedRecordReader::takeLine(std::string_view line, std::uint64_t lineNumbe
   std::size_t k = 0;
   while (k < line.size()) {
     if (state_ == FieldState::start) {
-      k = std::min(line.find_first_not_of(blank, k), line.size());
+      if (skipsBlanks_) k = std::min(line.find_first_not_of(blank, k), line.size());
       if (k == line.size()) break;
-      if (line[k] == quoteMark) {
+      if (line[k] == quoteMark_) {
         state_ = FieldState::quoted;
         openingLine_ = lineNumber;
         ++k;
@@ -72,13 +89,16 @@ void QuotedRecordReader::takeLine(std::string_view line, std::uint64_t lineNumbe
         state_ = FieldState::plain;
       }
     } else if (state_ == FieldState::quoted) {
-      const std::size_t mark = std::min(line.find(quoteMark, k), line.size());
-      addToValue(line.substr(k, mark - k));
-      if (mark == line.size()) break;
-      const bool doubled = mark + 1 < line.size() && line[mark + 1] == quoteMark;
-      if (doubled) addToValue(line.substr(mark, 1));
-      if (!doubled) state_ = FieldState::afterQuote;
-      k = mark + (doubled ? 2 : 1);
+      const std::size_t stop = std::min(line.find_first_of(quotedStops_, k), line.size());
+      addToValue(line.substr(k, stop - k));
+      if (stop == line.size()) break;
+      // A quote mark before another, or the escape byte before either: the second.
+      const bool escapes = line[stop] == escape_;
+      const bool paired = stop + 1 < line.size() &&
+                          (line[stop + 1] == quoteMark_ || (escapes && line[stop + 1] == escape_));
+      if (paired || escapes) addToValue(line.substr(paired ? stop + 1 : stop, 1));
+      if (!paired && !escapes) state_ = FieldState::afterQuote;
+      k = stop + (paired ? 2 : 1);
     } else {
       const std::size_t cut = std::min(line.find(separator_, k), line.size());
       addToValue(line.substr(k, cut - k));

@@ -1,10 +1,13 @@
 // Reading a table whose fields may be quoted: a field whose first byte past its
-// leading blanks is a quote mark runs to the next quote mark that is not doubled
-// (a doubled one stands for one), across separators and line ends, and the bytes
-// after it up to the next separator or line end are added as they are; any other
-// field is taken up to the next separator or line end, quote marks kept. Each value
-// is then blank-trimmed. A line end inside a quoted value continues the record on
-// the next line and stands in the value as one LF.
+// leading blanks is the dialect's quote mark runs to the next quote mark that is not
+// doubled (a doubled one stands for one), across separators and line ends, and the
+// bytes after it up to the next separator or line end are added as they are; any
+// other field is taken up to the next separator or line end, quote marks kept. With
+// an escape byte, that byte before the quote mark or before itself inside a quoted
+// value stands for the byte after it; anywhere else it is a byte like any other. Each
+// value is then blank-trimmed. A line end inside a quoted value continues the record
+// on the next line and stands in the value as one LF. With a blank as separator, no
+// field has leading blanks.
 #pragma once
 
 #include <cstdint>
@@ -20,16 +23,16 @@
 namespace darvelo {
 
 // Return the rules of the file as decideLineRules does, with one difference: the
-// first line end outside quote marks decides, an LF alone giving LF line ends and a
-// CR the CR rules; without one, decideLineRules' rule holds. Reading starts again at
-// the header line by them. Raises what decideLineRules raises.
+// first line end outside the quote marks of `dialect` decides, an LF alone giving LF
+// line ends and a CR the CR rules; without one, decideLineRules' rule holds. Reading
+// starts again at the header line by them. Raises what decideLineRules raises.
 // REQUIRES: nothing has been read yet; the header is the file's first line.
-LineRules decideQuotedLineRules(InputFile& input, unsigned char separator = defaultSeparator);
+LineRules decideQuotedLineRules(InputFile& input, const Dialect& dialect = {});
 
 class QuotedRecordReader {
  public:
-  explicit QuotedRecordReader(unsigned char separator = defaultSeparator)
-      : separator_(static_cast<char>(separator)) {}
+  // Reads by the separator, the quote mark and the escape byte of `dialect`.
+  explicit QuotedRecordReader(const Dialect& dialect = {});
 
   // Reads the record that starts at the input's next byte, line `firstLine` of the
   // file, and returns the number of lines it takes. Each line is read whole by
@@ -51,8 +54,12 @@ class QuotedRecordReader {
   void endField();
 
   char separator_;
+  char quoteMark_;
+  char escape_;
+  std::string quotedStops_;  // the bytes a quoted value's run of plain bytes stops at
+  bool skipsBlanks_;         // fields may have leading blanks: the separator is none
   std::string line_;
-  std::string values_;                 // the record's values, one after another
+  std::string values_;                  // the record's values, one after another
   std::vector<std::size_t> valueEnds_;  // where each value ends in values_
   std::vector<std::string_view> fields_;
   FieldState state_ = FieldState::start;

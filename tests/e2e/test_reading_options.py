@@ -1,5 +1,6 @@
 """Reading other tables: --skip drops the lines before the header line, --sep takes
-another separator, --quotes reads quoted values by it; a run without reading options that reads a table wrongly names the
+another separator, --quotes reads quoted values by it (--quotes=C by another quote mark,
+--escape=C with escapes); a run without reading options that reads a table wrongly names the
 option that may read it, on a terminal's standard error and in the JSON."""
 
 import json
@@ -119,6 +120,56 @@ class Quotes(E2ETestCase):
                 expected = Expected(b"", names, [2, 2], [], sorted(names, key=bytes.lower))
                 self.assertRun(result, 0, expected.console, {WORK_INPUT: twin, **expected.files})
 
+    def run_of(self, table: bytes, *words):
+        self.new_scratch()
+        self.scratch.write(WORK_INPUT, table)
+        return self.run_darvelo(*words)
+
+    def test_another_quote_mark_and_an_escape_byte_read_as_the_doubled_twin(self):
+        # The twin's values: "a;b" across a separator, a line end, doubled quote marks,
+        # a backslash last and one inside; the others write the same values their way.
+        twin = (b'"Name;Vorname";Ort;"Wert"\r\n"a;b";;"e\\f"\r\n;"c\r\nd";"a\\"\r\n'
+                b'"x""y"; z ;""""\r\n""; ;"\\"\r\n')
+        escaped = (b'"Name;Vorname";Ort;"Wert"\r\n"a;b";;"e\\f"\r\n;"c\r\nd";"a\\\\"\r\n'
+                   b'"x\\"y"; z ;"\\""\r\n""; ;"\\\\"\r\n')
+        expected = self.run_of(twin, "--quotes")
+        self.assertEqual(expected.status, 0)
+        for table, words in [(twin.replace(b'"', b"'"), ("--quotes='",)),
+                             (twin.replace(b'"', b"#"), ("--QUOTES=#", "--sep=;")),
+                             (escaped, ("--escape=\\",)),
+                             (escaped.replace(b'"', b"'"), ("--escape=\\", "--quotes='"))]:
+            with self.subTest(words=words):
+                result = self.run_of(table, *words)
+                self.assertEqual((result.status, result.console), (0, expected.console))
+                for name in ("DARVELO.OUT", "DARVELO.STA", "darvelo.lis"):
+                    self.assertEqual(result.file(name), expected.file(name), name)
+
+    def test_a_line_led_by_an_lf_is_not_quoted_whatever_follows(self):
+        # By the CR rules an LF that starts a line is data, and no blank: the quote mark
+        # after it opens nothing, whether the line is the last one or not.
+        for table, status, row in [(b'h\rx\r\n\n"a;b"\r', 9, 3),
+                                   (b'h\rx\r\n\n"a;b"\ry\r', 9, 3),
+                                   (b'h\rx\r\n\n"\r"\ry\r', 62, 4),
+                                   (b"h\rx\r\n\n'a;b'\ry\r", 9, 3)]:
+            with self.subTest(table=table):
+                words = ("--quotes='",) if b"'" in table else ("--quotes",)
+                doc = document(self.run_of(table, "--json", *words))
+                self.assertEqual((doc["status"], doc["error"]["row"]), (status, row))
+
+
+class BlankSeparator(E2ETestCase):
+    def test_each_blank_separates_and_quote_marks_may_hold_blanks(self):
+        table = b'Name Ort Land\r\nA  B\r\n"x y" 1\r\n'
+        for words, counts in [(("--sep=space",), [2, 1, 2]),
+                              (("--SEP=Space", "--quotes"), [2, 1, 1])]:
+            with self.subTest(words=words):
+                self.new_scratch()
+                self.scratch.write(WORK_INPUT, table)
+                doc = document(self.run_darvelo("--json", *words))
+                self.assertEqual([(c["name"], c["filled"]) for c in doc["columns"]],
+                                 list(zip(["Name", "Ort", "Land"], counts)))
+                self.assertEqual(doc["dialect"]["separator"], " ")
+
 
 class Suggestions(E2ETestCase):
     def suggestion_of(self, table: bytes, *words):
@@ -203,8 +254,11 @@ class RealTables(E2ETestCase):
                 self.assertTrue(suggested["status"] == 0 or error.get("row", 0) > line, error)
                 self.assertIsNone(suggested["suggestion"])
                 if name == "univocity_european.csv":
-                    # Its \" are backslash escapes, which the quoting rules do not have.
+                    # Its \" are backslash escapes, which --escape=\ reads.
                     self.assertEqual((error["code"], error["row"]), (9, 6))
+                    escaped = document(self.run_darvelo("--json", "--escape=\\",
+                                                        str(REAL_TABLES / name)))
+                    self.assertEqual(escaped["status"], 0)
 
 
 if __name__ == "__main__":
