@@ -18,7 +18,8 @@ class QuotedSampleReader {
     std::size_t k = 0;
     while (k < line.size()) {
       if (state_ == State::start) {
-        k = std::min(line.find_first_not_of(blank, k), line.size());
+        // Blanks that separate are no leading blanks.
+        if (dialect_.separator != blank) k = std::min(line.find_first_not_of(blank, k), line.size());
         if (k == line.size()) break;
         const bool opens = static_cast<unsigned char>(line[k]) == dialect_.quoteMark;
         state_ = opens ? State::quoted : State::plain;
