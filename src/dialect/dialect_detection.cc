@@ -65,10 +65,14 @@ std::uint32_t reachOf(std::span<const std::string_view> fields) {
   return static_cast<std::uint32_t>(reach);
 }
 
-// Return true for a value quoted whole that holds the separator, which only quote marks
-// protect from the field rule: its writer meant it so, whatever else it holds.
-bool protects(const Dialect& dialect, std::string_view value, bool quoted) {
-  return quoted && value.find(static_cast<char>(dialect.separator)) != std::string_view::npos;
+// Return true when `value` looks like a value of some kind. One quoted whole that holds
+// the separator, which only quote marks protect from the field rule, is a text its writer
+// meant so; one with a stray quote mark is a piece of another.
+bool isValue(const Dialect& dialect, std::string_view value, ValueQuoting quoting) {
+  if (quoting == ValueQuoting::stray) return false;
+  const bool protects = quoting == ValueQuoting::whole && dialect.quotes &&
+                        value.find(static_cast<char>(dialect.separator)) != std::string_view::npos;
+  return protects || looksLikeValue(value);
 }
 
 // Return the records of the sample's lines by the rules `lfEndsLines`, read by `dialect`
@@ -78,11 +82,11 @@ std::optional<std::vector<RecordShape>> readShapes(SampleText& text, const Diale
   std::vector<RecordShape> shapes;
   const bool read = readSampleRecords(
       text.lines(lfEndsLines), dialect,
-      [&](std::span<const std::string_view> fields, std::span<const unsigned char> quoted,
+      [&](std::span<const std::string_view> fields, std::span<const ValueQuoting> quoting,
           std::uint32_t lines) {
         std::uint32_t values = 0;
         for (std::size_t k = 0; shapes.size() < typedRecordLimit && k < fields.size(); ++k) {
-          values += protects(dialect, fields[k], quoted[k] != 0) || looksLikeValue(fields[k]);
+          values += isValue(dialect, fields[k], quoting[k]) ? 1 : 0;
         }
         shapes.push_back({static_cast<std::uint32_t>(fields.size()), reachOf(fields), values, lines});
       });

@@ -37,7 +37,7 @@ SampleOutcome outcomeOf(std::string_view sample, const Dialect& dialect, std::ui
   std::uint64_t next = std::uint64_t{dialect.skip} + 1;
   bool fits = true;
   readSampleRecords(linesOf(sample, dialect), dialect,
-                    [&](std::span<const std::string_view> fields, std::span<const unsigned char>,
+                    [&](std::span<const std::string_view> fields, std::span<const ValueQuoting>,
                         std::uint32_t lines) {
                       if (next == dialect.skip + 1) {
                         outcome.header.assign(fields.begin(), fields.end());

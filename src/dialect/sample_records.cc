@@ -42,7 +42,7 @@ class QuotedSampleReader {
   }
   bool open() const { return state_ == State::quoted; }
   void continueValue() { value_ += '\n'; }
-  std::span<const unsigned char> quotedValues() const { return quoted_; }
+  std::span<const ValueQuoting> quoting() const { return quoting_; }
   std::span<const std::string_view> finishRecord() {
     endField();
     fields_.clear();
@@ -56,7 +56,7 @@ class QuotedSampleReader {
   void startRecord() {
     values_.clear();
     ends_.clear();
-    quoted_.clear();
+    quoting_.clear();
     value_.clear();
     state_ = State::start;
   }
@@ -90,7 +90,9 @@ class QuotedSampleReader {
   void endField() {
     values_ += value_;
     value_.clear();
-    quoted_.push_back(state_ == State::afterQuote && closedQuote_ ? 1 : 0);
+    quoting_.push_back(state_ != State::afterQuote ? ValueQuoting::none
+                       : closedQuote_                 ? ValueQuoting::whole
+                                                      : ValueQuoting::stray);
     closedQuote_ = false;
     ends_.push_back(values_.size());
     state_ = State::start;
@@ -101,10 +103,20 @@ class QuotedSampleReader {
   std::string value_;
   std::string values_;
   std::vector<std::size_t> ends_;
-  std::vector<unsigned char> quoted_;  // 1 for a value quoted and closed
+  std::vector<ValueQuoting> quoting_;
   bool closedQuote_ = false;
   std::vector<std::string_view> fields_;
 };
+
+// A quote mark at one end of a field only is one the field rule strips in vain.
+ValueQuoting plainQuoting(std::string_view raw) {
+  const std::string_view trimmed = trimSpaces(raw);
+  if (trimmed.empty()) return ValueQuoting::none;
+  const bool opens = trimmed.front() == quoteMark;
+  const bool closes = trimmed.size() > 1 && trimmed.back() == quoteMark;
+  if (opens != closes) return ValueQuoting::stray;
+  return opens ? ValueQuoting::whole : ValueQuoting::none;
+}
 
 bool readQuoted(const SampleLines& sample, const Dialect& dialect,
                 const RecordTaker& take) {
@@ -123,7 +135,7 @@ bool readQuoted(const SampleLines& sample, const Dialect& dialect,
     if (reader.open()) return atCutEnd;
     if (atCutEnd) return true;
     const std::span<const std::string_view> fields = reader.finishRecord();
-    take(fields, reader.quotedValues(), static_cast<std::uint32_t>(k - first));
+    take(fields, reader.quoting(), static_cast<std::uint32_t>(k - first));
   }
   return true;
 }
@@ -135,14 +147,21 @@ bool readSampleRecords(
     const RecordTaker& takeRecord) {
   if (dialect.quotes) return readQuoted(sample, dialect, takeRecord);
   std::vector<std::string_view> fields;
-  std::vector<unsigned char> noneQuoted;
+  std::vector<ValueQuoting> quoting;
   const std::size_t end = sample.lines.size() - (sample.lastCut && !sample.lines.empty() ? 1 : 0);
   for (std::size_t k = dialect.skip; k < end; ++k) {
     fields.clear();
-    FieldSplitter splitter(sample.lines[k], dialect);
-    for (std::string_view field; splitter.nextField(field);) fields.push_back(field);
-    noneQuoted.assign(fields.size(), 0);
-    takeRecord(fields, noneQuoted, 1);
+    quoting.clear();
+    std::string_view rest = sample.lines[k];
+    for (bool more = true; more;) {
+      const std::size_t cut = std::min(rest.find(static_cast<char>(dialect.separator)), rest.size());
+      const std::string_view raw = rest.substr(0, cut);
+      fields.push_back(cleanField(raw));
+      quoting.push_back(plainQuoting(raw));
+      more = cut < rest.size();
+      if (more) rest.remove_prefix(cut + 1);
+    }
+    takeRecord(fields, quoting, 1);
   }
   return true;
 }
