@@ -136,12 +136,12 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
   Reading reading{dialect};
   reading.commonCount = commonFieldCount(shapes);
   // Records of one field (blank lines, notes) read alike by every separator: they
-  // tell no reading from another.
+  // tell no reading from another, by their shape or by their values.
   std::size_t records = 0, common = 0, fields = 0, values = 0;
   for (std::size_t k = first; k < shapes.size(); ++k) {
     records += shapes[k].fieldCount > 1 ? 1 : 0;
     common += shapes[k].fieldCount == reading.commonCount ? 1 : 0;
-    if (k - first < typedRecordLimit) {
+    if (k - first < typedRecordLimit && shapes[k].fieldCount > 1) {
       fields += shapes[k].fieldCount;
       values += shapes[k].valueCount;
     }
