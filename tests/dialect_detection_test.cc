@@ -14,8 +14,8 @@ namespace darvelo {
 namespace {
 
 std::string wordsFound(std::string_view sample, const Dialect& given = {},
-                       const DialectParts& parts = {}) {
-  return joinedWords(dialectWords(detectDialect(sample, given, parts).dialect));
+                       const DialectParts& parts = {}, bool cut = false) {
+  return joinedWords(dialectWords(detectDialect(sample, cut, given, parts).dialect));
 }
 
 // Rows enough for a dialect to show: `row` `count` times under `header`.
@@ -75,8 +75,7 @@ TEST(DialectDetectionTest, AQuoteOpenAtTheCutIsNoFailure) {
   sample += "2,\"open";
   // Not cut, the open quote fails the quoted reading, and the plain one takes the rows.
   EXPECT_EQ(wordsFound(sample), "--sep=, --skip=1");
-  sample.resize(detectionSampleLimit, 'x');
-  EXPECT_EQ(wordsFound(sample), "--sep=, --quotes");
+  EXPECT_EQ(wordsFound(sample, {}, {}, true), "--sep=, --quotes");
 }
 
 TEST(DialectDetectionTest, ReadsTheLinesAsTheRunDoes) {
@@ -119,16 +118,16 @@ TEST(CellKindsTest, TellsValuesFromPieces) {
 
 TEST(DialectHintTest, NamesAllTheWordsWhenTheyReadAnotherHeaderOrFurther) {
   const std::string commas = table("a,b,c\r\n", "1,\"x,y\",3\r\n");
-  const std::optional<DialectHint> hint = dialectHint(commas, 0);
+  const std::optional<DialectHint> hint = dialectHint(commas, false, 0);
   ASSERT_TRUE(hint);
   EXPECT_EQ(dialectHintLine(*hint),
             "darvelo: --sep=, --quotes may read this table: then 100 % of the rows have 3 fields");
   // The same header, read further than the stop at line 3.
   const std::string quoted = table("A;B\r\n1;2\r\n", "\"x;y\";2\r\n");
-  EXPECT_FALSE(dialectHint(quoted, 0));
-  ASSERT_TRUE(dialectHint(quoted, 3));
-  EXPECT_EQ(dialectHint(quoted, 3)->words, std::vector<std::string>{"--quotes"});
-  EXPECT_FALSE(dialectHint(table("Name;Ort\r\n", "Meier;Berlin\r\n"), 0));
+  EXPECT_FALSE(dialectHint(quoted, false, 0));
+  ASSERT_TRUE(dialectHint(quoted, false, 3));
+  EXPECT_EQ(dialectHint(quoted, false, 3)->words, std::vector<std::string>{"--quotes"});
+  EXPECT_FALSE(dialectHint(table("Name;Ort\r\n", "Meier;Berlin\r\n"), false, 0));
 }
 
 }  // namespace

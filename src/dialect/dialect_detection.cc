@@ -24,7 +24,7 @@ constexpr unsigned char backslash = '\\';
 // The header line found stands within the first lines, as the lines of a title do.
 constexpr std::size_t preambleLineLimit = 20;
 // Values looked at per reading: enough to tell the kinds, few enough to stay fast.
-constexpr std::size_t typedRecordLimit = 256;
+constexpr std::size_t typedRecordLimit = 128;
 constexpr double tieMargin = 1e-9;
 
 struct RecordShape {
@@ -44,8 +44,7 @@ struct Reading {
 // The sample's lines by both line rules, each split once.
 class SampleText {
  public:
-  explicit SampleText(std::string_view sample)
-      : sample_(sample), cut_(sample.size() >= detectionSampleLimit) {}
+  SampleText(std::string_view sample, bool cut) : sample_(sample), cut_(cut) {}
   std::string_view bytes() const { return sample_; }
   const SampleLines& lines(bool lfEndsLines) {
     std::optional<SampleLines>& lines = lfEndsLines ? lfLines_ : crLines_;
@@ -66,12 +65,13 @@ std::uint32_t reachOf(std::span<const std::string_view> fields) {
 }
 
 // Return true when `value` looks like a value of some kind. One quoted whole that holds
-// the separator, which only quote marks protect from the field rule, is a text its writer
+// the separator or a line end, which only quote marks protect, is a text its writer
 // meant so; one with a stray quote mark is a piece of another.
 bool isValue(const Dialect& dialect, std::string_view value, ValueQuoting quoting) {
   if (quoting == ValueQuoting::stray) return false;
-  const bool protects = quoting == ValueQuoting::whole && dialect.quotes &&
-                        value.find(static_cast<char>(dialect.separator)) != std::string_view::npos;
+  const char protectable[] = {static_cast<char>(dialect.separator), '\n'};
+  const bool protects = quoting == ValueQuoting::whole &&
+                        value.find_first_of(std::string_view(protectable, 2)) != std::string_view::npos;
   return protects || looksLikeValue(value);
 }
 
@@ -252,9 +252,9 @@ std::string reasonFor(const Reading& reading) {
 
 }  // namespace
 
-DetectedDialect detectDialect(std::string_view sample, const Dialect& given,
+DetectedDialect detectDialect(std::string_view sample, bool cut, const Dialect& given,
                               const DialectParts& givenParts) {
-  SampleText text(sample);
+  SampleText text(sample, cut);
   const std::size_t lines = text.lines(plainLfEndsLines(sample)).lines.size();
   std::vector<unsigned char> separators;
   if (givenParts.separator) {

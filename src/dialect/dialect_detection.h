@@ -15,10 +15,10 @@
 
 namespace darvelo {
 
-// The most of the work input file that detection reads, from its start, and the most
-// lines of it that detection looks at.
+// The most of the work input file that detection reads from its start: its first MiB,
+// and of that its first 512 lines.
 inline constexpr std::size_t detectionSampleLimit = std::size_t{1} << 20;
-inline constexpr std::size_t detectionLineLimit = 2048;
+inline constexpr std::size_t detectionLineLimit = 512;
 
 struct DetectedDialect {
   Dialect dialect;     // the parts given kept as given
@@ -29,10 +29,9 @@ struct DetectedDialect {
 
 // Return the dialect that reads `sample` best, keeping the parts of `given` that
 // `givenParts` names; the default dialect when no candidate reads it better, and for
-// an empty or header-only sample. `sample` is the start of the table after any byte
-// order mark; one of detectionSampleLimit bytes is taken as cut there (a record cut
-// there is not held against a candidate).
-DetectedDialect detectDialect(std::string_view sample, const Dialect& given,
+// an empty sample. `sample` is the start of the table after any byte order mark; `cut`
+// says the table goes on past it (a record cut there is not held against a candidate).
+DetectedDialect detectDialect(std::string_view sample, bool cut, const Dialect& given,
                               const DialectParts& givenParts);
 
 }  // namespace darvelo

@@ -17,12 +17,11 @@ std::size_t reachOf(std::span<const std::string_view> fields) {
   return reach;
 }
 
-SampleLines linesOf(std::string_view sample, const Dialect& dialect) {
+SampleLines linesOf(std::string_view sample, bool cut, const Dialect& dialect) {
   const bool lfEndsLines = dialect.quotes && dialect.skip == 0
                                ? quotedLfEndsLines(sample, dialect)
                                : plainLfEndsLines(sample);
-  return splitSampleLines(sample, lfEndsLines, sample.size() >= detectionSampleLimit,
-                          detectionLineLimit);
+  return splitSampleLines(sample, lfEndsLines, cut, detectionLineLimit);
 }
 
 // What a reading by one dialect makes of the sample: its header names, and whether its
@@ -32,11 +31,12 @@ struct SampleOutcome {
   bool readsLine = false;
 };
 
-SampleOutcome outcomeOf(std::string_view sample, const Dialect& dialect, std::uint64_t line) {
+SampleOutcome outcomeOf(std::string_view sample, bool cut, const Dialect& dialect,
+                        std::uint64_t line) {
   SampleOutcome outcome;
   std::uint64_t next = std::uint64_t{dialect.skip} + 1;
   bool fits = true;
-  readSampleRecords(linesOf(sample, dialect), dialect,
+  readSampleRecords(linesOf(sample, cut, dialect), dialect,
                     [&](std::span<const std::string_view> fields, std::span<const ValueQuoting>,
                         std::uint32_t lines) {
                       if (next == dialect.skip + 1) {
@@ -52,12 +52,12 @@ SampleOutcome outcomeOf(std::string_view sample, const Dialect& dialect, std::ui
 
 }  // namespace
 
-std::optional<DialectHint> dialectHint(std::string_view sample, std::uint64_t stopLine) {
-  const DetectedDialect detected = detectDialect(sample, Dialect{}, DialectParts{});
+std::optional<DialectHint> dialectHint(std::string_view sample, bool cut, std::uint64_t stopLine) {
+  const DetectedDialect detected = detectDialect(sample, cut, Dialect{}, DialectParts{});
   std::vector<std::string> words = dialectWords(detected.dialect);
   if (words.empty()) return std::nullopt;
-  const SampleOutcome found = outcomeOf(sample, detected.dialect, stopLine);
-  const bool otherHeader = found.header != outcomeOf(sample, Dialect{}, 0).header;
+  const SampleOutcome found = outcomeOf(sample, cut, detected.dialect, stopLine);
+  const bool otherHeader = found.header != outcomeOf(sample, cut, Dialect{}, 0).header;
   if (!otherHeader && !(stopLine > 0 && found.readsLine)) return std::nullopt;
   return DialectHint{std::move(words), detected.reason};
 }

@@ -20,7 +20,7 @@ struct DialectHint {
 // read by the default dialect; `stopLine` is the line where that run stopped, 0 when
 // it ended normally. None when the dialect found is the default, or reads the same
 // header and does not read past `stopLine` within the sample.
-std::optional<DialectHint> dialectHint(std::string_view sample, std::uint64_t stopLine);
+std::optional<DialectHint> dialectHint(std::string_view sample, bool cut, std::uint64_t stopLine);
 // Return the line for a terminal's standard error, without its line end.
 std::string dialectHintLine(const DialectHint& hint);
 

@@ -6,23 +6,28 @@
 
 namespace darvelo {
 
-std::string readTableSample(InputFile& input, std::size_t limit) {
+TableSample readTableSample(InputFile& input, std::size_t limit, std::size_t lineLimit) {
   input.decideLineRules();
-  std::string sample;
-  while (sample.size() < limit) {
+  TableSample sample;
+  std::size_t crBytes = 0, lfBytes = 0;
+  for (;;) {
     const std::span<const unsigned char> window = input.window();
-    if (window.empty()) {
-      if (!input.extendWindow()) break;
-      continue;
-    }
-    const std::size_t wanted = std::min(window.size(), limit - sample.size());
+    if (window.empty() && !input.extendWindow()) return sample;
     const unsigned char* const start = window.data();
-    const unsigned char* const end = std::find(start, start + wanted, endOfDataByte);
-    sample.append(start, end);
-    if (end != start + wanted) break;
-    input.consume(wanted);
+    const unsigned char* end = start;
+    const unsigned char* const last = start + std::min(window.size(), limit - sample.bytes.size());
+    while (end != last && *end != endOfDataByte && crBytes < lineLimit && lfBytes < lineLimit) {
+      crBytes += *end == crByte ? 1 : 0;
+      lfBytes += *end == lfByte ? 1 : 0;
+      ++end;
+    }
+    sample.bytes.append(start, end);
+    input.consume(static_cast<std::size_t>(end - start));
+    if (end != last || sample.bytes.size() == limit) {
+      sample.cut = (end == last || *end != endOfDataByte) && !input.atEndOfFile();
+      return sample;
+    }
   }
-  return sample;
 }
 
 }  // namespace darvelo

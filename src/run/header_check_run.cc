@@ -135,8 +135,9 @@ void HeaderCheckRun::writePage(const FailureDescription* failure) {
 
 void HeaderCheckRun::findDialect() {
   enterStep(RunStep::firstPass, workInputName);
+  const TableSample sample = readWorkInputSample();
   const DetectedDialect detected =
-      detectDialect(readWorkInputSample(), options_.dialect, options_.given);
+      detectDialect(sample.bytes, sample.cut, options_.dialect, options_.given);
   options_.dialect = detected.dialect;
   record_.dialect = detected.dialect;
   context_.skippedLines = detected.dialect.skip;
@@ -145,9 +146,10 @@ void HeaderCheckRun::findDialect() {
                      (words.empty() ? std::string("the default dialect") : joinedWords(words)));
 }
 
-std::string HeaderCheckRun::readWorkInputSample() {
+TableSample HeaderCheckRun::readWorkInputSample() {
   channels_.openInput(inputChannel, workInputName);
-  std::string sample = readTableSample(channels_.input(inputChannel), detectionSampleLimit);
+  TableSample sample = readTableSample(channels_.input(inputChannel), detectionSampleLimit,
+                                       detectionLineLimit + 1);
   channels_.closeChannel(inputChannel);
   return sample;
 }
@@ -160,7 +162,10 @@ std::optional<DialectHint> HeaderCheckRun::readingOptionHint(FailureStop& stop) 
   const std::uint64_t stopLine = failure ? failure->place.line : 0;
   if (failure && stopLine == 0) return std::nullopt;
   std::optional<DialectHint> hint;
-  stop.attemptQuietly([&] { hint = dialectHint(readWorkInputSample(), stopLine); });
+  stop.attemptQuietly([&] {
+    const TableSample sample = readWorkInputSample();
+    hint = dialectHint(sample.bytes, sample.cut, stopLine);
+  });
   return hint;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "files/channel_table.h"
+#include "files/table_sample.h"
 #include "console/console.h"
 #include "dialect/dialect.h"
 #include "console/line_writer.h"
@@ -55,7 +56,7 @@ class HeaderCheckRun {
   // Under --auto: finds the dialect's parts not given from the work input's sample.
   void findDialect();
   // Return the sample of the work input that detection reads.
-  std::string readWorkInputSample();
+  TableSample readWorkInputSample();
   // Tells the option words that may read a table this run read wrongly.
   void suggestReadingOption(FailureStop& stop);
   std::optional<DialectHint> readingOptionHint(FailureStop& stop);
