@@ -30,7 +30,8 @@ constexpr double tieMargin = 1e-9;
 struct RecordShape {
   std::uint32_t fieldCount;
   std::uint32_t reach;       // the number of the last field that holds a value
-  std::uint32_t valueCount;  // the values that look like a value of some kind
+  std::uint32_t typedCount;  // the values looked at
+  std::uint32_t valueCount;  // those that look like a value of some kind
   std::uint32_t lines;
 };
 
@@ -84,11 +85,15 @@ std::optional<std::vector<RecordShape>> readShapes(SampleText& text, const Diale
       text.lines(lfEndsLines), dialect,
       [&](std::span<const std::string_view> fields, std::span<const ValueQuoting> quoting,
           std::uint32_t lines) {
-        std::uint32_t values = 0;
+        // Blanks that align columns make empty values between them: no evidence.
+        std::uint32_t values = 0, typed = 0;
         for (std::size_t k = 0; shapes.size() < typedRecordLimit && k < fields.size(); ++k) {
+          if (dialect.separator == ' ' && fields[k].empty()) continue;
+          ++typed;
           values += isValue(dialect, fields[k], quoting[k]) ? 1 : 0;
         }
-        shapes.push_back({static_cast<std::uint32_t>(fields.size()), reachOf(fields), values, lines});
+        shapes.push_back(
+            {static_cast<std::uint32_t>(fields.size()), reachOf(fields), typed, values, lines});
       });
   if (!read) return std::nullopt;
   return shapes;
@@ -142,7 +147,7 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
     records += shapes[k].fieldCount > 1 ? 1 : 0;
     common += shapes[k].fieldCount == reading.commonCount ? 1 : 0;
     if (k - first < typedRecordLimit && shapes[k].fieldCount > 1) {
-      fields += shapes[k].fieldCount;
+      fields += shapes[k].typedCount;
       values += shapes[k].valueCount;
     }
   }
