@@ -30,6 +30,7 @@ constexpr double tieMargin = 1e-9;
 struct RecordShape {
   std::uint32_t fieldCount;
   std::uint32_t reach;       // the number of the last field that holds a value
+  bool firstEmpty;           // the first field holds none
   std::uint32_t typedCount;  // the values looked at
   std::uint32_t valueCount;  // those that look like a value of some kind
   std::uint32_t lines;
@@ -92,8 +93,8 @@ std::optional<std::vector<RecordShape>> readShapes(SampleText& text, const Diale
           ++typed;
           values += isValue(dialect, fields[k], quoting[k]) ? 1 : 0;
         }
-        shapes.push_back(
-            {static_cast<std::uint32_t>(fields.size()), reachOf(fields), typed, values, lines});
+        shapes.push_back({static_cast<std::uint32_t>(fields.size()), reachOf(fields),
+                          fields.front().empty(), typed, values, lines});
       });
   if (!read) return std::nullopt;
   return shapes;
@@ -143,7 +144,9 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
   // Records of one field (blank lines, notes) read alike by every separator: they
   // tell no reading from another, by their shape or by their values.
   std::size_t records = 0, common = 0, fields = 0, values = 0;
+  bool leadingColumn = false;
   for (std::size_t k = first; k < shapes.size(); ++k) {
+    leadingColumn |= shapes[k].fieldCount > 1 && !shapes[k].firstEmpty;
     records += shapes[k].fieldCount > 1 ? 1 : 0;
     common += shapes[k].fieldCount == reading.commonCount ? 1 : 0;
     if (k - first < typedRecordLimit && shapes[k].fieldCount > 1) {
@@ -155,7 +158,10 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
   reading.commonShare = static_cast<double>(common) / static_cast<double>(records);
   // The lines above the header are no part of the table, but lines it did not explain.
   const double explained = static_cast<double>(records) / static_cast<double>(records + first);
-  const double manyFields = 1.0 - 1.0 / reading.commonCount;
+  // A separator that starts every line marks the lines: the empty column before it is none.
+  const std::uint32_t columns = reading.commonCount - (leadingColumn ? 0 : 1);
+  if (columns < 2) return reading;
+  const double manyFields = 1.0 - 1.0 / columns;
   // A header alone still shows its separator, though no row confirms it.
   const double evidence = records == 1 ? 0.5 : 1.0;
   reading.score = evidence * explained * reading.commonShare * manyFields * static_cast<double>(values) /
