@@ -38,10 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (sample.size() < detectionSampleLimit) sample += sample;
     sample.resize(detectionSampleLimit);
   }
-  const DialectParts parts{.separator = (data[0] & 1) != 0, .quotes = (data[0] & 2) != 0,
-                           .skip = (data[0] & 4) != 0};
-  const Dialect given{.separator = ',', .quotes = parts.quotes, .skip = 2u,
-                      .quoteMark = '\''};
+  const DialectParts parts{
+      .separator = (data[0] & 1) != 0, .quotes = (data[0] & 2) != 0, .skip = (data[0] & 4) != 0};
+  const Dialect given{.separator = ',', .quotes = parts.quotes, .skip = 2u, .quoteMark = '\''};
   checkDetection(sample, cut, given, parts);
   dialectHint(sample, cut, data[0] % 8);
   return 0;

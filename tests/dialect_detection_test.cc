@@ -88,7 +88,9 @@ TEST(DialectDetectionTest, ReadsTheLinesAsTheRunDoes) {
       {"a\nb\n", true, 2},
       {"a\rb\rc", false, 3},
       {"a\r\nb\nc\r\n", false, 2},  // an LF alone is data under a CR LF header line
-      {"a\nb\x1a" "c\nd\n", true, 2},  // byte 26 ends the data
+      {"a\nb\x1a"
+       "c\nd\n",
+       true, 2},  // byte 26 ends the data
       {std::string("a\0b\nc\n", 6), true, 2},
       {std::string(maxLineLength + 1, 'x') + "\n", false, 0},  // refused: the run stops
   };
@@ -104,11 +106,29 @@ TEST(DialectDetectionTest, ReadsTheLinesAsTheRunDoes) {
 }
 
 TEST(CellKindsTest, TellsValuesFromPieces) {
-  for (const char* value : {"", "12", "-3.5", "1,5", "1.234.567,89", "1,234,567.89", "12 %",
-                            "$12.50", "12,50 \xE2\x82\xAC", "1e-5", "2019-01-02", "02/01/2019",
-                            "31.12.1950", "12:30", "12:30:45.5", "2019-01-02T12:30:00Z",
-                            "https://example.org/a?b", "a.b@example.org", "Berlin Mitte",
-                            "O'Brien", "Smith, John", "3,4,5", "K\xC3\xB6ln"}) {
+  for (const char* value : {"",
+                            "12",
+                            "-3.5",
+                            "1,5",
+                            "1.234.567,89",
+                            "1,234,567.89",
+                            "12 %",
+                            "$12.50",
+                            "12,50 \xE2\x82\xAC",
+                            "1e-5",
+                            "2019-01-02",
+                            "02/01/2019",
+                            "31.12.1950",
+                            "12:30",
+                            "12:30:45.5",
+                            "2019-01-02T12:30:00Z",
+                            "https://example.org/a?b",
+                            "a.b@example.org",
+                            "Berlin Mitte",
+                            "O'Brien",
+                            "Smith, John",
+                            "3,4,5",
+                            "K\xC3\xB6ln"}) {
     EXPECT_TRUE(looksLikeValue(value)) << value;
   }
   for (const char* value : {"5;2", "x\"y", "'quoted", "a,b", "a|b", "tab\there"}) {

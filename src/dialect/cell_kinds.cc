@@ -40,8 +40,7 @@ class Scanner {
     return k_ - start;
   }
   void skipBlanks() {
-    while (take(' ')) {
-    }
+    while (take(' ')) {}
   }
   std::size_t position() const { return k_; }
   void reset(std::size_t k) { k_ = k; }
@@ -51,8 +50,8 @@ class Scanner {
   std::size_t k_ = 0;
 };
 
-constexpr std::array<std::string_view, 7> currencySigns{"$", "\xE2\x82\xAC", "\xC2\xA3",
-                                                        "\xC2\xA5", "\x80", "\xA3", "EUR"};
+constexpr std::array<std::string_view, 7> currencySigns{
+    "$", "\xE2\x82\xAC", "\xC2\xA3", "\xC2\xA5", "\x80", "\xA3", "EUR"};
 
 bool takeCurrency(Scanner& in) {
   for (std::string_view sign : currencySigns) {
@@ -139,7 +138,8 @@ bool isDateOrTime(std::string_view value) {
   const std::size_t second = in.digits();
   if (second == 0 || second > 2 || !in.take(mark)) return false;
   const std::size_t third = in.digits();
-  if (third == 0 || third > 4 || (first > 2 && third > 2) || (first <= 2 && third < 2)) return false;
+  if (third == 0 || third > 4 || (first > 2 && third > 2) || (first <= 2 && third < 2))
+    return false;
   if (in.done()) return true;
   if (!in.take('T')) {
     if (!in.take(' ')) return false;

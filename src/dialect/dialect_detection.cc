@@ -1,8 +1,6 @@
 #include "dialect/dialect_detection.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>//DEBUG
 #include <array>
 #include <map>
 #include <optional>
@@ -18,7 +16,7 @@ namespace darvelo {
 namespace {
 
 constexpr std::array<unsigned char, 9> usualSeparators{';', ',', '\t', '|', ':',
-                                                       ' ', '#', '^', '~'};
+                                                       ' ', '#', '^',  '~'};
 constexpr std::array<unsigned char, 2> quoteMarks{'"', '\''};
 constexpr unsigned char backslash = '\\';
 // The header line found stands within the first lines, as the lines of a title do.
@@ -72,8 +70,9 @@ std::uint32_t reachOf(std::span<const std::string_view> fields) {
 bool isValue(const Dialect& dialect, std::string_view value, ValueQuoting quoting) {
   if (quoting == ValueQuoting::stray) return false;
   const char protectable[] = {static_cast<char>(dialect.separator), '\n'};
-  const bool protects = quoting == ValueQuoting::whole &&
-                        value.find_first_of(std::string_view(protectable, 2)) != std::string_view::npos;
+  const bool protects =
+      quoting == ValueQuoting::whole &&
+      value.find_first_of(std::string_view(protectable, 2)) != std::string_view::npos;
   return protects || looksLikeValue(value);
 }
 
@@ -164,8 +163,8 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
   const double manyFields = 1.0 - 1.0 / columns;
   // A header alone still shows its separator, though no row confirms it.
   const double evidence = records == 1 ? 0.5 : 1.0;
-  reading.score = evidence * explained * reading.commonShare * manyFields * static_cast<double>(values) /
-                  static_cast<double>(fields);
+  reading.score = evidence * explained * reading.commonShare * manyFields *
+                  static_cast<double>(values) / static_cast<double>(fields);
   return reading;
 }
 
@@ -191,8 +190,8 @@ std::optional<Reading> readBy(SampleText& text, Dialect dialect, bool skipGiven)
 }
 
 bool isCandidateByte(unsigned char byte) {
-  const bool letterOrDigit = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
-                             (byte >= 'A' && byte <= 'Z');
+  const bool letterOrDigit =
+      (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
   // Marks that stand inside numbers, dates, names and addresses separate nothing.
   constexpr std::string_view inValues = "\"'\\.,/-_()+@%$&*=!?[]{}<>";
   return byte > ' ' && byte < 127 && !letterOrDigit &&
@@ -211,8 +210,8 @@ std::vector<unsigned char> separatorCandidates(std::string_view sample, std::siz
   std::vector<unsigned char> others;
   for (unsigned byte = 0; byte < 256; ++byte) {
     const auto c = static_cast<unsigned char>(byte);
-    const bool usual = std::find(usualSeparators.begin(), usualSeparators.end(), c) !=
-                       usualSeparators.end();
+    const bool usual =
+        std::find(usualSeparators.begin(), usualSeparators.end(), c) != usualSeparators.end();
     if (!usual && isCandidateByte(c) && tally[c] >= std::max<std::size_t>(lines, 2)) {
       others.push_back(c);
     }
@@ -288,10 +287,6 @@ DetectedDialect detectDialect(std::string_view sample, bool cut, const Dialect& 
       dialect.separator = separator;
       dialect.skip = givenParts.skip ? given.skip : 0;
       const std::optional<Reading> reading = readBy(text, dialect, givenParts.skip);
-      if (std::getenv("DETECT_DEBUG")) {
-        if (reading) std::fprintf(stderr, "  [%s] score %.6f K %u share %.3f\n", joinedWords(dialectWords(reading->dialect)).c_str(), reading->score, reading->commonCount, reading->commonShare);
-        else std::fprintf(stderr, "  [%s q%c e%d] fails\n", std::string(1, (char)dialect.separator).c_str(), dialect.quotes ? (char)dialect.quoteMark : '-', dialect.escape);
-      }
       if (!reading || reading->score <= 0) continue;
       const std::size_t words = dialectWords(reading->dialect).size();
       const bool better = !best || reading->score > best->score + tieMargin ||

@@ -18,9 +18,8 @@ std::size_t reachOf(std::span<const std::string_view> fields) {
 }
 
 SampleLines linesOf(std::string_view sample, bool cut, const Dialect& dialect) {
-  const bool lfEndsLines = dialect.quotes && dialect.skip == 0
-                               ? quotedLfEndsLines(sample, dialect)
-                               : plainLfEndsLines(sample);
+  const bool lfEndsLines = dialect.quotes && dialect.skip == 0 ? quotedLfEndsLines(sample, dialect)
+                                                               : plainLfEndsLines(sample);
   return splitSampleLines(sample, lfEndsLines, cut, detectionLineLimit);
 }
 

@@ -9,8 +9,8 @@ namespace {
 class LineCursor {
  public:
   explicit LineCursor(std::string_view sample)
-      : data_(sample.substr(0, std::min(sample.find(static_cast<char>(endOfDataByte)),
-                                        sample.size()))) {}
+      : data_(sample.substr(
+            0, std::min(sample.find(static_cast<char>(endOfDataByte)), sample.size()))) {}
 
   enum class Ending { noByte, lineEnd, dataEnd, tooLong };
 

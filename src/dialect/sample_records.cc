@@ -19,7 +19,8 @@ class QuotedSampleReader {
     while (k < line.size()) {
       if (state_ == State::start) {
         // Blanks that separate are no leading blanks.
-        if (dialect_.separator != blank) k = std::min(line.find_first_not_of(blank, k), line.size());
+        if (dialect_.separator != blank)
+          k = std::min(line.find_first_not_of(blank, k), line.size());
         if (k == line.size()) break;
         const bool opens = static_cast<unsigned char>(line[k]) == dialect_.quoteMark;
         state_ = opens ? State::quoted : State::plain;
@@ -27,8 +28,8 @@ class QuotedSampleReader {
       } else if (state_ == State::quoted) {
         k = takeQuoted(line, k);
       } else {
-        const std::size_t cut = std::min(line.find(static_cast<char>(dialect_.separator), k),
-                                         line.size());
+        const std::size_t cut =
+            std::min(line.find(static_cast<char>(dialect_.separator), k), line.size());
         const std::string_view bytes = line.substr(k, cut - k);
         if (state_ == State::afterQuote && !holdsOnlyBlanks(bytes)) closedQuote_ = false;
         value_.append(bytes);
@@ -68,9 +69,10 @@ class QuotedSampleReader {
   std::size_t takeQuoted(std::string_view line, std::size_t k) {
     const auto quote = static_cast<char>(dialect_.quoteMark);
     const auto escape = static_cast<char>(dialect_.escape);
-    const std::size_t mark = std::min(
-        dialect_.escape != 0 ? line.find_first_of(std::string{quote, escape}, k) : line.find(quote, k),
-        line.size());
+    const std::size_t mark =
+        std::min(dialect_.escape != 0 ? line.find_first_of(std::string{quote, escape}, k)
+                                      : line.find(quote, k),
+                 line.size());
     value_.append(line.substr(k, mark - k));
     if (mark == line.size()) return mark;
     const bool hasNext = mark + 1 < line.size();
@@ -91,8 +93,8 @@ class QuotedSampleReader {
     values_ += value_;
     value_.clear();
     quoting_.push_back(state_ != State::afterQuote ? ValueQuoting::none
-                       : closedQuote_                 ? ValueQuoting::whole
-                                                      : ValueQuoting::stray);
+                       : closedQuote_              ? ValueQuoting::whole
+                                                   : ValueQuoting::stray);
     closedQuote_ = false;
     ends_.push_back(values_.size());
     state_ = State::start;
@@ -118,8 +120,7 @@ ValueQuoting plainQuoting(std::string_view raw) {
   return opens ? ValueQuoting::whole : ValueQuoting::none;
 }
 
-bool readQuoted(const SampleLines& sample, const Dialect& dialect,
-                const RecordTaker& take) {
+bool readQuoted(const SampleLines& sample, const Dialect& dialect, const RecordTaker& take) {
   QuotedSampleReader reader(dialect);
   const std::vector<std::string>& lines = sample.lines;
   std::size_t k = dialect.skip;
@@ -142,9 +143,8 @@ bool readQuoted(const SampleLines& sample, const Dialect& dialect,
 
 }  // namespace
 
-bool readSampleRecords(
-    const SampleLines& sample, const Dialect& dialect,
-    const RecordTaker& takeRecord) {
+bool readSampleRecords(const SampleLines& sample, const Dialect& dialect,
+                       const RecordTaker& takeRecord) {
   if (dialect.quotes) return readQuoted(sample, dialect, takeRecord);
   std::vector<std::string_view> fields;
   std::vector<ValueQuoting> quoting;
@@ -154,7 +154,8 @@ bool readSampleRecords(
     quoting.clear();
     std::string_view rest = sample.lines[k];
     for (bool more = true; more;) {
-      const std::size_t cut = std::min(rest.find(static_cast<char>(dialect.separator)), rest.size());
+      const std::size_t cut =
+          std::min(rest.find(static_cast<char>(dialect.separator)), rest.size());
       const std::string_view raw = rest.substr(0, cut);
       fields.push_back(cleanField(raw));
       quoting.push_back(plainQuoting(raw));
