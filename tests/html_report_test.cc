@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "documents/page_findings.h"
+
 namespace darvelo {
 namespace {
 

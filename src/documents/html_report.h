@@ -5,17 +5,12 @@
 // Content-Security-Policy allows those two alone.
 #pragma once
 
-#include <cstddef>
-
-#include "documents/document_text.h"
 #include "command_line/option_words.h"
-#include "failure/failure_hint.h"
+#include "documents/document_text.h"
 #include "documents/json_document.h"
+#include "failure/failure_hint.h"
 
 namespace darvelo {
-
-// The findings the page lists one by one; the rest it counts and leaves to DARVELO.OUT.
-inline constexpr std::size_t pageFindingLimit = 10000;
 
 // Hands the page of a run that ended with exit status `status` to `out`, in pieces of
 // a bounded size; `failure` is the first failure, nullptr after a normal end.

@@ -12,7 +12,7 @@
 #include "documents/document_text.h"
 #include "failure/failure_hint.h"
 #include "files/input_file.h"
-#include "run/name_comparison.h"
+#include "documents/name_finding.h"
 #include "scan/column_tables.h"
 #include "text/code_pages.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/line_writer.h"
+#include "documents/name_finding.h"
 
 namespace darvelo {
 
@@ -37,20 +38,6 @@ struct NameSignature {
 
 // Return the signature of an already lower-cased name.
 NameSignature computeSignature(std::string_view loweredName);
-
-enum class FindingKind : std::uint8_t {
-  caseOnly,  // "identical, only lower/upper differences"
-  similar,   // "seems not too different"
-};
-
-// A pair of columns, first < second, and what was found about them. The columns fit
-// 16 bits: a header has at most 16,383.
-struct NameFinding {
-  std::uint16_t first;
-  std::uint16_t second;
-  FindingKind kind;
-  bool operator==(const NameFinding&) const = default;
-};
 
 using FindingSink = std::function<void(const NameFinding&)>;
 

@@ -133,14 +133,14 @@ const unsigned char* rowAfter(const unsigned char* block, std::uint64_t lineEnds
   return lineEnds != 0 ? nextRowStart(lastLineEnd) : rowBefore;
 }
 
-// Counts the rows from `rowStart`, line `into.firstLine` of the file, up to the one
-// `lastLineEnd` ends, one by one as countDataRow does, which raises the failure of the
-// first failing row. Only called when one of them fails, so the counts are never used.
+// Counts the rows from `rowStart`, line `line` of the file, one by one as
+// countDataRow does, which raises the failure of the first failing row. Only called
+// when one of them fails, so the counts are never used.
 [[gnu::cold, gnu::noinline]] void raiseFirstFailure(const unsigned char* rowStart,
                                                     const unsigned char* lastLineEnd, RowEnds ends,
-                                                    const Dialect& dialect, const RowCounts& into) {
-  const std::span<std::uint64_t> columns = into.columns.first(into.columns.size() - 1);
-  std::uint64_t line = into.firstLine;
+                                                    const Dialect& dialect, std::uint64_t line,
+                                                    std::span<std::uint64_t> counts) {
+  const std::span<std::uint64_t> columns = counts.first(counts.size() - 1);
   while (rowStart <= lastLineEnd) {
     const unsigned char* lineEnd = rowStart;
     while (*lineEnd != crByte && !(ends != RowEnds::cr && *lineEnd == lfByte)) ++lineEnd;
@@ -159,10 +159,11 @@ std::uint64_t rowEndsIn(std::uint64_t lineEnds) {
 // looked at once a block.
 template <typename Bytes, RowEnds ends>
 CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* lastLineEnd,
-                        const Dialect& dialect, const RowCounts& into) {
+                        const Dialect& dialect, std::uint64_t firstLine,
+                        std::span<std::uint64_t> counts) {
   const Bytes bytes(dialect.separator);
-  std::uint64_t* const count = into.columns.data();
-  const std::size_t pastLastColumn = into.columns.size() - 1;
+  std::uint64_t* const count = counts.data();
+  const std::size_t pastLastColumn = counts.size() - 1;
   std::size_t k = 1;
   bool carry = false;
   std::uint64_t rows = 0;
@@ -178,8 +179,7 @@ CleanRows countRowsWith(const unsigned char* lineStart, const unsigned char* las
       if ((classes.lineEnds >> at & 1) != 0) k = 1;
     }
     if (count[pastLastColumn] != 0) [[unlikely]] {
-      raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends, dialect,
-                        {into.columns, into.firstLine + rows});
+      raiseFirstFailure(rowAtBlockStart, lastLineEnd, ends, dialect, firstLine + rows, counts);
     }
     rowAtBlockStart = rowAfter(block, classes.lineEnds, rowAtBlockStart);
     rows += rowEndsIn(classes.lineEnds);
@@ -301,14 +301,14 @@ template <RowEnds ends, bool separatorInSets, QuoteCheck check>
 template <RowEnds ends, bool separatorInSets, QuoteCheck check>
 [[gnu::target("avx2,bmi,bmi2,pclmul"), gnu::flatten]] CleanRows countRowsByRow(
     const unsigned char* from, const unsigned char* to, const Dialect& dialect,
-    const RowCounts& into) {
+    std::uint64_t firstLine, std::span<std::uint64_t> counts) {
   const unsigned char* lastLineEnd = findLastLineEnd(from, to, ends);
   if (lastLineEnd == nullptr) return {from, 0};
   // Made for every table: a row of more than 64 fields fits a narrower one when its
   // values past the last column are empty.
-  std::vector<unsigned char> wideTallies((into.columns.size() - 2 + 63) / 64 * 64);
+  std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
   std::vector<std::uint64_t> wideRowWords(surelyShortRow / 64 + 2);
-  RowByRowCounter counter(into.columns, wideTallies, wideRowWords);
+  RowByRowCounter counter(counts, wideTallies, wideRowWords);
   // Where CR and LF both end rows the classifier's compares serve, elsewhere the sets.
   const Avx2Bytes bytes(dialect.separator);
   const Avx2Sets<ends, separatorInSets> sets(dialect.separator, fieldQuoteMark(dialect),
@@ -343,7 +343,7 @@ template <RowEnds ends, bool separatorInSets, QuoteCheck check>
     const std::uint64_t rowsBefore = counter.rows();
     if (counter.add(scanned.classes)) [[unlikely]] {
       raiseFirstFailure(rowAtStartOf(from, block, ends), lastLineEnd, ends, dialect,
-                        {into.columns, into.firstLine + rowsBefore});
+                        firstLine + rowsBefore, counts);
     }
   }
   return {nextRowStart(lastLineEnd), counter.finish()};
@@ -351,9 +351,11 @@ template <RowEnds ends, bool separatorInSets, QuoteCheck check>
 
 template <RowEnds ends, QuoteCheck check>
 CleanRows countRowsByRowWith(const RowBytes& rows, const Dialect& dialect, const RowCounts& into) {
-  return fitsByteSets(dialect.separator)
-             ? countRowsByRow<ends, true, check>(rows.from, rows.to, dialect, into)
-             : countRowsByRow<ends, false, check>(rows.from, rows.to, dialect, into);
+  const unsigned char *const from = rows.from, *const to = rows.to;
+  return fitsByteSets(dialect.separator) ? countRowsByRow<ends, true, check>(
+                                               from, to, dialect, into.firstLine, into.columns)
+                                         : countRowsByRow<ends, false, check>(
+                                               from, to, dialect, into.firstLine, into.columns);
 }
 
 template <RowEnds ends>
@@ -374,8 +376,9 @@ template <RowEnds ends>
 [[gnu::target("avx2,bmi"), gnu::flatten]] CleanRows countRowsAvx2(const unsigned char* lineStart,
                                                                   const unsigned char* lastLineEnd,
                                                                   const Dialect& dialect,
-                                                                  const RowCounts& into) {
-  return countRowsWith<Avx2Bytes, ends>(lineStart, lastLineEnd, dialect, into);
+                                                                  std::uint64_t firstLine,
+                                                                  std::span<std::uint64_t> counts) {
+  return countRowsWith<Avx2Bytes, ends>(lineStart, lastLineEnd, dialect, firstLine, counts);
 }
 
 #endif
@@ -397,29 +400,31 @@ const unsigned char* findIrregularBy(const unsigned char* from, const unsigned c
 template <RowEnds ends>
 CleanRows countCleanRowsBy(const RowBytes& rows, const Dialect& dialect, const RowCounts& into,
                            ByteClassifier classifier) {
+  const unsigned char *const from = rows.from, *const to = rows.to;
+  const std::uint64_t firstLine = into.firstLine;
+  const std::span<std::uint64_t> counts = into.columns;
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && countsInOnePass()) {
     // No byte sets serve where CR and LF both end rows.
     if constexpr (ends == RowEnds::crOrLf) {
-      return countRowsByRow<ends, true, QuoteCheck::none>(rows.from, rows.to, dialect, into);
+      return countRowsByRow<ends, true, QuoteCheck::none>(from, to, dialect, firstLine, counts);
     } else {
       return countRowsByRowWith<ends, QuoteCheck::none>(rows, dialect, into);
     }
   }
 #endif
-  const unsigned char* const from = rows.from;
   const unsigned char* const lastLineEnd =
-      findLastLineEnd(from, findIrregularBy<ends>(from, rows.to, classifier), ends);
+      findLastLineEnd(from, findIrregularBy<ends>(from, to, classifier), ends);
   if (lastLineEnd == nullptr) return {from, 0};
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && hasAvx2()) {
-    return countRowsAvx2<ends>(from, lastLineEnd, dialect, into);
+    return countRowsAvx2<ends>(from, lastLineEnd, dialect, firstLine, counts);
   }
 #endif
   if (classifier == ByteClassifier::plain) {
-    return countRowsWith<PlainBytes, ends>(from, lastLineEnd, dialect, into);
+    return countRowsWith<PlainBytes, ends>(from, lastLineEnd, dialect, firstLine, counts);
   }
-  return countRowsWith<BaselineBytes, ends>(from, lastLineEnd, dialect, into);
+  return countRowsWith<BaselineBytes, ends>(from, lastLineEnd, dialect, firstLine, counts);
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ RowEnds rowEndsOf(const InputFile& input) {
   return input.lineRules().lfEndsLines ? RowEnds::crOrLf : RowEnds::cr;
 }
 
-// The bytes from `bytes`' start that a block path may read up to: before the slice's
-// end, and short of the last byte, as the byte after a row's CR must be in view to see
-// whether an LF belongs to it.
+// Where a block path stops in `bytes`, file offset `offset`: at the slice's end, and
+// short of the last byte, as the byte after a row's CR must be in view to see whether
+// an LF belongs to it.
 const unsigned char* usableEndOf(std::span<const unsigned char> bytes, std::uint64_t offset,
                                  const RowSlice& slice) {
   return bytes.data() + std::min<std::uint64_t>(slice.end - offset, bytes.size() - 1);

@@ -1,0 +1,24 @@
+// A finding of the name comparison: two columns whose names may name one column
+// twice, and how they are alike. The comparison gives it; the report, the JSON
+// document and the page show it.
+#pragma once
+
+#include <cstdint>
+
+namespace darvelo {
+
+enum class FindingKind : std::uint8_t {
+  caseOnly,  // "identical, only lower/upper differences"
+  similar,   // "seems not too different"
+};
+
+// A pair of columns, first < second, and what was found about them. The columns fit
+// 16 bits: a header has at most 16,383.
+struct NameFinding {
+  std::uint16_t first;
+  std::uint16_t second;
+  FindingKind kind;
+  bool operator==(const NameFinding&) const = default;
+};
+
+}  // namespace darvelo
