@@ -1,5 +1,6 @@
 #include "dialect/cell_kinds.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -173,6 +174,10 @@ bool isNumberList(std::string_view value) {
 // it; no quote mark at either end and no double quote mark or separator anywhere.
 bool isWord(std::string_view value) {
   if (value.front() == '\'' || value.back() == '\'') return false;
+  // Punctuation alone is no word, but for the dash of a missing value.
+  const bool spelt = std::any_of(value.begin(), value.end(),
+                                 [](char c) { return isLetter(c) || isDigit(c); });
+  if (!spelt && value != "-") return false;
   for (std::size_t k = 0; k < value.size(); ++k) {
     const char c = value[k];
     if (isLetter(c) || isDigit(c)) continue;
