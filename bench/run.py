@@ -355,6 +355,41 @@ def micro_benchmarks(a, binary):
             for b in json.load(open(out))["benchmarks"]}
 
 
+def pipe_rows(a, darvelo, main_table, table):
+    """Goal 9: the staging from a pipe (cat T | darvelo -) against cat T | cat > file of
+    the same bytes, taken in turns, each in an emptied folder. T is the main table under
+    a header of one name and a row of two values, so the run stops with 9 at line 2 as
+    soon as it is staged: its time is the staging's."""
+    work = a.work / "pipe"
+    folder = work / "run"
+    folder.mkdir(parents=True, exist_ok=True)
+    piped = work / "table.csv"
+    if not piped.exists() or piped.stat().st_mtime < main_table.stat().st_mtime:
+        with open(main_table, "rb") as source, open(piped, "wb") as out:
+            out.write(b"x\r\n1;2\r\n")
+            shutil.copyfileobj(source, out, 1 << 24)
+    settle_in_cache(piped)
+    commands = {"cat": ["sh", "-c", 'cat "$0" | cat > copy.bin', str(piped)],
+                "darvelo": ["sh", "-c", 'cat "$0" | "$1" - > console.txt', str(piped),
+                            str(darvelo)]}
+    walls = {name: [] for name in commands}
+    ok = True
+    for _ in range(a.runs):
+        for name, command in commands.items():
+            for old in ("copy.bin", "DARVELO.INP"):
+                (folder / old).unlink(missing_ok=True)
+            start = time.perf_counter()
+            done = subprocess.run(command, cwd=folder, stderr=subprocess.DEVNULL)
+            walls[name].append(time.perf_counter() - start)
+            ok = ok and done.returncode == (9 if name == "darvelo" else 0)
+        ok = ok and (folder / "DARVELO.INP").stat().st_size == piped.stat().st_size
+    cat, ours = (statistics.median(walls[name]) for name in ("cat", "darvelo"))
+    table.row("9 from a pipe, cat | darvelo - (staging)%s" % ("" if ok else " (WRONG COPY)"),
+              "%.3f s" % ours, ">= 0.9 cat>file", cat / ours, ok and cat / ours >= 0.9)
+    table.row("  cat | cat > file of the same %.0f MB" % (piped.stat().st_size / MB),
+              "%.3f s" % cat)
+
+
 class Table:
     def __init__(self):
         self.lines = []
@@ -447,6 +482,7 @@ def main():
                   "%.3f s" % (rm_cp_secs or 0))
         if a.clone:
             clone_rows(a, darvelo, main_table, expect, table)
+        pipe_rows(a, darvelo, main_table, table)
 
         # The same rows with LF line ends, read by the LF rules.
         lf_table = lf_twin(main_table)

@@ -43,5 +43,13 @@ TEST(CommandTail, JoinsSkipsBlanksAndCutsAtACarriageReturn) {
   }
 }
 
+// "-" alone, blanks around it, names standard input; a path to a file called "-" does not.
+TEST(CommandTail, NamesStandardInputByADashAlone) {
+  for (const char* tail : {"-", " - ", "-   "}) EXPECT_TRUE(namesStandardInput(tail)) << tail;
+  for (const char* tail : {"", "./-", "--", "- x", "-x", "\\-"}) {
+    EXPECT_FALSE(namesStandardInput(tail)) << tail;
+  }
+}
+
 }  // namespace
 }  // namespace darvelo

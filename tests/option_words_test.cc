@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace darvelo {
@@ -86,6 +87,38 @@ TEST(OptionWords, TakesTheQuoteMarkTheEscapeTheBlankAndAuto) {
     EXPECT_EQ(options.given, c.given) << c.tail;
     EXPECT_EQ(options.autoDialect, c.autoDialect) << c.tail;
     EXPECT_EQ(tail, c.tail.ends_with(" x") ? "x" : "") << c.tail;
+  }
+}
+
+// --strict takes no value; after "--" every word is the table's, information words too.
+TEST(OptionWords, TakesStrictAndMarksTheEndOfTheOptions) {
+  const struct {
+    std::string tail;
+    bool strict;
+    bool ended;
+    std::string rest;
+  } cases[] = {
+      {"--strict x.csv", true, false, "x.csv"}, {"--json --STRICT -- --help", true, true, "--help"},
+      {"-- --strict", false, true, "--strict"}, {"-- -", false, true, "-"},
+      {"--help", false, false, "--help"},       {"x.csv --strict", false, false, "x.csv --strict"},
+  };
+  for (const auto& c : cases) {
+    std::string tail = c.tail;
+    RunOptions options;
+    EXPECT_EQ(takeOptionWords(tail, options), std::nullopt) << c.tail;
+    EXPECT_EQ(options.strict, c.strict) << c.tail;
+    EXPECT_EQ(options.optionsEnded, c.ended) << c.tail;
+    EXPECT_EQ(tail, c.rest) << c.tail;
+  }
+  for (const auto& [tail, line] : {
+           std::pair{"--strict --Strict", "darvelo: option --strict given twice"},
+           std::pair{"--strict=yes",
+                     "darvelo: unknown option --strict=yes (darvelo --help lists the options; a "
+                     "table of that name: darvelo ./--strict=yes)"},
+       }) {
+    std::string words = tail;
+    RunOptions options;
+    EXPECT_EQ(takeOptionWords(words, options), line) << tail;
   }
 }
 

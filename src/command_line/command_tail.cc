@@ -15,4 +15,6 @@ std::string commandTail(int argc, const char* const* argv) {
   return tail;
 }
 
+bool namesStandardInput(std::string_view tail) { return trimSpaces(tail) == standardInputName; }
+
 }  // namespace darvelo

@@ -4,10 +4,21 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace darvelo {
 
 // Return the prepared text of the arguments, joined by single blanks.
 std::string commandTail(int argc, const char* const* argv);
+
+// The table name that stands for standard input; a table so named is "./-".
+inline constexpr std::string_view standardInputName = "-";
+// True when the text after the option words, outer blanks trimmed, is that name.
+bool namesStandardInput(std::string_view tail);
+// The usage error's line (without a line end) for standard input on a terminal, which
+// holds no table.
+inline constexpr std::string_view terminalInputError =
+    "darvelo: - reads the table from standard input, which is a terminal: pipe a table in "
+    "(zcat t.csv.gz | darvelo -), or name a table called - as darvelo ./-";
 
 }  // namespace darvelo

@@ -15,7 +15,7 @@ using Word = std::string_view;
 
 constexpr std::string_view endOfOptions = "--";
 
-enum class Option { json, quotes, escape, separator, skip, codePage, html, autoDialect };
+enum class Option { json, quotes, escape, separator, skip, codePage, html, autoDialect, strict };
 
 struct OptionName {
   Option option;
@@ -28,6 +28,7 @@ constexpr std::array optionNames{
     OptionName{Option::escape, "--ESCAPE", true}, OptionName{Option::separator, "--SEP", true},
     OptionName{Option::skip, "--SKIP", true},     OptionName{Option::codePage, "--CODE-PAGE", true},
     OptionName{Option::html, "--HTML", true},     OptionName{Option::autoDialect, "--AUTO", false},
+    OptionName{Option::strict, "--STRICT", false},
 };
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -198,6 +199,7 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
       options_.htmlFile = *value;
       return std::nullopt;
     case Option::autoDialect: options_.autoDialect = true; return std::nullopt;
+    case Option::strict: options_.strict = true; return std::nullopt;
   }
   return std::nullopt;
 }
@@ -223,6 +225,7 @@ std::optional<std::string> takeWords(std::string& tail, RunOptions& options) {
     const Word word = Word(tail).substr(0, tail.find(blank));
     if (word == endOfOptions) {
       dropWord(tail, word.size());
+      options.optionsEnded = true;
       return std::nullopt;
     }
     if (const OptionName* option = optionOf(word)) {

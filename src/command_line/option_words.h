@@ -1,7 +1,8 @@
 // The option words that lead the command-line text: --json, the reading options
-// --quotes (or --quotes=C), --escape=C, --sep=C, --skip=N and --auto, --code-page=NAME
-// and --html=FILE, in any order and letter case, each at most once; "--" ends them.
-// What follows them is the table's name.
+// The option words that lead the command-line text: --json, the reading options
+// --quotes (or --quotes=C), --escape=C, --sep=C, --skip=N and --auto, --code-page=NAME,
+// --html=FILE and --strict, in any order and letter case, each at most once; "--" ends
+// them. What follows them is the table's name.
 #pragma once
 
 #include <optional>
@@ -14,6 +15,8 @@ namespace darvelo {
 
 // The exit status of a run whose option words are wrong.
 inline constexpr int usageErrorStatus = 2;
+// The exit status of a run under --strict that ended normally with a finding.
+inline constexpr int findingsExitStatus = 1;
 
 struct RunOptions {
   bool json = false;
@@ -22,6 +25,8 @@ struct RunOptions {
   bool autoDialect = false;             // --auto: the run finds the parts not given
   std::optional<CodePage> codePage;     // else the run chooses it from the header line
   std::optional<std::string> htmlFile;  // the value as typed
+  bool strict = false;                  // findings end a normal run with findingsExitStatus
+  bool optionsEnded = false;            // "--" ended them: what follows names a table
 };
 
 // Takes the option words off the front of a prepared command-line text, with the

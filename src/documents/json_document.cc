@@ -81,7 +81,9 @@ void writeJsonDocument(const RunRecord& record, int status, const FailureDescrip
                        const DocumentSink& out) {
   DocumentText doc(out, appendJsonString, appendJsonString);
   doc << "{\n  \"file\": ";
-  doc.string(record.file) << ",\n  \"status\": " << static_cast<std::uint64_t>(status);
+  doc.string(record.file) << ",\n  \"source\": ";
+  valueOrNull(doc, given(record.source), [&](const std::string& name) { doc.string(name); });
+  doc << ",\n  \"status\": " << static_cast<std::uint64_t>(status);
   doc << ",\n  \"error\": ";
   valueOrNull(doc, failure, [&](const FailureDescription& f) { writeError(doc, f); });
   doc << ",\n  \"suggestion\": ";

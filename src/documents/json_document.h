@@ -22,6 +22,7 @@ namespace darvelo {
 // document) until its step has given it.
 struct RunRecord {
   std::string file;                                      // sourceArgument
+  std::optional<std::string> source;                     // the table's name as typed
   std::optional<std::string> started;                    // the report's Beginn stamps
   std::optional<std::string> ended;                      // the report's Ende stamps
   Dialect dialect;                                       // as the options set it or --auto found it

@@ -66,6 +66,10 @@ Fault fileSize(FileHandle handle, std::uint64_t& size);
 // several threads, else with the kernel's copy where it can; `keepGoing` is asked
 // between chunks (about once a millisecond on threads) and stops the copy when false.
 Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)());
+// Copies standard input from where it stands to its end into the empty file `to`. A
+// wait for input that a break cuts short gives `interrupted`, with nothing more read;
+// `keepGoing` is asked between chunks and stops the copy when false.
+Fault copyStandardInput(FileHandle to, bool (*keepGoing)());
 // Makes the empty file `to` share the blocks of `from` where the file system clones
 // files, at once; false, changing nothing, where it cannot.
 bool cloneContents(FileHandle from, FileHandle to);

@@ -24,7 +24,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -74,6 +76,25 @@ sigset_t breakSignals() {
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGHUP);
   return set;
+}
+
+// Waits until `wanted` is ready or a break comes; the break signals are let through
+// only inside the wait, so none can slip in between the check and it. Return 1 when
+// ready, 0 after a break, -1 with errno set when the wait fails.
+int pollUntilBreak(pollfd& wanted) {
+  if (::poll(&wanted, 1, 0) == 1) return 1;  // the common case, at the cost of one call
+  const sigset_t blocked = breakSignals();
+  sigset_t waking;
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &waking);
+  int ready = 0, error = 0;
+  if (!breakSignalled.load(std::memory_order_relaxed)) {
+    ready = ::ppoll(&wanted, 1, nullptr, &waking);
+    error = errno;
+  }
+  ::pthread_sigmask(SIG_SETMASK, &waking, nullptr);
+  if (ready >= 0 || error == EINTR) return ready > 0 ? 1 : 0;
+  errno = error;
+  return -1;
 }
 
 // Only a break signal interrupts an open (its handler does not restart calls), so an
@@ -297,6 +318,51 @@ Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
   return copyRest(in, out, keepGoing);
 }
 
+namespace {
+
+// As much as cat moves at once: larger reads, a larger pipe and splice all measured
+// slower from a pipe into the page cache (bench/README.md).
+constexpr std::size_t inputChunk = std::size_t{128} << 10;
+
+struct FreeAligned {
+  void operator()(char* memory) const { freeAligned(memory); }
+};
+
+// Copies a pipe, a socket or a device on standard input to its end. Each read waits
+// for input first, so a break ends a wait on a silent writer.
+Fault copyStreamInput(int out, bool (*keepGoing)()) {
+  // On a page, as the pipe's own pages are: the kernel copies out of a pipe into a
+  // buffer off a 64-byte line at half the speed on some processors.
+  const std::unique_ptr<char, FreeAligned> buffer(
+      static_cast<char*>(allocateAligned(inputChunk, viewAlignment())));
+  if (!buffer) throw std::bad_alloc();
+  while (keepGoing()) {
+    pollfd input{0, POLLIN, 0};
+    const int ready = pollUntilBreak(input);
+    if (ready <= 0) return ready == 0 ? Fault::interrupted : lastFault();
+    const ssize_t n = ::read(0, buffer.get(), inputChunk);
+    if (n == 0) return Fault::none;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0) return lastFault();
+    const auto got = static_cast<std::size_t>(n);
+    std::size_t written = 0;
+    const Fault fault = writeBlock(out, buffer.get(), got, written);
+    if (fault != Fault::none) return fault;
+    if (written < got) return Fault::diskFull;
+  }
+  return Fault::none;
+}
+
+}  // namespace
+
+Fault copyStandardInput(FileHandle to, bool (*keepGoing)()) {
+  struct stat input {};
+  if (::fstat(0, &input) != 0) return lastFault();
+  // A file is copied from where its position stands, by the kernel's copy.
+  if (S_ISREG(input.st_mode)) return copyRest(0, static_cast<int>(to), keepGoing);
+  return copyStreamInput(static_cast<int>(to), keepGoing);
+}
+
 bool cloneContents(FileHandle from, FileHandle to) {
   return ::ioctl(static_cast<int>(to), FICLONE, static_cast<int>(from)) == 0;
 }
@@ -511,20 +577,8 @@ constexpr int roomWaitAfterBreakMilliseconds = 200;
 // break, which no signal can slip past; after a break the stream gets a moment more.
 bool waitForRoom(int fd) {
   pollfd room{fd, POLLOUT, 0};
-  if (::poll(&room, 1, 0) == 1) return true;  // the common case, at the cost of one call
-  if (!breakSignalled.load(std::memory_order_relaxed)) {
-    const sigset_t blocked = breakSignals();
-    sigset_t waking;
-    ::pthread_sigmask(SIG_BLOCK, &blocked, &waking);
-    int ready = 0, error = 0;
-    if (!breakSignalled.load(std::memory_order_relaxed)) {
-      ready = ::ppoll(&room, 1, nullptr, &waking);
-      error = errno;
-    }
-    ::pthread_sigmask(SIG_SETMASK, &waking, nullptr);
-    if (ready == 1) return true;
-    if (ready < 0 && error != EINTR) return false;
-  }
+  const int ready = pollUntilBreak(room);
+  if (ready != 0) return ready == 1;
   return ::poll(&room, 1, roomWaitAfterBreakMilliseconds) == 1;
 }
 

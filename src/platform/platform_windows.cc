@@ -18,7 +18,11 @@
 
 #include <atomic>
 #include <bit>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace darvelo::platform {
 namespace {
@@ -308,6 +312,90 @@ Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
     if (written < got) return Fault::diskFull;
   }
   return Fault::none;
+}
+
+namespace {
+
+constexpr std::size_t pipeChunk = std::size_t{1} << 20;
+constexpr DWORD breakLookMilliseconds = 10;
+
+// A pipe on standard input read a chunk at a time on a thread of its own, into one of
+// two buffers while the run's thread writes the other. A read that waits on a silent
+// writer never holds up the run's thread, whatever the system can cancel (Wine cancels
+// no read of a pipe it was started with), so a break is seen within a look. The thread
+// keeps the state alive: a read still waiting when the run goes on ends with the process.
+struct PipeReading {
+  explicit PipeReading(HANDLE pipe) : input(pipe) {}
+  ~PipeReading() {
+    ::CloseHandle(wanted);
+    ::CloseHandle(done);
+  }
+  PipeReading(const PipeReading&) = delete;
+  PipeReading& operator=(const PipeReading&) = delete;
+
+  HANDLE input;
+  HANDLE wanted = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);  // read the next chunk
+  HANDLE done = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);    // a chunk is read
+  std::vector<char> buffers[2] = {std::vector<char>(pipeChunk), std::vector<char>(pipeChunk)};
+  std::size_t got = 0;
+  Fault fault = Fault::none;
+  std::atomic<bool> over{false};
+};
+
+void readChunks(const std::shared_ptr<PipeReading>& reading) {
+  for (unsigned k = 0;; k ^= 1) {
+    ::WaitForSingleObject(reading->wanted, INFINITE);
+    if (reading->over.load()) return;
+    std::vector<char>& buffer = reading->buffers[k];
+    reading->fault = readBlock(reinterpret_cast<FileHandle>(reading->input), buffer.data(),
+                               buffer.size(), reading->got);
+    ::SetEvent(reading->done);
+  }
+}
+
+// Waits for the chunk asked for, asking `keepGoing` between looks; false when it said no.
+bool awaitChunk(const PipeReading& reading, bool (*keepGoing)()) {
+  while (::WaitForSingleObject(reading.done, breakLookMilliseconds) == WAIT_TIMEOUT) {
+    if (!keepGoing()) return false;
+  }
+  return true;
+}
+
+Fault copyPipe(HANDLE input, FileHandle to, bool (*keepGoing)()) {
+  const auto reading = std::make_shared<PipeReading>(input);
+  if (reading->wanted == nullptr || reading->done == nullptr) return lastFault();
+  try {
+    std::thread([reading] { readChunks(reading); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the reads wait on the run's thread, as a file's do.
+    return copyContents(reinterpret_cast<FileHandle>(input), to, keepGoing);
+  }
+  struct StopReading {
+    PipeReading& reading;
+    ~StopReading() {
+      reading.over.store(true);
+      ::SetEvent(reading.wanted);
+    }
+  } stop{*reading};
+  ::SetEvent(reading->wanted);
+  for (unsigned k = 0; awaitChunk(*reading, keepGoing); k ^= 1) {
+    const std::size_t got = reading->got;
+    if (reading->fault != Fault::none || got == 0) return reading->fault;
+    ::SetEvent(reading->wanted);
+    std::size_t written = 0;
+    const Fault fault = writeBlock(to, reading->buffers[k].data(), got, written);
+    if (fault != Fault::none) return fault;
+    if (written < got) return Fault::diskFull;
+  }
+  return Fault::none;
+}
+
+}  // namespace
+
+Fault copyStandardInput(FileHandle to, bool (*keepGoing)()) {
+  const HANDLE input = standardHandle(Stream::input);
+  if (::GetFileType(input) == FILE_TYPE_PIPE) return copyPipe(input, to, keepGoing);
+  return copyContents(reinterpret_cast<FileHandle>(input), to, keepGoing);
 }
 
 // No clone here: ReFS alone could, and only for whole clusters.

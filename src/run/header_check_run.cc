@@ -1,5 +1,6 @@
 #include "run/header_check_run.h"
 
+#include "command_line/command_tail.h"
 #include "platform/platform.h"
 #include "console/break_request.h"
 #include "dialect/dialect_detection.h"
@@ -30,8 +31,12 @@ HeaderCheckRun::HeaderCheckRun(const RunOptions& options)
 
 int HeaderCheckRun::execute(const std::string& commandTail) {
   commandTail_ = commandTail;
-  sourceArgument_ = lowerCased(trimSpaces(commandTail));
-  if (const std::optional<std::string> information = requestedInformation(sourceArgument_)) {
+  const std::string_view source = trimSpaces(commandTail_);
+  sourceArgument_ = lowerCased(source);
+  fromStandardInput_ = namesStandardInput(source);
+  const std::optional<std::string> information =
+      options_.optionsEnded ? std::nullopt : requestedInformation(sourceArgument_);
+  if (information) {
     // Asked for with --json too, the text is the answer: there is no run to describe.
     if (jsonDocument_) {
       writeStandardOutput(*information);
@@ -41,6 +46,7 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
     return 0;
   }
   record_.file = sourceArgument_;
+  if (!source.empty()) record_.source = std::string(source);
   record_.dialect = options_.dialect;
   context_.skippedLines = options_.dialect.skip;
   FailureStop stop(console_, context_);
@@ -53,7 +59,9 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
   // A break ends the run without a page: there is nothing the page could stand for.
   const FailureDescription* failure = stop.firstFailure();
   if (pageFile_ && !(failure && failure->isBreak)) stop.guard([&] { writePage(failure); });
-  const int status = stop.finish();
+  int status = stop.finish();
+  // Under --strict a finding fails a normal end for a script; nothing else changes.
+  if (options_.strict && status == 0 && findingCount_ > 0) status = findingsExitStatus;
   if (jsonDocument_) writeDocument(status, stop.firstFailure());
   return status;
 }
@@ -195,6 +203,11 @@ void HeaderCheckRun::stageSource() {
   writer_.writeText(consoleTarget, "Datei: " + sourceArgument_, ItemEnding::endLine);
   console_.flush();
   checkForBreak();
+  if (fromStandardInput_) {
+    enterStep(RunStep::staging, "standard input");
+    stageStandardInput(workInputName);
+    return;
+  }
   enterStep(RunStep::staging, sourceArgument_);
   clonedSource_ = stageWorkInput(trimSpaces(commandTail_), workInputName);
 }

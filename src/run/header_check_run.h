@@ -34,14 +34,16 @@ class HeaderCheckRun {
  public:
   explicit HeaderCheckRun(const RunOptions& options = {});
   // Runs the whole check for the prepared command-line text and returns the exit
-  // status: 0, the code of the first failure, or 130 after a break. An argument that
-  // asks for the usage or the version text gets that text alone, and status 0.
+  // status: 0, the code of the first failure, or 130 after a break; under --strict 1
+  // after a normal end with a finding. An argument that asks for the usage or the
+  // version text, unless "--" ended the options, gets that text alone, and status 0.
   int execute(const std::string& commandTail);
 
  private:
   void runSteps();
   void showBanner();
-  // Shows the lower-cased argument and stages the file it names, looked up as typed.
+  // Shows the lower-cased argument and stages the file it names, looked up as typed,
+  // or standard input for "-".
   void stageSource();
   int countHeaderFields();
   void writeHeadingLines(int headerCount);
@@ -72,6 +74,7 @@ class HeaderCheckRun {
   LineWriter writer_;
   std::string commandTail_;  // as typed
   std::string sourceArgument_;
+  bool fromStandardInput_ = false;  // the table is read from standard input
   LineRules lineRules_;
   ClonedSource clonedSource_;
   ColumnTables tables_;

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
   darvelo::RunOptions options;
   std::optional<std::string> error = darvelo::takeOptionWords(tail, options);
   if (!error && options.htmlFile) error = darvelo::pageFileUsageError(*options.htmlFile);
+  if (!error && darvelo::namesStandardInput(tail) &&
+      darvelo::platform::isTerminal(darvelo::platform::Stream::input)) {
+    error = std::string(darvelo::terminalInputError);
+  }
   if (error) {
     // A usage error touches nothing: no screen clear, no file, no prompt.
     const std::string line = *error + "\r\n";

@@ -20,6 +20,7 @@ std::string usageText() {
   appendLines(text,
               {
                   "Usage: darvelo [OPTIONS] TABLE   copy TABLE to " + work + " here, then check it",
+                  "       darvelo [OPTIONS] -       the same with the table from standard input",
                   "       darvelo [OPTIONS]         check the " + work + " already here",
                   "       darvelo --help | --version",
                   "",
@@ -50,10 +51,12 @@ std::string usageText() {
                   "  --code-page=NAME  the names' code page on the screen and in the JSON:",
                   "                    437, 850, 1252, latin-1, latin-9, mac or utf-8",
                   "  --html=FILE       the result as a page in FILE as well",
-                  "  --                the end of the options: a table may be named --x.csv",
+                  "  --strict          exit status 1 after a normal end with a finding",
+                  "  --                ends the options: --help or --x.csv after it names a table",
                   "",
-                  "Exit status: 0 after a normal end, the run-time error's code (1 to 255) after",
-                  "a failure, 2 after wrong option words, 130 after a break (Ctrl+C).",
+                  "Exit status: 0 after a normal end (1 under --strict with a finding), the",
+                  "run-time error's code (1 to 255) after a failure, 2 after wrong option words,",
+                  "130 after a break (Ctrl+C).",
                   "",
                   "The manual: man darvelo",
               });

@@ -94,4 +94,15 @@ ClonedSource stageWorkInput(std::string_view source, std::string_view workInputN
   return clonedSource;
 }
 
+void stageStandardInput(std::string_view workInputName) {
+  const ResolvedName to = resolveName(workInputName);
+  TemporaryCopy copy;
+  copy.create();
+  const platform::Fault fault = platform::copyStandardInput(copy.target, noBreakPending);
+  if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
+  checkForBreak();
+  copy.closeBoth();
+  copy.file.commit(to.path, to.exists);
+}
+
 }  // namespace darvelo

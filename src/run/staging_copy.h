@@ -1,6 +1,7 @@
-// Stages the table file named on the command line as the work input file: the
-// program copies it itself, into a temporary file of the current directory that
-// replaces the work input file only when complete. No command interpreter is run.
+// Stages the table file named on the command line, or standard input, as the work
+// input file: the program copies it itself, into a temporary file of the current
+// directory that replaces the work input file only when complete. No command
+// interpreter is run.
 #pragma once
 
 #include <string_view>
@@ -40,5 +41,11 @@ class ClonedSource {
 // file system clones files, the work input file is a clone, and its source is
 // returned.
 ClonedSource stageWorkInput(std::string_view source, std::string_view workInputName);
+
+// Copies standard input, to its end, over the work input file as stageWorkInput copies
+// a table. Raises 75, 70 or 67 when the temporary file cannot be made, 61, 70, 75 or 57
+// for the copy, and the break request (a hang-up too); the work input file is then as
+// it was, and no temporary file is left.
+void stageStandardInput(std::string_view workInputName);
 
 }  // namespace darvelo

@@ -125,9 +125,10 @@ def _wine_never_started(completed, entries_before: dict, folder: Path) -> bool:
     """True for a start that Wine gave up before darvelo.exe ran. Wine's loader now and
     then exits with status 1 a few milliseconds after its start, silently and before it
     has changed into its prefix or reached the Wine server, so the program was never
-    loaded. darvelo itself never ends with 1, and every run of it writes to standard
-    output; so a run with status 1 that wrote nothing on either stream (standard output
-    unread when it is no pipe) and left its folder as it was is taken for that."""
+    loaded. darvelo itself ends with 1 only under --strict, after a run that wrote its
+    files, and every run of it writes to standard output; so a run with status 1 that
+    wrote nothing on either stream (standard output unread when it is no pipe) and left
+    its folder as it was is taken for that."""
     return (bool(WRAPPER) and completed.returncode == 1 and not completed.stdout and
             completed.stderr == b"" and _entries(folder) == entries_before)
 

@@ -4,12 +4,13 @@ still staged when named as a path."""
 
 import unittest
 
-from harness import BINARY, CRLF, WRAPPER, E2ETestCase, crlf_lines
+from harness import BINARY, CRLF, WRAPPER, E2ETestCase, console_start, crlf_lines, failure
 from terminal import TerminalRun
 from test_run_road import KUNDEN, kunden_run
 
 USAGE = crlf_lines(
     b"Usage: darvelo [OPTIONS] TABLE   copy TABLE to DARVELO.INP here, then check it",
+    b"       darvelo [OPTIONS] -       the same with the table from standard input",
     b"       darvelo [OPTIONS]         check the DARVELO.INP already here",
     b"       darvelo --help | --version",
     b"",
@@ -33,10 +34,12 @@ USAGE = crlf_lines(
     b"  --code-page=NAME  the names' code page on the screen and in the JSON:",
     b"                    437, 850, 1252, latin-1, latin-9, mac or utf-8",
     b"  --html=FILE       the result as a page in FILE as well",
-    b"  --                the end of the options: a table may be named --x.csv",
+    b"  --strict          exit status 1 after a normal end with a finding",
+    b"  --                ends the options: --help or --x.csv after it names a table",
     b"",
-    b"Exit status: 0 after a normal end, the run-time error's code (1 to 255) after",
-    b"a failure, 2 after wrong option words, 130 after a break (Ctrl+C).",
+    b"Exit status: 0 after a normal end (1 under --strict with a finding), the",
+    b"run-time error's code (1 to 255) after a failure, 2 after wrong option words,",
+    b"130 after a break (Ctrl+C).",
     b"",
     b"The manual: man darvelo")
 VERSION = crlf_lines(
@@ -63,6 +66,21 @@ class InformationTest(E2ETestCase):
         self.assertRun(self.run_darvelo("./--help"), 0, expected.console,
                        {"DARVELO.INP": KUNDEN, **expected.files},
                        names=["--help", "DARVELO.INP", *expected.files])
+
+    def test_after_two_dashes_each_word_names_a_table(self):
+        for word in ("--help", "-h", "/?", "--version", "-H"):
+            with self.subTest(word=word):
+                self.new_scratch()
+                missing = self.run_darvelo("--", word)
+                self.assertRun(missing, 53, console_start(word.lower().encode()) + failure(53),
+                               {}, names=[])
+                if "/" in word:
+                    continue  # a table "?" in the root folder
+                self.scratch.write(word, KUNDEN)
+                expected = kunden_run(word.lower().encode())
+                self.assertRun(self.run_darvelo("--", word), 0, expected.console,
+                               {"DARVELO.INP": KUNDEN, **expected.files},
+                               names=[word, "DARVELO.INP", *expected.files])
 
     def test_on_a_terminal_no_clear_and_no_key_prompt(self):
         if WRAPPER:

@@ -59,14 +59,16 @@ PLAIN_DIALECT = {"separator": ";", "quotes": False, "skip": 0}
 
 
 def finished_document(table: bytes, file: bytes = b"", page: str = None) -> dict:
-    """The document of a run on `table` that ends normally, by the plain procedures;
-    its names read by `page`, or by the code page chosen from the header line."""
+    """The document of a run on `table`, named `file` as typed, that ends normally, by
+    the plain procedures; its names read by `page`, or by the code page chosen from the
+    header line."""
     lines = reference.read_lines(table)
     names = reference.fields(lines[0])
     counts = reference.filled_counts(lines[1:], len(names))
     page = page or reference.code_page(lines[0])
     return {
-        "file": text(file), "status": 0, "error": None, "suggestion": None,
+        "file": text(file.lower()), "source": text(file) if file else None,
+        "status": 0, "error": None, "suggestion": None,
         "headerCount": len(names), "dataRows": len(lines) - 1,
         "lfEndsLines": False, "byteOrderMark": False, "dialect": PLAIN_DIALECT,
         "codePage": page,
@@ -237,6 +239,24 @@ class Texts(JsonCase):
                 self.assertEqual(doc["file"], shown)
                 self.assertEqual(doc["status"], 0)
 
+    def test_source_is_the_name_as_typed_and_file_the_name_as_shown(self):
+        # (the table's path, the words, file, source)
+        cases = [
+            ("Kunden_2026.CSV", ("Kunden_2026.CSV",), "kunden_2026.csv", "Kunden_2026.CSV"),
+            ("Daten/Kunden.csv", ("  Daten/Kunden.csv ",), "daten/kunden.csv", "Daten/Kunden.csv"),
+            # Found case-blind, the name is still the one typed.
+            ("kunden.csv", ("KUNDEN.csv",), "kunden.csv", "KUNDEN.csv"),
+            ("Meine Tabelle.csv", ("Meine", "Tabelle.csv"), "meine tabelle.csv",
+             "Meine Tabelle.csv"),
+            (WORK_INPUT, (), "", None),
+        ]
+        for path, words, file, source in cases:
+            with self.subTest(words=words):
+                self.new_scratch()
+                self.scratch.write(path, KUNDEN)
+                doc = self.document(self.run_darvelo("--json", *words))
+                self.assertEqual((doc["status"], doc["file"], doc["source"]), (0, file, source))
+
     def test_count_over_99999_is_exact(self):
         table = b"Zahl;Leer\r\n" + b"1;\r\n" * 100_000
         _, doc = self.twin_runs({WORK_INPUT: table})
@@ -323,6 +343,7 @@ class Failures(JsonCase):
                 self.assertEqual(plain.status, error["code"])
                 self.assertStopped(doc, error, reached)
                 self.assertEqual(doc["file"], words[0] if words else "")
+                self.assertEqual(doc["source"], words[0] if words else None)
 
     def test_an_output_file_in_the_way(self):
         (table, names) = (b"Name;Ort\r\n1;2\r\n", ["Name", "Ort"])

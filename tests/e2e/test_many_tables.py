@@ -32,18 +32,25 @@ class ManyTables(E2ETestCase):
         self.assertIn('tables="$PWD/exports"', commands)
         commands = commands.replace('"$PWD/exports"', f"'{REAL_TABLES}'")
         env = dict(os.environ, PATH=f"{Path(BINARY).parent}{os.pathsep}{os.environ['PATH']}")
-        subprocess.run(["bash", "-c", commands], cwd=self.scratch.folder, env=env, timeout=300,
-                       stdin=subprocess.DEVNULL, capture_output=True)
+        done = subprocess.run(["bash", "-c", commands], cwd=self.scratch.folder, env=env,
+                              timeout=300, stdin=subprocess.DEVNULL, capture_output=True)
         documents = json.loads((self.scratch.folder / "results.json").read_text("utf-8"))
         tables = sorted(path.name for path in REAL_TABLES.glob("*.csv"))
-        self.assertEqual(sorted(Path(doc["file"]).name for doc in documents),
-                         sorted(name.lower() for name in tables))
+        # source is the path each run was given, as find spelled it; file is lower-cased.
+        self.assertEqual(sorted(doc["source"] for doc in documents),
+                         sorted(str(REAL_TABLES / name) for name in tables))
+        for doc in documents:
+            self.assertEqual(doc["file"], doc["source"].lower())
+        to_look_at = [doc["source"] for doc in documents
+                      if doc["findings"] is None or doc["findings"]]
+        self.assertEqual(sorted(done.stdout.decode("utf-8").splitlines()), sorted(to_look_at))
+        self.assertTrue(to_look_at)
         for name in tables:
             folder = self.scratch.folder / "checks" / name
             self.assertEqual(sorted(p.name for p in folder.iterdir()),
                              sorted(["DARVELO.INP", "DARVELO.OUT", "DARVELO.STA", "darvelo.lis",
                                      "result.json"]), name)
-        by_name = {Path(doc["file"]).name: doc for doc in documents}
+        by_name = {Path(doc["source"]).name: doc for doc in documents}
         self.assertEqual(by_name["btw90_kerg.csv"]["suggestion"], ["--skip=5"])
         self.assertEqual(by_name["kiesraad_tk2025_gemeente.csv"]["status"], 0)
 

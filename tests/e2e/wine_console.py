@@ -1,17 +1,21 @@
 """darvelo.exe on the Windows console, as Wine gives it to a program started from a
-pseudo-terminal: the key prompt after a failure, and Ctrl+C as the break request
-during the staging copy. Wine draws the console with escapes of its own, so the texts
+pseudo-terminal: the key prompt after a failure, Ctrl+C as the break request during
+the staging copy, of a named table or of standard input, and the console as standard
+input, which holds no table. Wine draws the console with escapes of its own, so the texts
 are looked for in what the terminal shows rather than compared byte for byte."""
 
 import os
+import threading
+import time
 import unittest
 
-from harness import BINARY, WRAPPER, E2ETestCase
-from terminal import PAUSE_BOUND, TerminalRun
+from harness import BINARY, WORK_INPUT, WRAPPER, E2ETestCase, crlf_lines
+from terminal import PAUSE_BOUND, WAIT, TerminalRun
 
 # The console shows characters; the terminal gets them in UTF-8.
 KEY_PROMPT = "Beliebige Taste zum Fortsetzen drücken".encode()
 CTRL_C = b"\x03"
+OLD_INPUT = crlf_lines(b"Alt;Name", b"1;2")
 
 
 @unittest.skipUnless(WRAPPER, "the Windows console needs darvelo.exe under Wine")
@@ -53,6 +57,49 @@ class WindowsConsoleTest(E2ETestCase):
         self.assertEqual(status, 130)
         self.assertEqual(os.listdir(self.scratch.folder), ["big.csv"])
 
+    def test_ctrl_c_while_a_slow_writer_feeds_standard_input_keeps_the_old_work_input(self):
+        self.scratch.write(WORK_INPUT, OLD_INPUT)
+        run = TerminalRun([*WRAPPER, BINARY, "-"], self.scratch.folder, stdin="pipe",
+                          exact_output=False, locale="C.UTF-8")
+        self.addCleanup(run.close)
+        stop = threading.Event()
+
+        def feed():
+            # A row each 4 WAIT seconds, until the run has ended: the break finds the run
+            # waiting for input, a read that Wine cannot cancel.
+            try:
+                run.process.stdin.write(b"Name;Ort\r\n")
+                while not stop.is_set():
+                    run.process.stdin.write(b"1;2\r\n")
+                    run.process.stdin.flush()
+                    stop.wait(4 * WAIT)
+            except (BrokenPipeError, ValueError):
+                pass
+
+        writer = threading.Thread(target=feed)
+        writer.start()
+        self.addCleanup(writer.join, WAIT)
+        self.addCleanup(stop.set)
+        run.read_until("Datei: -".encode())
+        deadline = time.monotonic() + WAIT
+        while not any(name.endswith(".tmp") for name in os.listdir(self.scratch.folder)):
+            self.assertLess(time.monotonic(), deadline, "the copy never began")
+            time.sleep(0.01)
+        run.send(CTRL_C)
+        run.read_until(b"*Unterbrochen*")
+        status, _, _ = run.finish()
+        stop.set()
+        self.assertEqual(status, 130)
+        self.assertEqual(os.listdir(self.scratch.folder), [WORK_INPUT])
+        self.assertEqual((self.scratch.folder / WORK_INPUT).read_bytes(), OLD_INPUT)
+
+    def test_the_console_as_standard_input_is_a_usage_error(self):
+        run = self.start("-")
+        status, _, _ = run.finish()
+        self.assertEqual(status, 2)
+        self.assertIn(b"from standard input, which is a terminal", run.output)
+        self.assertNotIn(b"DARVELO - CSV-table checking.", run.output)
+        self.assertEqual(os.listdir(self.scratch.folder), [])
 
     def test_help_and_version_without_clear_or_prompt(self):
         for word, first_line in (("--help", b"Usage: darvelo [OPTIONS] TABLE"), ("--version",
