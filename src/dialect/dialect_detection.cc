@@ -286,6 +286,10 @@ DetectedDialect detectDialect(std::string_view sample, bool cut, const Dialect& 
     for (Dialect dialect : quotingCandidates(sample, given, givenParts)) {
       dialect.separator = separator;
       dialect.skip = givenParts.skip ? given.skip : 0;
+      // A byte is one of separator, quote mark and escape at most, as the option words say.
+      const bool clash =
+          dialect.quotes && (dialect.quoteMark == separator || dialect.escape == separator);
+      if (clash) continue;
       const std::optional<Reading> reading = readBy(text, dialect, givenParts.skip);
       if (!reading || reading->score <= 0) continue;
       const std::size_t words = dialectWords(reading->dialect).size();
