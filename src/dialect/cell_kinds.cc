@@ -175,13 +175,13 @@ bool isNumberList(std::string_view value) {
 bool isWord(std::string_view value) {
   if (value.front() == '\'' || value.back() == '\'') return false;
   // Punctuation alone is no word, but for the dash of a missing value.
-  const bool spelt = std::any_of(value.begin(), value.end(),
-                                 [](char c) { return isLetter(c) || isDigit(c); });
+  const bool spelt =
+      std::any_of(value.begin(), value.end(), [](char c) { return isLetter(c) || isDigit(c); });
   if (!spelt && value != "-") return false;
   for (std::size_t k = 0; k < value.size(); ++k) {
     const char c = value[k];
     if (isLetter(c) || isDigit(c)) continue;
-    if (c == ',' && k + 1 < value.size() && value[k + 1] == ' ') continue;
+    if ((c == ',' || c == ';') && k + 1 < value.size() && value[k + 1] == ' ') continue;
     if (std::string_view(" -_./()&+'!?*#@%$[]:=<>~^").find(c) == std::string_view::npos) {
       return false;
     }

@@ -155,8 +155,10 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
   }
   if (records == 0 || reading.commonCount < 2 || fields == 0) return reading;
   reading.commonShare = static_cast<double>(common) / static_cast<double>(records);
-  // The lines above the header are no part of the table, but lines it did not explain.
-  const double explained = static_cast<double>(records) / static_cast<double>(records + first);
+  // The lines above the header are no part of the table, but lines it did not explain;
+  // and most tables start with their header.
+  const double explained =
+      static_cast<double>(records) / static_cast<double>(records + first) * (first > 0 ? 0.9 : 1.0);
   // A separator that starts every line marks the lines: the empty column before it is none.
   const std::uint32_t columns = reading.commonCount - (leadingColumn ? 0 : 1);
   if (columns < 2) return reading;
