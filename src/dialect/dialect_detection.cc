@@ -44,8 +44,18 @@ struct Reading {
 // The sample's lines by both line rules, each split once.
 class SampleText {
  public:
-  SampleText(std::string_view sample, bool cut) : sample_(sample), cut_(cut) {}
-  std::string_view bytes() const { return sample_; }
+  SampleText(std::string_view sample, bool cut)
+      : sample_(sample),
+        cut_(cut),
+        plainLfEndsLines_(plainLfEndsLines(sample)),
+        holdsLineEnd_(sample.find_first_of("\r\n") != std::string_view::npos) {}
+  bool plainRules() const { return plainLfEndsLines_; }
+  // The rules a run reading `dialect` decides; without a CR or LF there is no line end to
+  // look for past the quote marks.
+  bool rulesOf(const Dialect& dialect) const {
+    if (!dialect.quotes || dialect.skip > 0 || !holdsLineEnd_) return plainLfEndsLines_;
+    return quotedLfEndsLines(sample_, dialect);
+  }
   const SampleLines& lines(bool lfEndsLines) {
     std::optional<SampleLines>& lines = lfEndsLines ? lfLines_ : crLines_;
     if (!lines) lines = splitSampleLines(sample_, lfEndsLines, cut_, detectionLineLimit);
@@ -55,6 +65,8 @@ class SampleText {
  private:
   std::string_view sample_;
   bool cut_;
+  bool plainLfEndsLines_;
+  bool holdsLineEnd_;
   std::optional<SampleLines> crLines_, lfLines_;
 };
 
@@ -172,10 +184,9 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
 
 // Return the reading of `dialect`, its skip found unless `skipGiven`; none when it fails.
 std::optional<Reading> readBy(SampleText& text, Dialect dialect, bool skipGiven) {
-  const bool plainLines = plainLfEndsLines(text.bytes());
+  const bool plainLines = text.plainRules();
   // The run decides the line ends by quote marks only when it skips no line.
-  const bool firstLines =
-      dialect.quotes && dialect.skip == 0 ? quotedLfEndsLines(text.bytes(), dialect) : plainLines;
+  const bool firstLines = text.rulesOf(dialect);
   std::optional<std::vector<RecordShape>> shapes = readShapes(text, dialect, firstLines);
   if (!shapes) return std::nullopt;
   if (skipGiven) return scoreShapes(dialect, *shapes, 0);
@@ -267,7 +278,7 @@ std::string reasonFor(const Reading& reading) {
 DetectedDialect detectDialect(std::string_view sample, bool cut, const Dialect& given,
                               const DialectParts& givenParts) {
   SampleText text(sample, cut);
-  const std::size_t lines = text.lines(plainLfEndsLines(sample)).lines.size();
+  const std::size_t lines = text.lines(text.plainRules()).lines.size();
   std::vector<unsigned char> separators;
   if (givenParts.separator) {
     separators.push_back(given.separator);
