@@ -221,28 +221,30 @@ TEST_F(QuotedScanTest, GeneratedTablesGiveTheCountsAndFailuresOfTheReference) {
 }
 
 // Slices planned a few bytes apart start inside quoted values, next to doubled quote
-// marks and line ends inside values, and next to quote marks inside unquoted fields,
-// which turn a plain parity count wrong for the rest of the table.
+// marks and line ends inside values, next to quote marks inside unquoted fields, which
+// turn a plain parity count wrong for the rest of the table, and right after escaped
+// quote marks, which do the same.
 TEST_F(QuotedScanTest, SlicesSplitInsideQuotedValuesAndNextToQuoteMarks) {
-  for (const char separator : {';', ','}) {
+  for (const Dialect& dialect : {Dialect{.quotes = true}, Dialect{.separator = ',', .quotes = true},
+                                 Dialect{.quotes = true, .escape = '\\'}}) {
     const auto bySeparator = [&](std::string text) {
-      std::replace(text.begin(), text.end(), ';', separator);
+      std::replace(text.begin(), text.end(), ';', static_cast<char>(dialect.separator));
       return text;
     };
+    const std::string doubled = dialect.escape != 0 ? "\"x\\\"\r\n;\\\\\"" : "\"x\"\"y\"";
     const std::string regular =
-        bySeparator("\"a;b\r\n c\";\"x\"\"y\";\"\"\"\";v\r\n\"\";\"\r\n\";;\"z\"\r\n");
+        bySeparator("\"a;b\r\n c\";" + doubled + ";\"\"\"\";v\r\n\"\";\"\r\n\";;\"z\"\r\n");
     const std::string irregular = bySeparator("ab\"c;\"d\r\n\"e\" f;\"g\"\r\n");
     std::string table = bySeparator("h1;h2;h3;h4\r\n");
     for (int i = 0; i < 30; ++i) table += regular;
     for (const std::string& data : {table, table + irregular + table.substr(13),
                                     table + bySeparator("1;2;3;4;5\r\n") + regular}) {
       test::writeFile("t.csv", data);
-      const Dialect dialect{.separator = static_cast<unsigned char>(separator), .quotes = true};
       const ScanOutcome reference = referenceScan(data, dialect);
       for (const SlicePlan& plan :
            {SlicePlan{8, 1, 64}, SlicePlan{7, 1, 37}, SlicePlan{3, 2, 50}}) {
         EXPECT_EQ(fastScan("t.csv", dialect, plan), reference)
-            << plan.threads << " threads, separator " << separator;
+            << plan.threads << " threads, " << ::testing::PrintToString(regular);
       }
     }
   }
@@ -296,6 +298,30 @@ TEST_F(QuotedScanTest, AQuoteMarkAfterALineLeadingLfOpensNothing) {
               << ::testing::PrintToString(led) << ", " << data.size() << " bytes, " << plan.threads
               << " threads, slices from " << minSlice << " bytes";
         }
+      }
+    }
+  }
+}
+
+// The bytes an escape byte stands before, found a block at a time, are those of pairing
+// each run of escape bytes from its start, byte by byte, also for runs across blocks.
+TEST(EscapedBytes, PairRunsOfEscapeBytesFromTheirStartAcrossBlocks) {
+  std::mt19937_64 random(29);
+  for (int round = 0; round < 2000; ++round) {
+    const unsigned density = 1 + static_cast<unsigned>(random() % 8);
+    std::vector<bool> escapes(64 * (1 + random() % 4));
+    for (auto&& escape : escapes) escape = random() % density != 0;
+    std::vector<bool> expected(escapes.size());
+    for (std::size_t i = 1; i < escapes.size(); ++i) {
+      expected[i] = escapes[i - 1] && !expected[i - 1];
+    }
+    bool carry = false;
+    for (std::size_t block = 0; block < escapes.size(); block += 64) {
+      std::uint64_t bits = 0;
+      for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{escapes[block + i]} << i;
+      const std::uint64_t escaped = escapedBytes(bits, carry);
+      for (unsigned i = 0; i < 64; ++i) {
+        ASSERT_EQ((escaped >> i & 1) != 0, expected[block + i]) << round << ", byte " << block + i;
       }
     }
   }

@@ -4,6 +4,7 @@
 // of the line rules and on the real tables of the shared folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -12,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "text/field_splitter.h"
-#include "run/table_scan.h"
 #include "files/work_files.h"
+#include "run/table_scan.h"
 #include "scan/mapped_windows.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_count.h"
 #include "scan/row_scan.h"
 #include "test_support.h"
+#include "text/field_splitter.h"
 
 namespace darvelo {
 namespace {
@@ -117,7 +118,8 @@ struct TableShape {
 // Seeded tables of a few columns whose rows mix every byte the line rules treat
 // specially: CR alone, LF CR, lone LF, NUL, byte 26, over-long lines, values past the
 // last column, fields of quote marks and blanks, and no final line end. Under another
-// separator, ";" and the other separators come in as data.
+// separator, ";" and the other separators come in as data (under a blank, mostly in
+// place of the values' blanks).
 class TableMaker {
  public:
   explicit TableMaker(unsigned seed, TableShape shape = {}) : random_(seed), shape_(shape) {}
@@ -180,6 +182,8 @@ class TableMaker {
       text += separators[random_() % separators.size()];
     }
     if (chance(2500)) text += endOfDataByte;
+    // Where a blank separates, most values hold none, or most rows would reach too far.
+    if (shape_.separator == ' ' && !chance(10)) std::replace(text.begin(), text.end(), ' ', ';');
     return text;
   }
 
@@ -200,14 +204,15 @@ class TableMaker {
 class RowScanTest : public test::ScratchDirectory {};
 
 TEST_F(RowScanTest, GeneratedTablesGiveTheCountsAndFailuresOfTheReference) {
-  // ";" on the most tables; the separators of other tables (comma, tab, "|"), and
-  // bytes that the one-pass byte sets cannot hold beside CR and LF (":" and "=" share
-  // their low four bits with LF and CR, 0xA7 is past 0x7F).
+  // ";" on the most tables; the separators of other tables (comma, tab, "|", a blank,
+  // which then is no blank around a value), and bytes that the one-pass byte sets
+  // cannot hold beside CR and LF (":" and "=" share their low four bits with LF and CR,
+  // 0xA7 is past 0x7F).
   const struct {
     unsigned char separator;
     unsigned tables;
   } separators[] = {{';', 1000}, {',', 150}, {'\t', 150}, {'|', 100},
-                    {':', 100},  {'=', 100}, {0xA7, 100}};
+                    {' ', 100},  {':', 100}, {'=', 100},  {0xA7, 100}};
   for (const auto& [separator, tables] : separators) {
     const Dialect dialect{separator};
     unsigned failures = 0;
@@ -607,13 +612,13 @@ void expectClassifiersAgree(const Dialect& dialect, int rounds) {
 
 // The block scanner's three byte classifiers agree on random bytes: short rows with
 // many odd bytes, and long rows of many fields, some past the last column, some cut
-// short; by ";", and by separators the one-pass byte sets hold or do not hold, with
-// ";" as data.
+// short; by ";", and by separators the one-pass byte sets hold (a blank among them)
+// or do not hold, with ";" as data.
 TEST(RowBlockScan, ByteClassifiersAgree) {
   const struct {
     unsigned char separator;
     int rounds;
-  } separators[] = {{';', 1800}, {',', 360}, {'\t', 360}, {':', 360}, {0xA7, 360}};
+  } separators[] = {{';', 1800}, {',', 360}, {'\t', 360}, {' ', 360}, {':', 360}, {0xA7, 360}};
   for (const auto& [separator, rounds] : separators) {
     SCOPED_TRACE(int{separator});
     expectClassifiersAgree(Dialect{separator}, rounds);

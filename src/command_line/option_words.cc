@@ -24,10 +24,14 @@ struct OptionName {
 };
 
 constexpr std::array optionNames{
-    OptionName{Option::json, "--JSON", false},    OptionName{Option::quotes, "--QUOTES", true},
-    OptionName{Option::escape, "--ESCAPE", true}, OptionName{Option::separator, "--SEP", true},
-    OptionName{Option::skip, "--SKIP", true},     OptionName{Option::codePage, "--CODE-PAGE", true},
-    OptionName{Option::html, "--HTML", true},     OptionName{Option::autoDialect, "--AUTO", false},
+    OptionName{Option::json, "--JSON", false},
+    OptionName{Option::quotes, "--QUOTES", true},
+    OptionName{Option::escape, "--ESCAPE", true},
+    OptionName{Option::separator, "--SEP", true},
+    OptionName{Option::skip, "--SKIP", true},
+    OptionName{Option::codePage, "--CODE-PAGE", true},
+    OptionName{Option::html, "--HTML", true},
+    OptionName{Option::autoDialect, "--AUTO", false},
     OptionName{Option::strict, "--STRICT", false},
 };
 

@@ -1,5 +1,4 @@
 // The option words that lead the command-line text: --json, the reading options
-// The option words that lead the command-line text: --json, the reading options
 // --quotes (or --quotes=C), --escape=C, --sep=C, --skip=N and --auto, --code-page=NAME,
 // --html=FILE and --strict, in any order and letter case, each at most once; "--" ends
 // them. What follows them is the table's name.

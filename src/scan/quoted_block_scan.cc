@@ -33,6 +33,29 @@ std::uint64_t bitsBelow(unsigned at) {
   return at >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << at) - 1;
 }
 
+// The bytes the quoted reading looks for, held by value so that the loops keep them in
+// registers: the separator, the quote mark and the escape byte (0 for none).
+struct QuotingBytes {
+  unsigned char separator;
+  unsigned char mark;
+  unsigned char escape;
+};
+
+// The compares with those bytes, each made ready once for a scan by the classifier
+// (whose `separators` compares with the one byte it was made with).
+template <typename Bytes>
+struct QuotingCompares {
+  explicit QuotingCompares(QuotingBytes quoting)
+      : separator(quoting.separator),
+        mark(quoting.mark),
+        escape(quoting.escape),
+        escapes(quoting.escape != 0) {}
+  Bytes separator;
+  Bytes mark;
+  Bytes escape;
+  bool escapes;
+};
+
 // What carries from one block into the next.
 struct Carry {
   bool inside = false;       // the last byte is inside a quoted value (or opens one)
@@ -57,17 +80,19 @@ struct QuotedBlock {
 // like others) they are bytes of an unquoted field or stand where no regular record
 // has a quote mark, which the checks below find irregular either way.
 template <typename Bytes>
-std::uint64_t liveQuotes(const unsigned char* block, const Dialect& dialect, Carry& carry) {
-  const std::uint64_t quotes = Bytes::equalTo(block, dialect.quoteMark);
-  if (dialect.escape == 0) return quotes;
-  return quotes & ~escapedBytes(Bytes::equalTo(block, dialect.escape), carry.escapes);
+std::uint64_t liveQuotes(const unsigned char* block, const QuotingCompares<Bytes>& compares,
+                         Carry& carry) {
+  const std::uint64_t quotes = compares.mark.separators(block);
+  if (!compares.escapes) return quotes;
+  return quotes & ~escapedBytes(compares.escape.separators(block), carry.escapes);
 }
 
 template <typename Bytes, RowEnds ends>
-QuotedBlock classifyQuoted(const unsigned char* block, const Dialect& dialect, Carry& carry) {
-  const unsigned char separator = dialect.separator, mark = dialect.quoteMark;
-  const std::uint64_t quotes = liveQuotes<Bytes>(block, dialect, carry);
-  const std::uint64_t separators = Bytes::equalTo(block, separator);
+QuotedBlock classifyQuoted(const unsigned char* block, const QuotingCompares<Bytes>& compares,
+                           Carry& carry) {
+  const unsigned char separator = compares.separator.separator(), mark = compares.mark.separator();
+  const std::uint64_t quotes = liveQuotes(block, compares, carry);
+  const std::uint64_t separators = compares.separator.separators(block);
   const std::uint64_t crs = Bytes::equalTo(block, crByte);
   const std::uint64_t lfs = Bytes::equalTo(block, lfByte);
   const unsigned char after = block[64];
@@ -120,9 +145,9 @@ struct TakenBlock {
 };
 
 template <typename Bytes, RowEnds ends>
-TakenBlock takeBlock(const unsigned char* block, const unsigned char* to, const Dialect& dialect,
-                     Carry& carry) {
-  QuotedBlock classes = classifyQuoted<Bytes, ends>(block, dialect, carry);
+TakenBlock takeBlock(const unsigned char* block, const unsigned char* to,
+                     const QuotingCompares<Bytes>& compares, Carry& carry) {
+  QuotedBlock classes = classifyQuoted<Bytes, ends>(block, compares, carry);
   const auto left = static_cast<unsigned>(std::min<std::ptrdiff_t>(to - block, 64));
   const std::uint64_t irregular = classes.irregular & bitsBelow(left);
   const unsigned usable = irregular != 0 ? static_cast<unsigned>(__builtin_ctzll(irregular)) : left;
@@ -193,9 +218,10 @@ const unsigned char* nextRecordStart(const unsigned char* lineEnd) {
 // (callgrind, a quoted table), so each keeps its own.
 template <typename Bytes, RowEnds ends>
 RegularRecords countRegularWith(const unsigned char* from, const unsigned char* to,
-                                const Dialect& dialect, std::uint64_t firstLine,
+                                QuotingBytes quoting, std::uint64_t firstLine,
                                 std::span<std::uint64_t> counts) {
   RecordCounter counter(counts, firstLine);
+  const QuotingCompares<Bytes> compares(quoting);
   Carry carry;
   const unsigned char* recordStart = from;
   std::uint64_t openLinesInValues = 0;
@@ -205,7 +231,7 @@ RegularRecords countRegularWith(const unsigned char* from, const unsigned char* 
       irregularNext = true;
       break;
     }
-    const TakenBlock taken = takeBlock<Bytes, ends>(block, to, dialect, carry);
+    const TakenBlock taken = takeBlock<Bytes, ends>(block, to, compares, carry);
     const QuotedBlock& classes = taken.classes;
     std::uint64_t counted = 0;  // the bits of the bytes up to the last cut taken
     for (std::uint64_t cuts = classes.cuts; cuts != 0; cuts &= cuts - 1) {
@@ -232,9 +258,9 @@ RegularRecords countRegularWith(const unsigned char* from, const unsigned char* 
 #if defined(__x86_64__)
 template <RowEnds ends>
 [[gnu::target("avx2,bmi,pclmul"), gnu::flatten]] RegularRecords countRegularAvx2(
-    const unsigned char* from, const unsigned char* to, const Dialect& dialect,
+    const unsigned char* from, const unsigned char* to, QuotingBytes quoting,
     std::uint64_t firstLine, std::span<std::uint64_t> counts) {
-  return countRegularWith<Avx2Bytes, ends>(from, to, dialect, firstLine, counts);
+  return countRegularWith<Avx2Bytes, ends>(from, to, quoting, firstLine, counts);
 }
 
 // Reads the records from `recordStart`, line `line`, one field at a time, which raises
@@ -242,21 +268,22 @@ template <RowEnds ends>
 // counts are never used.
 template <RowEnds ends>
 [[gnu::cold, gnu::noinline]] void raiseFirstFailure(const unsigned char* recordStart,
-                                                    const unsigned char* to, const Dialect& dialect,
+                                                    const unsigned char* to, QuotingBytes quoting,
                                                     std::uint64_t line,
                                                     std::span<std::uint64_t> counts) {
-  countRegularWith<BaselineBytes, ends>(recordStart, to, dialect, line, counts);
+  countRegularWith<BaselineBytes, ends>(recordStart, to, quoting, line, counts);
 }
 
 // The same as countRegularWith, the fields counted a record at a time by the filled
 // bits of each block: the record in progress stays out of the counts until it ends.
 template <RowEnds ends>
 [[gnu::target("avx2,bmi,bmi2,pclmul"), gnu::flatten]] RegularRecords countRegularByRecord(
-    const unsigned char* from, const unsigned char* to, const Dialect& dialect,
+    const unsigned char* from, const unsigned char* to, QuotingBytes quoting,
     std::uint64_t firstLine, std::span<std::uint64_t> counts) {
   std::vector<unsigned char> wideTallies((counts.size() - 2 + 63) / 64 * 64);
   std::vector<std::uint64_t> wideRowWords(surelyShortRecord / 64 + 2);
   RowByRowCounter counter(counts, wideTallies, wideRowWords);
+  const QuotingCompares<Avx2Bytes> compares(quoting);
   Carry carry;
   const unsigned char* recordStart = from;
   std::uint64_t linesInValues = 0;      // those of the records counted
@@ -267,12 +294,12 @@ template <RowEnds ends>
       irregularNext = true;
       break;
     }
-    const TakenBlock taken = takeBlock<Avx2Bytes, ends>(block, to, dialect, carry);
+    const TakenBlock taken = takeBlock<Avx2Bytes, ends>(block, to, compares, carry);
     const QuotedBlock& classes = taken.classes;
     const std::uint64_t recordEnds = classes.recordEnds;
     const std::uint64_t line = firstLine + counter.rows() + linesInValues;
     if (counter.add({classes.cuts, recordEnds, classes.filledEnds & classes.cuts})) [[unlikely]] {
-      raiseFirstFailure<ends>(recordStart, to, dialect, line, counts);
+      raiseFirstFailure<ends>(recordStart, to, quoting, line, counts);
     }
     if (recordEnds != 0) {
       const auto last = static_cast<unsigned>(63 - __builtin_clzll(recordEnds));
@@ -294,33 +321,34 @@ template <RowEnds ends>
 #endif
 
 template <RowEnds ends>
-RegularRecords countRegularBy(const RowBytes& rows, const Dialect& dialect, const RowCounts& into,
+RegularRecords countRegularBy(const RowBytes& rows, QuotingBytes quoting, const RowCounts& into,
                               ByteClassifier classifier) {
   const unsigned char *const from = rows.from, *const to = rows.to;
   const std::uint64_t firstLine = into.firstLine;
   const std::span<std::uint64_t> counts = into.columns;
 #if defined(__x86_64__)
   if (classifier == ByteClassifier::fastest && countsInOnePass()) {
-    return countRegularByRecord<ends>(from, to, dialect, firstLine, counts);
+    return countRegularByRecord<ends>(from, to, quoting, firstLine, counts);
   }
   if (classifier == ByteClassifier::fastest && hasAvx2()) {
-    return countRegularAvx2<ends>(from, to, dialect, firstLine, counts);
+    return countRegularAvx2<ends>(from, to, quoting, firstLine, counts);
   }
 #endif
   if (classifier == ByteClassifier::plain) {
-    return countRegularWith<PlainBytes, ends>(from, to, dialect, firstLine, counts);
+    return countRegularWith<PlainBytes, ends>(from, to, quoting, firstLine, counts);
   }
-  return countRegularWith<BaselineBytes, ends>(from, to, dialect, firstLine, counts);
+  return countRegularWith<BaselineBytes, ends>(from, to, quoting, firstLine, counts);
 }
 
 }  // namespace
 
 RegularRecords countRegularRecords(const RowBytes& rows, const Dialect& dialect,
                                    const RowCounts& into, ByteClassifier classifier) {
+  const QuotingBytes quoting{dialect.separator, dialect.quoteMark, dialect.escape};
   if (rows.ends == RowEnds::cr) {
-    return countRegularBy<RowEnds::cr>(rows, dialect, into, classifier);
+    return countRegularBy<RowEnds::cr>(rows, quoting, into, classifier);
   }
-  return countRegularBy<RowEnds::lf>(rows, dialect, into, classifier);
+  return countRegularBy<RowEnds::lf>(rows, quoting, into, classifier);
 }
 
 }  // namespace darvelo

@@ -294,6 +294,16 @@ template <RowEnds ends, bool separatorInSets, QuoteCheck check>
   }
 }
 
+// Whether the row at `from` holds a CR before its LF: by RowEnds::lf it is no row for
+// the block path, which then takes nothing. Looked at before the last line end is
+// looked for from `to` back, which for a stretch of rows that end with CRs alone would
+// pass all of them, and again for each when the exact reader takes them one by one.
+bool firstRowEndsWithCr(const unsigned char* from, const unsigned char* to) {
+  const unsigned char* const end =
+      std::find_if(from, to, [](unsigned char byte) { return byte == crByte || byte == lfByte; });
+  return end != to && *end == crByte;
+}
+
 // Counts the rows from `from` up to the last line end before `to` and before the
 // first byte that findIrregularWith stops at (with `check` also the first row that
 // fails the quote check), in one pass: each block is looked at for such bytes just
@@ -302,6 +312,7 @@ template <RowEnds ends, bool separatorInSets, QuoteCheck check>
 [[gnu::target("avx2,bmi,bmi2,pclmul"), gnu::flatten]] CleanRows countRowsByRow(
     const unsigned char* from, const unsigned char* to, const Dialect& dialect,
     std::uint64_t firstLine, std::span<std::uint64_t> counts) {
+  if (ends == RowEnds::lf && firstRowEndsWithCr(from, to)) return {from, 0};
   const unsigned char* lastLineEnd = findLastLineEnd(from, to, ends);
   if (lastLineEnd == nullptr) return {from, 0};
   // Made for every table: a row of more than 64 fields fits a narrower one when its
@@ -352,10 +363,9 @@ template <RowEnds ends, bool separatorInSets, QuoteCheck check>
 template <RowEnds ends, QuoteCheck check>
 CleanRows countRowsByRowWith(const RowBytes& rows, const Dialect& dialect, const RowCounts& into) {
   const unsigned char *const from = rows.from, *const to = rows.to;
-  return fitsByteSets(dialect.separator) ? countRowsByRow<ends, true, check>(
-                                               from, to, dialect, into.firstLine, into.columns)
-                                         : countRowsByRow<ends, false, check>(
-                                               from, to, dialect, into.firstLine, into.columns);
+  return fitsByteSets(dialect.separator)
+             ? countRowsByRow<ends, true, check>(from, to, dialect, into.firstLine, into.columns)
+             : countRowsByRow<ends, false, check>(from, to, dialect, into.firstLine, into.columns);
 }
 
 template <RowEnds ends>
