@@ -175,7 +175,12 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
   const std::uint32_t columns = reading.commonCount - (leadingColumn ? 0 : 1);
   if (columns < 2) return reading;
   const double manyFields = 1.0 - 1.0 / columns;
-  // A header alone still shows its separator, though no row confirms it.
+  // A header alone still shows its separator, though no row confirms it: one of the
+  // four that tables use most, which names seldom hold.
+  if (records == 1 && std::string_view(",;\t|").find(static_cast<char>(dialect.separator)) ==
+                          std::string_view::npos) {
+    return reading;
+  }
   const double evidence = records == 1 ? 0.5 : 1.0;
   reading.score = evidence * explained * reading.commonShare * manyFields *
                   static_cast<double>(values) / static_cast<double>(fields);
