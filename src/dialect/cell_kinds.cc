@@ -174,9 +174,9 @@ bool isNumberList(std::string_view value) {
 // it; no quote mark at either end and no double quote mark or separator anywhere.
 bool isWord(std::string_view value) {
   if (value.front() == '\'' || value.back() == '\'') return false;
-  // Punctuation alone is no word, but for the dash of a missing value.
-  const bool spelt =
-      std::any_of(value.begin(), value.end(), [](char c) { return isLetter(c) || isDigit(c); });
+  // A word holds a letter; digits and punctuation alone make none, but for the dash of a
+  // missing value.
+  const bool spelt = std::any_of(value.begin(), value.end(), [](char c) { return isLetter(c); });
   if (!spelt && value != "-") return false;
   for (std::size_t k = 0; k < value.size(); ++k) {
     const char c = value[k];
