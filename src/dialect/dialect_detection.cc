@@ -49,6 +49,7 @@ class SampleText {
         cut_(cut),
         plainLfEndsLines_(plainLfEndsLines(sample)),
         holdsLineEnd_(sample.find_first_of("\r\n") != std::string_view::npos) {}
+  std::string_view bytes() const { return sample_; }
   bool plainRules() const { return plainLfEndsLines_; }
   // The rules a run reading `dialect` decides; without a CR or LF there is no line end to
   // look for past the quote marks.
@@ -56,9 +57,11 @@ class SampleText {
     if (!dialect.quotes || dialect.skip > 0 || !holdsLineEnd_) return plainLfEndsLines_;
     return quotedLfEndsLines(sample_, dialect);
   }
-  const SampleLines& lines(bool lfEndsLines) {
-    std::optional<SampleLines>& lines = lfEndsLines ? lfLines_ : crLines_;
-    if (!lines) lines = splitSampleLines(sample_, lfEndsLines, cut_, detectionLineLimit);
+  // The lines detection scores, or all the sample's lines.
+  const SampleLines& lines(bool lfEndsLines, bool all = false) {
+    std::optional<SampleLines>& lines = lines_[all ? 1 : 0][lfEndsLines ? 1 : 0];
+    const std::size_t limit = all ? sample_.size() + 1 : detectionLineLimit;
+    if (!lines) lines = splitSampleLines(sample_, lfEndsLines, cut_, limit);
     return *lines;
   }
 
@@ -67,7 +70,7 @@ class SampleText {
   bool cut_;
   bool plainLfEndsLines_;
   bool holdsLineEnd_;
-  std::optional<SampleLines> crLines_, lfLines_;
+  std::optional<SampleLines> lines_[2][2];  // by [all][lfEndsLines]
 };
 
 std::uint32_t reachOf(std::span<const std::string_view> fields) {
@@ -91,15 +94,16 @@ bool isValue(const Dialect& dialect, std::string_view value, ValueQuoting quotin
 // Return the records of the sample's lines by the rules `lfEndsLines`, read by `dialect`
 // from the line after those it skips; none when the reading fails.
 std::optional<std::vector<RecordShape>> readShapes(SampleText& text, const Dialect& dialect,
-                                                   bool lfEndsLines) {
+                                                   bool lfEndsLines, bool allLines = false) {
+  const std::size_t typedLimit = allLines ? std::size_t(-1) : typedRecordLimit;
   std::vector<RecordShape> shapes;
   const bool read = readSampleRecords(
-      text.lines(lfEndsLines), dialect,
+      text.lines(lfEndsLines, allLines), dialect,
       [&](std::span<const std::string_view> fields, std::span<const ValueQuoting> quoting,
           std::uint32_t lines) {
         // Blanks that align columns make empty values between them: no evidence.
         std::uint32_t values = 0, typed = 0;
-        for (std::size_t k = 0; shapes.size() < typedRecordLimit && k < fields.size(); ++k) {
+        for (std::size_t k = 0; shapes.size() < typedLimit && k < fields.size(); ++k) {
           if (dialect.separator == ' ' && fields[k].empty()) continue;
           ++typed;
           values += isValue(dialect, fields[k], quoting[k]) ? 1 : 0;
@@ -149,7 +153,7 @@ std::uint32_t linesAbove(const std::vector<RecordShape>& shapes, std::size_t rec
 }
 
 Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shapes,
-                    std::size_t first) {
+                    std::size_t first, std::size_t typedLimit = typedRecordLimit) {
   Reading reading{dialect};
   reading.commonCount = commonFieldCount(shapes);
   // Records of one field (blank lines, notes) read alike by every separator: they
@@ -160,7 +164,7 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
     leadingColumn |= shapes[k].fieldCount > 1 && !shapes[k].firstEmpty;
     records += shapes[k].fieldCount > 1 ? 1 : 0;
     common += shapes[k].fieldCount == reading.commonCount ? 1 : 0;
-    if (k - first < typedRecordLimit && shapes[k].fieldCount > 1) {
+    if (k - first < typedLimit && shapes[k].fieldCount > 1) {
       fields += shapes[k].typedCount;
       values += shapes[k].valueCount;
     }
@@ -216,11 +220,14 @@ bool isCandidateByte(unsigned char byte) {
          inValues.find(static_cast<char>(byte)) == std::string_view::npos;
 }
 
-// The usual separators that the sample holds, then other punctuation that stands in it
-// about once a line or more, the most frequent first.
-std::vector<unsigned char> separatorCandidates(std::string_view sample, std::size_t lines) {
+// The usual separators that the lines scored hold, then other punctuation that stands in
+// them about once a line or more, the most frequent first.
+std::vector<unsigned char> separatorCandidates(const std::vector<std::string>& sampleLines) {
   std::array<std::size_t, 256> tally{};
-  for (const char c : sample) ++tally[static_cast<unsigned char>(c)];
+  for (const std::string& line : sampleLines) {
+    for (const char c : line) ++tally[static_cast<unsigned char>(c)];
+  }
+  const std::size_t lines = sampleLines.size();
   std::vector<unsigned char> candidates;
   for (const unsigned char separator : usualSeparators) {
     if (tally[separator] > 0) candidates.push_back(separator);
@@ -272,6 +279,27 @@ std::vector<Dialect> quotingCandidates(std::string_view sample, const Dialect& g
   return quotings;
 }
 
+// Return the score of `dialect` over all the sample's records, from the line after those
+// it skips; 0 when the reading fails.
+double scoreOfAll(SampleText& text, const Dialect& dialect) {
+  const std::optional<std::vector<RecordShape>> shapes =
+      readShapes(text, dialect, text.rulesOf(dialect), true);
+  return shapes ? scoreShapes(dialect, *shapes, 0, std::size_t(-1)).score : 0;
+}
+
+// An escaped quote mark may stand only past the lines scored: where the sample holds a
+// backslash before a quote mark, all its records tell whether quotes with that escape read
+// it better than `found`.
+Dialect withEscapeFound(SampleText& text, const Dialect& found) {
+  if (found.escape != 0 || text.bytes().find("\\\"") == std::string_view::npos) return found;
+  Dialect escaping = found;
+  escaping.quotes = true;
+  escaping.quoteMark = defaultQuoteMark;
+  escaping.escape = backslash;
+  if (escaping.separator == escaping.quoteMark) return found;
+  return scoreOfAll(text, escaping) > scoreOfAll(text, found) + tieMargin ? escaping : found;
+}
+
 std::string reasonFor(const Reading& reading) {
   const auto percent = static_cast<int>(reading.commonShare * 100.0);
   return "then " + std::to_string(percent) + " % of the rows have " +
@@ -283,12 +311,11 @@ std::string reasonFor(const Reading& reading) {
 DetectedDialect detectDialect(std::string_view sample, bool cut, const Dialect& given,
                               const DialectParts& givenParts) {
   SampleText text(sample, cut);
-  const std::size_t lines = text.lines(text.plainRules()).lines.size();
   std::vector<unsigned char> separators;
   if (givenParts.separator) {
     separators.push_back(given.separator);
   } else {
-    separators = separatorCandidates(sample, lines);
+    separators = separatorCandidates(text.lines(text.plainRules()).lines);
   }
   Dialect fallback = given;
   if (!givenParts.separator) fallback.separator = defaultSeparator;
@@ -320,7 +347,9 @@ DetectedDialect detectDialect(std::string_view sample, bool cut, const Dialect& 
     }
   }
   if (!best) return {fallback, {}, 0, 0};
-  return {best->dialect, reasonFor(*best), best->commonCount, best->commonShare};
+  const bool quotingGiven = givenParts.quotes || givenParts.escape;
+  const Dialect dialect = quotingGiven ? best->dialect : withEscapeFound(text, best->dialect);
+  return {dialect, reasonFor(*best), best->commonCount, best->commonShare};
 }
 
 }  // namespace darvelo

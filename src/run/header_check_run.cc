@@ -156,8 +156,7 @@ void HeaderCheckRun::findDialect() {
 
 TableSample HeaderCheckRun::readWorkInputSample() {
   channels_.openInput(inputChannel, workInputName);
-  TableSample sample = readTableSample(channels_.input(inputChannel), detectionSampleLimit,
-                                       detectionLineLimit + 1);
+  TableSample sample = readTableSample(channels_.input(inputChannel), detectionSampleLimit);
   channels_.closeChannel(inputChannel);
   return sample;
 }
