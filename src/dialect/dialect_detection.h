@@ -15,9 +15,9 @@
 
 namespace darvelo {
 
-// The most of the work input file that detection reads from its start: its first MiB,
-// and of that its first 512 lines.
-inline constexpr std::size_t detectionSampleLimit = std::size_t{1} << 20;
+// The most of the work input file that detection reads from its start: its first 256 KiB,
+// of which it scores the first 512 lines; all of it tells whether a backslash escapes.
+inline constexpr std::size_t detectionSampleLimit = std::size_t{1} << 18;
 inline constexpr std::size_t detectionLineLimit = 512;
 
 struct DetectedDialect {
