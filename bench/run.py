@@ -291,7 +291,7 @@ def dialect_rows(a, gen, darvelo, table):
             ratio = mbs[label, cores] / quoted
             table.row("8 %s, %s" % (goal, where), "%.0f MB/s" % mbs[label, cores],
                       ">= %.2f quoted" % bound, ratio, ratio >= bound)
-        # --auto reads the first MiB once more, then as the words it finds: none on the
+        # --auto reads the first 256 KiB once more, then as the words it finds: none on the
         # plain table, --quotes on the quoted one (the counts above check the reading).
         for label, words in (("plain --auto", "plain"), ("quoted --auto", "quoted")):
             ratio = mbs[words, cores] / mbs[label, cores]
