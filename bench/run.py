@@ -258,7 +258,8 @@ def dialect_rows(a, gen, darvelo, table):
     runs = [("plain", "plain", ()), ("comma", "comma", ("--sep=,",)),
             ("quoted", "quoted", ("--quotes",)), ("plain --quotes", "plain", ("--quotes",)),
             ("apostrophe", "apostrophe", ("--quotes='",)),
-            ("escaped", "escaped", ("--escape=\\",))]
+            ("escaped", "escaped", ("--escape=\\",)),
+            ("plain --auto", "plain", ("--auto",)), ("quoted --auto", "quoted", ("--auto",))]
     folders = {label: staged(folder / ("run-" + label.replace(" ", "")), folder / (name + ".csv"))
                for label, name, _ in runs}
     # The runs in turns, as the speed of a shared machine's core drifts.
@@ -290,6 +291,12 @@ def dialect_rows(a, gen, darvelo, table):
             ratio = mbs[label, cores] / quoted
             table.row("8 %s, %s" % (goal, where), "%.0f MB/s" % mbs[label, cores],
                       ">= %.2f quoted" % bound, ratio, ratio >= bound)
+        # --auto reads the first 256 KiB once more, then as the words it finds: none on the
+        # plain table, --quotes on the quoted one (the counts above check the reading).
+        for label, words in (("plain --auto", "plain"), ("quoted --auto", "quoted")):
+            ratio = mbs[words, cores] / mbs[label, cores]
+            table.row("6 --auto on the %s table over its words, %s" % (words, where),
+                      "%.0f MB/s" % mbs[label, cores], "<= 1.05x", ratio, ratio <= 1.05)
     if a.smoke or a.no_duckdb:
         return
     duck = duckdb_quoted_mbs(a, folder / "quoted.csv", a.runs)
@@ -577,6 +584,14 @@ def main():
                   "%.3f + %.3f s" % (compare, sort), goal, None, met)
     table.print("DARVELO benchmark: %d cores (%s)%s; warm page cache; medians of %d runs"
                 % (cores, model, size_note, a.runs))
+    print()
+    accuracy = [sys.executable, str(a.top / "bench" / "dialect_accuracy.py"), "--darvelo",
+                str(darvelo)]
+    if a.smoke or a.no_duckdb:
+        accuracy.append("--no-duckdb")
+    elif (a.work / "peers" / "duckdb-node").exists():
+        accuracy += ["--duckdb-node", str(a.work / "peers" / "duckdb-node")]
+    subprocess.run(accuracy, check=True)
 
 
 if __name__ == "__main__":

@@ -1,45 +1,13 @@
 #include "dialect/dialect_hint.h"
 
-#include <algorithm>
-#include <array>
 #include <span>
-#include <string>
 
-#include "files/input_file.h"
-#include "text/quoted_record.h"
+#include "dialect/dialect_detection.h"
+#include "dialect/dialect_words.h"
+#include "dialect/sample_lines.h"
+#include "dialect/sample_records.h"
 
 namespace darvelo {
-
-std::optional<DialectHint> skipHint(std::uint64_t line) {
-  if (line < 2) return std::nullopt;
-  return DialectHint{"--skip=" + std::to_string(line - 1),
-                     "line " + std::to_string(line) + " may be its header line"};
-}
-
-std::optional<DialectHint> separatorHint(std::string_view onlyName) {
-  struct Candidate {
-    char separator;
-    std::string_view word;
-    std::string_view shown;
-  };
-  constexpr std::array<Candidate, 3> candidates{
-      Candidate{',', ",", "\",\""}, Candidate{'\t', "tab", "the tab"}, Candidate{'|', "|", "\"|\""}};
-  const Candidate* best = nullptr;
-  std::size_t bestCount = 0;
-  for (const Candidate& candidate : candidates) {
-    const auto count =
-        static_cast<std::size_t>(std::count(onlyName.begin(), onlyName.end(), candidate.separator));
-    if (count > bestCount) {
-      best = &candidate;
-      bestCount = count;
-    }
-  }
-  if (!best) return std::nullopt;
-  return DialectHint{"--sep=" + std::string(best->word),
-                     "its one header name holds " + std::string(best->shown) + " " +
-                         std::to_string(bestCount) + " times"};
-}
-
 namespace {
 
 // Return the number of the last field that holds a value, 0 when none does.
@@ -49,31 +17,54 @@ std::size_t reachOf(std::span<const std::string_view> fields) {
   return reach;
 }
 
+SampleLines linesOf(std::string_view sample, bool cut, const Dialect& dialect) {
+  const bool lfEndsLines = dialect.quotes && dialect.skip == 0 ? quotedLfEndsLines(sample, dialect)
+                                                               : plainLfEndsLines(sample);
+  return splitSampleLines(sample, lfEndsLines, cut, detectionLineLimit);
+}
+
+// What a reading by one dialect makes of the sample: its header names, and whether its
+// records from the header on reach line `line` with no value past the header's last.
+struct SampleOutcome {
+  std::vector<std::string> header;
+  bool readsLine = false;
+};
+
+SampleOutcome outcomeOf(std::string_view sample, bool cut, const Dialect& dialect,
+                        std::uint64_t line) {
+  SampleOutcome outcome;
+  std::uint64_t next = std::uint64_t{dialect.skip} + 1;
+  bool fits = true;
+  readSampleRecords(linesOf(sample, cut, dialect), dialect,
+                    [&](std::span<const std::string_view> fields, std::span<const ValueQuoting>,
+                        std::uint32_t lines) {
+                      if (next == dialect.skip + 1) {
+                        outcome.header.assign(fields.begin(), fields.end());
+                      } else if (fits && next <= line) {
+                        fits = reachOf(fields) <= outcome.header.size();
+                      }
+                      next += lines;
+                    });
+  outcome.readsLine = fits && next > line;
+  return outcome;
+}
+
 }  // namespace
 
-bool fitsHeaderWithQuotes(InputFile& input, std::uint64_t line) {
-  decideQuotedLineRules(input);
-  QuotedRecordReader reader;
-  const std::uint64_t headerLines = reader.readRecord(input, 1);
-  const std::size_t headerCount = reader.fields().size();
-  if (line <= headerLines) return false;
-  std::string skipped;
-  for (std::uint64_t lineNumber = headerLines + 1; lineNumber < line; ++lineNumber) {
-    input.readLine(skipped, lineNumber);
-  }
-  reader.readRecord(input, line);
-  return reachOf(reader.fields()) <= headerCount;
+std::optional<DialectHint> dialectHint(std::string_view sample, bool cut, std::uint64_t stopLine) {
+  const DetectedDialect detected = detectDialect(sample, cut, Dialect{}, DialectParts{});
+  std::vector<std::string> words = dialectWords(detected.dialect);
+  if (words.empty()) return std::nullopt;
+  const SampleOutcome found = outcomeOf(sample, cut, detected.dialect, stopLine);
+  const bool otherHeader = found.header != outcomeOf(sample, cut, Dialect{}, 0).header;
+  if (!otherHeader && !(stopLine > 0 && found.readsLine)) return std::nullopt;
+  return DialectHint{std::move(words), detected.reason};
 }
 
-DialectHint quotesHint(std::uint64_t line) {
-  return {"--quotes", "line " + std::to_string(line) +
-                          " fits the header when quote marks protect what they hold"};
-}
-
-DialectHint utf16Hint() { return {"--auto", "it starts with a UTF-16 byte order mark"}; }
+DialectHint utf16Hint() { return {{"--auto"}, "it starts with a UTF-16 byte order mark"}; }
 
 std::string dialectHintLine(const DialectHint& hint) {
-  return "darvelo: " + hint.option + " may read this table: " + hint.reason;
+  return "darvelo: " + joinedWords(hint.words) + " may read this table: " + hint.reason;
 }
 
 }  // namespace darvelo

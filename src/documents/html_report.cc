@@ -165,7 +165,7 @@ void Page::writeFacts() {
   }
   if (record_.hint) {
     factStart("Suggestion");
-    doc_.string(record_.hint->option) << ": ";
+    doc_.string(joinedWords(record_.hint->words)) << ": ";
     doc_.string(record_.hint->reason);
     factEnd();
   }

@@ -119,7 +119,11 @@ void writeJsonDocument(const RunRecord& record, int status, const FailureDescrip
   doc << ",\n  \"suggestion\": ";
   valueOrNull(doc, given(record.hint), [&](const DialectHint& hint) {
     doc << "[";
-    doc.string(hint.option) << "]";
+    for (const std::string& word : hint.words) {
+      if (&word != &hint.words.front()) doc << ", ";
+      doc.string(word);
+    }
+    doc << "]";
   });
   doc << ",\n  \"headerCount\": ";
   valueOrNull(doc, given(record.headerCount),

@@ -3,6 +3,9 @@
 #include "command_line/command_tail.h"
 #include "platform/platform.h"
 #include "console/break_request.h"
+#include "dialect/dialect_detection.h"
+#include "dialect/dialect_words.h"
+#include "files/table_sample.h"
 #include "text/code_pages.h"
 #include "text/field_splitter.h"
 #include "failure/run_time_error.h"
@@ -85,6 +88,7 @@ void HeaderCheckRun::runSteps() {
   }
   if (!sourceArgument_.empty()) stageSource();
   readAsUtf16();
+  if (options_.autoDialect) findDialect();
   const int headerCount = countHeaderFields();
   record_.headerCount = headerCount;
   record_.lineRules = lineRules_;
@@ -147,33 +151,51 @@ void HeaderCheckRun::writePage(const FailureDescription* failure) {
       [&](const DocumentSink& out) { writeHtmlReport(record_, options_, status, failure, out); });
 }
 
+void HeaderCheckRun::findDialect() {
+  enterStep(RunStep::firstPass, workInputName);
+  const TableSample sample = readWorkInputSample();
+  const DetectedDialect detected =
+      detectDialect(sample.bytes, sample.cut, options_.dialect, options_.given);
+  options_.dialect = detected.dialect;
+  record_.dialect = detected.dialect;
+  context_.skippedLines = detected.dialect.skip;
+  const std::vector<std::string>& words = record_.found.emplace(dialectWords(detected.dialect));
+  writeStandardError("darvelo: read as " +
+                     (words.empty() ? std::string("the default dialect") : joinedWords(words)));
+}
+
+TableSample HeaderCheckRun::readWorkInputSample() {
+  workInput_.openOn(channels_, inputChannel);
+  TableSample sample = readTableSample(channels_.input(inputChannel), detectionSampleLimit);
+  channels_.closeChannel(inputChannel);
+  return sample;
+}
+
 std::optional<DialectHint> HeaderCheckRun::readingOptionHint(FailureStop& stop) {
   if (unreadUtf16Mark_) return utf16Hint();
-  if (options_.given.any()) return std::nullopt;
+  // Only a run that read the header line can have read it wrongly.
+  if (options_.given.any() || options_.autoDialect || !record_.headerCount) return std::nullopt;
   const FailureDescription* failure = stop.firstFailure();
-  if (!failure) {
-    const bool oneName = tables_.headerNames.size() == 2;
-    return oneName ? separatorHint(tables_.headerNames[1]) : std::nullopt;
-  }
-  if (failure->isBreak || failure->code != number(ErrorCode::indexOutOfRange)) return std::nullopt;
-  const std::uint64_t line = failure->place.line;
-  bool fits = false;
-  const auto fitsWithQuotes = [&] {
-    workInput_.openOn(channels_, inputChannel);
-    fits = fitsHeaderWithQuotes(channels_.input(inputChannel), line);
-    channels_.closeChannel(inputChannel);
-  };
-  if (line > 1 && stop.attemptQuietly(fitsWithQuotes) && fits) {
-    return quotesHint(line);
-  }
-  return skipHint(line);
+  if (failure && failure->isBreak) return std::nullopt;
+  const std::uint64_t stopLine = failure ? failure->place.line : 0;
+  if (failure && stopLine == 0) return std::nullopt;
+  std::optional<DialectHint> hint;
+  stop.attemptQuietly([&] {
+    const TableSample sample = readWorkInputSample();
+    hint = dialectHint(sample.bytes, sample.cut, stopLine);
+  });
+  return hint;
 }
 
 void HeaderCheckRun::suggestReadingOption(FailureStop& stop) {
   record_.hint = readingOptionHint(stop);
-  if (!record_.hint || !platform::isTerminal(platform::Stream::error)) return;
-  const std::string line = dialectHintLine(*record_.hint) + "\r\n";
-  platform::writeConsole(platform::Stream::error, line.data(), line.size());
+  if (record_.hint) writeStandardError(dialectHintLine(*record_.hint));
+}
+
+void HeaderCheckRun::writeStandardError(const std::string& line) {
+  if (!platform::isTerminal(platform::Stream::error)) return;
+  const std::string ended = line + "\r\n";
+  platform::writeConsole(platform::Stream::error, ended.data(), ended.size());
 }
 
 void HeaderCheckRun::writeStandardOutput(std::string_view bytes) {

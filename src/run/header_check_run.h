@@ -12,6 +12,7 @@
 #include <string>
 
 #include "files/channel_table.h"
+#include "files/table_sample.h"
 #include "console/console.h"
 #include "dialect/dialect.h"
 #include "console/line_writer.h"
@@ -57,10 +58,15 @@ class HeaderCheckRun {
   void compareNames();
   void writeDocument(int status, const FailureDescription* failure);
   void writePage(const FailureDescription* failure);
-  // Tells the reading option that may read a table this run read wrongly.
+  // Under --auto: finds the dialect's parts not given from the work input's sample.
+  void findDialect();
+  // Return the sample of the work input that detection reads.
+  TableSample readWorkInputSample();
+  // Tells the option words that may read a table this run read wrongly.
   void suggestReadingOption(FailureStop& stop);
   std::optional<DialectHint> readingOptionHint(FailureStop& stop);
   static void writeStandardOutput(std::string_view bytes);
+  static void writeStandardError(const std::string& line);
 
   RunOptions options_;
   bool jsonDocument_;

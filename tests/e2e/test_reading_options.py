@@ -184,10 +184,14 @@ class Suggestions(E2ETestCase):
             (b'A;B\r\n1;2\r\n"x;y";2\r\n', 9, ["--quotes"]),
             (b'A;B\r\n1;2\r\n"x;y;w\r\nz";2\r\n', 9, ["--quotes"]),
             # The record read from the stopping line on starts in the middle of one.
-            (b'A;B\r\n1;2\r\n"x\r\n;y";"2\r\n"\r\n', 9, ["--skip=3"]),
+            (b'A;B\r\n1;2\r\n"x\r\n;y";"2\r\n"\r\n', 9, ["--quotes"]),
             (b'"A;B";C;D;E\r\n"x;y;z";2;3;4\r\n', 9, ["--quotes"]),
             (b'A;B\r\n"x;y;2\r\n', 9, ["--skip=1"]),
-            (b'Titel\r\nA;"B;C"\r\n1;2\r\n', 9, ["--skip=1"]),
+            (b'Titel\r\nA;"B;C"\r\n1;2\r\n', 9, ["--quotes", "--skip=1"]),
+            # A comma table with one ";" deep inside: the separator, not the stopping line.
+            (b"a,b,c\r\n" + b"1,2,3\r\n" * 272 + b"1,2;x,3\r\n", 9, ["--sep=,"]),
+            # A comma table with quoted commas: all the words it needs.
+            (b'a,b,c\r\n1,"x,y",3\r\n2,"u,v",4\r\n', 0, ["--sep=,", "--quotes"]),
             (b"a,b,c|d\r\n1,2,3\r\n", 0, ["--sep=,"]),
             (b"a\tb|c\tz\r\n1\t2\r\n", 0, ["--sep=tab"]),
             (b"a|b\r\n1\r\n", 0, ["--sep=|"]),
@@ -214,9 +218,9 @@ class Suggestions(E2ETestCase):
             (b"Titel\r\nName;Ort\r\n1;2\r\n",
              [b"darvelo: error 9: line 2 of DARVELO.INP has a value in column 2, past the last "
               b"of the 1 header columns",
-              b"darvelo: --skip=1 may read this table: line 2 may be its header line"]),
+              b"darvelo: --skip=1 may read this table: then 100 % of the rows have 2 fields"]),
             (b"a,b,c\r\n1,2,3\r\n",
-             [b'darvelo: --sep=, may read this table: its one header name holds "," 2 times']),
+             [b"darvelo: --sep=, may read this table: then 100 % of the rows have 3 fields"]),
         ]:
             with self.subTest(table=table):
                 self.new_scratch()
@@ -233,32 +237,32 @@ class RealTables(E2ETestCase):
         if not REAL_TABLES.is_dir():
             self.skipTest(f"no real tables at {REAL_TABLES}")
 
-    def test_the_suggested_run_gets_past_the_stop(self):
-        # (table, the suggestion, the line the plain run stopped at)
+    def test_the_suggested_run_reads_further_or_another_header(self):
+        # (table, the words suggested, the line the plain run stopped at, 0 for none)
         cases = [
-            ("btw90_kerg.csv", "--skip=5", 6),
-            ("destatis_12411-0001.csv", "--skip=4", 5),
-            ("btw17_kerg_vorlaeufig.csv", "--skip=2", 3),
-            ("btw90_kerg.crlf.csv", "--skip=5", 6),
-            ("univocity_european.csv", "--quotes", 2),
-            ("bnetza_kraftwerksliste_2018.csv", "--quotes", 380),
+            ("btw90_kerg.csv", ["--skip=5"], 6),
+            ("destatis_12411-0001.csv", ["--skip=4"], 5),
+            ("btw17_kerg_vorlaeufig.csv", ["--skip=2"], 3),
+            ("btw90_kerg.crlf.csv", ["--skip=5"], 6),
+            ("univocity_european.csv", ["--quotes", "--escape=\\"], 2),
+            ("bnetza_kraftwerksliste_2018.csv", ["--quotes"], 380),
+            ("gus_bdl_ludn_3427.csv", ["--quotes"], 0),
         ]
-        for name, option, line in cases:
+        for name, words, line in cases:
             with self.subTest(table=name):
                 self.new_scratch()
                 plain = document(self.run_darvelo("--json", str(REAL_TABLES / name)))
-                self.assertEqual((plain["status"], plain["error"]["row"], plain["suggestion"]),
-                                 (9, line, [option]))
-                suggested = document(self.run_darvelo("--json", option, str(REAL_TABLES / name)))
+                stop = (plain["error"] or {}).get("row", 0)
+                self.assertEqual((stop, plain["suggestion"]), (line, words))
+                suggested = document(self.run_darvelo("--json", *words, str(REAL_TABLES / name)))
                 error = suggested["error"] or {}
-                self.assertTrue(suggested["status"] == 0 or error.get("row", 0) > line, error)
                 self.assertIsNone(suggested["suggestion"])
+                if line:
+                    self.assertTrue(suggested["status"] == 0 or error.get("row", 0) > line, error)
+                else:
+                    self.assertNotEqual(suggested["headerCount"], plain["headerCount"])
                 if name == "univocity_european.csv":
-                    # Its \" are backslash escapes, which --escape=\ reads.
-                    self.assertEqual((error["code"], error["row"]), (9, 6))
-                    escaped = document(self.run_darvelo("--json", "--escape=\\",
-                                                        str(REAL_TABLES / name)))
-                    self.assertEqual(escaped["status"], 0)
+                    self.assertEqual(suggested["status"], 0)
 
 
 if __name__ == "__main__":

@@ -25,8 +25,8 @@ class HintCase(E2ETestCase):
         return status, mask(bytes(run.output)), err
 
     def assertHints(self, cases):
-        """Each case: files, arguments, code, hint, and the reading option's line that
-        follows the hint after a stop with 9 (none where the case has no fifth item)."""
+        """Each case: files, arguments, code, hint, and the line of the option words that
+        may read the table, which follows the hint (none where the case has no fifth item)."""
         for files, args, code, hint, *suggestion in cases:
             with self.subTest(args=args, code=code, files=list(files)):
                 status, shown, _ = self.hint_of(files, *args)
@@ -65,7 +65,7 @@ class Hints(HintCase):
         self.assertHints([
             ({"DARVELO.INP": b"a;b;c;d\r\n1;2;3;4\r\n1;2;3;4;5\r\n"}, (), 9,
              b"line 3 of DARVELO.INP has a value in column 5, past the last of the 4 header "
-             b"columns", b"--skip=2 may read this table: line 3 may be its header line"),
+             b"columns"),
             ({"DARVELO.INP": b"a\r\n1\r\n2\r\n" + b"r" * 32_767 + b"\r\n"}, (), 5,
              b"line 4 of DARVELO.INP is longer than 32,766 bytes"),
         ])
@@ -96,9 +96,7 @@ class HintDeepInAParallelScan(HintCase):
         for body, line, column in cases:
             self.assertHints([({"DARVELO.INP": self.HEADER + body}, (), 9,
                                b"line %s of DARVELO.INP has a value in column %d, past the last "
-                               b"of the 4 header columns" % (f"{line:,}".encode(), column),
-                               b"--skip=%d may read this table: line %d may be its header line"
-                               % (line - 1, line))])
+                               b"of the 4 header columns" % (f"{line:,}".encode(), column))])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,285 @@
+#!/usr/bin/env python3
+"""How often --auto reads a table as its annotated dialect does.
+
+For each folder of the dialect sets (../shared/data/dialects/: tables/ and
+annotations.txt) and for all of them together, the share of files where a run given a
+detector's words gets the separator right, the header's number of names right and the
+whole run right (status, header count, data rows), each against the "truth run": DARVELO
+given the annotated dialect as words, and --skip past the lines above the first record
+of the most common number of fields when shorter records stand above it within the first
+20 lines. A table of one column is right with any separator that keeps it one. The
+detectors: DARVELO's --auto, and DuckDB's sniffer (sniff_csv) read by DARVELO as words,
+when @duckdb/node-api resolves (--duckdb-node DIR or DUCKDB_NODE_DIR).
+
+--goal exits 1 when --auto falls short of the goal on any line of the table.
+"""
+import argparse
+import collections
+import concurrent.futures
+import csv
+import io
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+from pathlib import Path
+
+GOAL = {"separator": 0.98, "header": 0.97, "run": 0.95}
+SEPARATORS = {"comma": ",", "semicolon": ";", "tab": "\t", "vslash": "|", "space": " ",
+              "nsign": "#", "colon": ":"}
+QUOTES = {"doublequote": '"', "singlequote": "'"}
+PREAMBLE_LINES = 20
+COUNTED_RECORDS = 10000
+RUN_SECONDS = 120
+
+
+def separator_word(separator):
+    return {"\t": "tab", " ": "space"}.get(separator, separator)
+
+
+def dialect_words(separator, quote, escape, skip):
+    """The option words of a dialect, as a user would type them."""
+    words = []
+    if separator != ";":
+        words.append("--sep=" + separator_word(separator))
+    if quote:
+        words.append("--quotes" if quote == '"' else "--quotes=" + quote)
+        if escape:
+            words.append("--escape=" + escape)
+    if skip:
+        words.append("--skip=%d" % skip)
+    return words
+
+
+def read_annotations(folder):
+    """The annotated files present in tables/: (path, encoding, separator, quote, escape)."""
+    entries = []
+    for line in (folder / "annotations.txt").read_text(encoding="utf-8").splitlines():
+        fields = line.split("|")
+        if line.startswith("#") or len(fields) < 6 or fields[0] == "file_name":
+            continue
+        path = folder / "tables" / fields[0]
+        if not path.is_file() or fields[2] not in SEPARATORS:
+            continue
+        quote = QUOTES.get(fields[3], "")
+        escape = "\\" if fields[4] == "backslash" else ""
+        entries.append((path, fields[1], SEPARATORS[fields[2]], quote, escape))
+    return entries
+
+
+def preamble_lines(path, encoding, separator, quote, escape):
+    """The lines above the first record of the most common number of fields, when only
+    shorter records stand above it within the first lines; else 0."""
+    data = path.read_bytes()
+    if encoding == "utf16":
+        text = data.decode("utf-16", errors="replace")
+    else:
+        text = data.decode("latin-1")
+    if text.startswith("\ufeff") or text.startswith("\xef\xbb\xbf"):
+        text = text[1:] if text.startswith("\ufeff") else text[3:]
+    text = text.split("\x1a", 1)[0]
+    reader = csv.reader(io.StringIO(text, newline=""), delimiter=separator,
+                        quotechar=quote or None, escapechar=escape or None,
+                        quoting=csv.QUOTE_MINIMAL if quote else csv.QUOTE_NONE, strict=False)
+    records = []  # (first line, field count)
+    line = 0
+    try:
+        for record in reader:
+            records.append((line + 1, len(record)))
+            line = reader.line_num
+            if len(records) == COUNTED_RECORDS:
+                break
+    except csv.Error:
+        pass
+    if not records:
+        return 0
+    tally = collections.Counter(count for _, count in records)
+    common = max(tally, key=lambda count: (tally[count], count))
+    for first_line, count in records:
+        if count == common:
+            return first_line - 1 if first_line <= PREAMBLE_LINES else 0
+        if count > common:
+            return 0
+    return 0
+
+
+class Runner:
+    """Runs DARVELO with --json in one scratch folder per thread."""
+
+    def __init__(self, darvelo):
+        self.darvelo = darvelo
+        self.local = threading.local()
+        self.folders = []
+
+    def run(self, words, path):
+        if not hasattr(self.local, "folder"):
+            self.local.folder = tempfile.mkdtemp(prefix="darvelo-accuracy-")
+            self.folders.append(self.local.folder)
+        try:
+            done = subprocess.run([self.darvelo, "--json", *words, "--", str(path)],
+                                  cwd=self.local.folder, stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=RUN_SECONDS)
+        except subprocess.TimeoutExpired:
+            return {"status": "timeout"}
+        if done.returncode == 2:
+            return {"status": 2, "usage": done.stderr.decode(errors="replace").strip()}
+        try:
+            return json.loads(done.stdout)
+        except ValueError:
+            return {"status": done.returncode}
+
+    def remove(self):
+        for folder in self.folders:
+            subprocess.run(["rm", "-rf", folder], check=False)
+
+
+def outcome(result):
+    return (result.get("status"), result.get("headerCount"), result.get("dataRows"))
+
+
+def judge(truth, result, separator):
+    """Whether `result` got the separator, the header count and the whole run right."""
+    one_column = truth.get("headerCount") == 1 and result.get("headerCount") == 1
+    dialect = result.get("dialect") or {}
+    separator_right = dialect.get("separator") == separator or one_column
+    header_right = truth.get("headerCount") is not None and \
+        result.get("headerCount") == truth.get("headerCount")
+    return separator_right, header_right, outcome(result) == outcome(truth)
+
+
+DUCKDB_SNIFF = r"""
+const { DuckDBInstance } = require(process.env.DDB_NODE);
+(async () => {
+  const inst = await DuckDBInstance.create(':memory:');
+  const con = await inst.connect();
+  const files = require('fs').readFileSync(0, 'utf8').split('\n').filter((f) => f);
+  for (const file of files) {
+    let answer = { file };
+    try {
+      const r = await con.runAndReadAll(
+          "SELECT Delimiter, Quote, Escape, SkipRows, HasHeader FROM sniff_csv('" +
+          file.replace(/'/g, "''") + "', sample_size = 20480)");
+      const row = r.getRowObjects()[0];
+      answer = { file, delimiter: row.Delimiter, quote: row.Quote, escape: row.Escape,
+                 skip: Number(row.SkipRows), header: row.HasHeader };
+    } catch (e) {
+      answer.error = String(e);
+    }
+    process.stdout.write(JSON.stringify(answer) + '\n');
+  }
+})().catch((e) => { console.error(String(e)); process.exit(1); });
+"""
+
+
+def duckdb_module(folder):
+    folder = folder or os.environ.get("DUCKDB_NODE_DIR")
+    try:
+        done = subprocess.run(["node", "-p", "require.resolve('@duckdb/node-api')"],
+                              cwd=folder or None, capture_output=True, text=True, timeout=60)
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    return done.stdout.strip() if done.returncode == 0 else None
+
+
+def duckdb_words(module, paths):
+    """DuckDB's sniffed dialect of each file as DARVELO's words; None where it failed."""
+    done = subprocess.run(["node", "-e", DUCKDB_SNIFF], input="\n".join(map(str, paths)),
+                          capture_output=True, text=True, env={**os.environ, "DDB_NODE": module},
+                          timeout=1800)
+    words = {}
+    for line in done.stdout.splitlines():
+        answer = json.loads(line)
+        if "error" in answer:
+            words[answer["file"]] = None
+            continue
+        # A mark that is no one byte ("(empty)", NUL) is none.
+        quote = answer["quote"] if len(answer["quote"]) == 1 and answer["quote"] != "\0" else ""
+        escape = "\\" if answer["escape"] == "\\" and quote else ""
+        delimiter = answer["delimiter"] if len(answer["delimiter"]) == 1 else ","
+        words[answer["file"]] = dialect_words(delimiter, quote, escape, answer["skip"])
+    return words
+
+
+def print_table(rows):
+    head = ("set", "files", "detection", "separator right", "header count right",
+            "whole run right")
+    lines = [head] + rows
+    widths = [max(len(str(line[k])) for line in lines) for k in range(len(head))]
+    for n, line in enumerate(lines):
+        print("  ".join(str(cell).ljust(widths[k]) for k, cell in enumerate(line)).rstrip())
+        if n == 0:
+            print("  ".join("-" * width for width in widths))
+
+
+def share(count, total):
+    return "%5.1f %%" % (100.0 * count / total) if total else "    -"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--darvelo", required=True, help="the darvelo binary")
+    ap.add_argument("--data", default=None, help="the dialect sets (../shared/data/dialects)")
+    ap.add_argument("--duckdb-node", default=None, help="folder whose node_modules holds "
+                    "@duckdb/node-api")
+    ap.add_argument("--no-duckdb", action="store_true", help="leave DuckDB's row out")
+    ap.add_argument("--goal", action="store_true", help="exit 1 below the goal")
+    ap.add_argument("--misses", action="store_true", help="list the files --auto got wrong")
+    ap.add_argument("--jobs", type=int, default=4)
+    a = ap.parse_args()
+    top = Path(__file__).resolve().parent.parent
+    data = Path(a.data) if a.data else top.parent / "shared" / "data" / "dialects"
+    folders = sorted(p for p in data.glob("*") if (p / "annotations.txt").is_file())
+    if not folders:
+        print("dialect accuracy: skipped, no dialect sets at %s" % data)
+        return 0
+    entries = [(folder.name, *entry) for folder in folders for entry in read_annotations(folder)]
+    module = None if a.no_duckdb else duckdb_module(a.duckdb_node)
+    sniffed = duckdb_words(module, [e[1] for e in entries]) if module else {}
+    runner = Runner(str(Path(a.darvelo).resolve()))
+
+    def check(entry):
+        name, path, encoding, separator, quote, escape = entry
+        skip = preamble_lines(path, encoding, separator, quote, escape)
+        words = dialect_words(separator, quote, escape, skip)
+        if encoding == "utf16":
+            words.append("--code-page=utf-16")
+        truth = runner.run(words, path)
+        verdicts = {"auto": judge(truth, runner.run(["--auto"], path), separator)}
+        if module:
+            duck = sniffed.get(str(path))
+            verdicts["duckdb"] = (judge(truth, runner.run(duck, path), separator)
+                                  if duck is not None else (False, False, False))
+        return name, path, words, verdicts
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
+        results = list(pool.map(check, entries))
+    runner.remove()
+
+    detections = [("auto", "DARVELO --auto")] + ([("duckdb", "DuckDB's sniffer")] if module else [])
+    rows, short = [], False
+    for set_name in [f.name for f in folders] + ["together"]:
+        chosen = [r for r in results if set_name in (r[0], "together")]
+        for key, label in detections:
+            counts = [sum(r[3][key][k] for r in chosen) for k in range(3)]
+            rows.append((set_name, len(chosen), label, *(share(c, len(chosen)) for c in counts)))
+            if key == "auto" and chosen:
+                shares = [c / len(chosen) for c in counts]
+                short |= any(s < GOAL[g] for s, g in zip(shares, ("separator", "header", "run")))
+    print("Dialect detection against the annotated dialects (goal: separator %d %%, header "
+          "count %d %%, whole run %d %%)" % tuple(100 * GOAL[k] for k in ("separator", "header",
+                                                                          "run")))
+    print_table(rows)
+    if not module and not a.no_duckdb:
+        print("(DuckDB's row left out: @duckdb/node-api does not resolve)")
+    if a.misses:
+        for name, path, words, verdicts in results:
+            if not all(verdicts["auto"]):
+                print("miss %s/%s truth %s verdict %s" % (name, path.name, " ".join(words),
+                                                         verdicts["auto"]))
+    return 1 if a.goal and short else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,14 @@
+// Whether a value read from a table looks like a value of some kind: empty, a number
+// (with "." or "," decimals and grouping), a percentage, an amount, a date, a time, a
+// URL, an e-mail address or a word without stray quote marks or separators. A reading
+// by the wrong dialect leaves pieces that are none of these.
+#pragma once
+
+#include <string_view>
+
+namespace darvelo {
+
+// Return true when `value` (blank-trimmed) looks like a value of a known kind.
+bool looksLikeValue(std::string_view value);
+
+}  // namespace darvelo

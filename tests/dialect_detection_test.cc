@@ -1,0 +1,154 @@
+#include "dialect/dialect_detection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialect/cell_kinds.h"
+#include "dialect/dialect_hint.h"
+#include "dialect/dialect_words.h"
+#include "dialect/sample_lines.h"
+#include "text/line_rules.h"
+
+namespace darvelo {
+namespace {
+
+std::string wordsFound(std::string_view sample, const Dialect& given = {},
+                       const DialectParts& parts = {}, bool cut = false) {
+  return joinedWords(dialectWords(detectDialect(sample, cut, given, parts).dialect));
+}
+
+// Rows enough for a dialect to show: `row` `count` times under `header`.
+std::string table(std::string_view header, std::string_view row, int count = 20) {
+  std::string text(header);
+  for (int k = 0; k < count; ++k) text += row;
+  return text;
+}
+
+TEST(DialectDetectionTest, FindsTheWordsOfEachDialect) {
+  const struct {
+    std::string sample;
+    std::string words;
+  } cases[] = {
+      {table("Name;Ort;Betrag\r\n", "Meier;Berlin;12,50\r\n"), ""},
+      {table("name,city,amount\r\n", "Smith,Boston,12.50\r\n"), "--sep=,"},
+      {table("name\tcity\tamount\n", "Smith\tBoston\t12.50\n"), "--sep=tab"},
+      {table("name|city|amount\n", "Smith|Boston|2019-01-02\n"), "--sep=|"},
+      {table("name city amount\n", "Smith Boston 12.50\n"), "--sep=space"},
+      {table("name:city:amount\n", "Smith:Boston:12\n"), "--sep=:"},
+      {table("name#city#amount\n", "Smith#Boston#12\n"), "--sep=#"},
+      {table("name^city^amount\n", "Smith^Boston^12\n"), "--sep=^"},
+      {table("name~city~amount\n", "Smith~Boston~12\n"), "--sep=~"},
+      {table("name!city!amount\n", "Smith!Boston!12\n"), ""},  // "!" stands in values
+      {table("name,city,amount\n", "Smith,\"Boston, MA\",12.50\n"), "--sep=, --quotes"},
+      {table("name,note\n", "Smith,'Boston, MA'\n"), "--sep=, --quotes='"},
+      {table("name;note\n", "Smith;\"2\\\" pipe; steel\"\n"), "--quotes --escape=\\"},
+      // Quote marks that protect nothing: the field rule strips them already.
+      {table("\"name\",\"city\"\r\n", "\"Smith\",\"Boston\"\r\n"), "--sep=,"},
+      {table("name;note\r\n", "Smith;\"He said \"\"hi\"\"\"\r\n"), ""},
+      // A title and a blank line above the header; title lines with trailing separators.
+      {table("Wahl 1990\r\n\r\nName;Ort;Zahl\r\n", "Meier;Berlin;12\r\n"), "--skip=2"},
+      {table("Tabelle 1\r\nStand: 2019;\r\n;Zahl\r\n", "2019;12\r\n"), "--skip=2"},
+      // A quoted value over two lines, under LF line ends.
+      {table("a,b\n", "1,\"x\ny\"\n"), "--sep=, --quotes"},
+      // One column, an empty table, a header alone (shows its separator).
+      {table("Name\r\n", "Meier\r\n"), ""},
+      {"", ""},
+      {"a,b,c\r\n", "--sep=,"},
+      {"Name;Ort\r\n", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wordsFound(c.sample), c.words) << c.sample.substr(0, 60);
+}
+
+TEST(DialectDetectionTest, KeepsThePartsGiven) {
+  const std::string commas = table("name,city\n", "Smith,\"Boston, MA\"\n");
+  EXPECT_EQ(wordsFound(commas, Dialect{';'}, DialectParts{.separator = true}), "");
+  const Dialect quotes{.quotes = true, .quoteMark = '\''};
+  const std::string apostrophes = table("name,city\n", "Smith,'Boston, MA'\n");
+  EXPECT_EQ(wordsFound(apostrophes, quotes, DialectParts{.quotes = true}), "--sep=, --quotes='");
+  const Dialect skip{.skip = 1};
+  EXPECT_EQ(wordsFound(commas, skip, DialectParts{.skip = true}), "--sep=, --quotes --skip=1");
+}
+
+TEST(DialectDetectionTest, AQuoteOpenAtTheCutIsNoFailure) {
+  std::string sample = table("a,b\n", "1,\"x,y\"\n", 100);
+  sample += "2,\"open";
+  // Not cut, the open quote fails the quoted reading, and the plain one takes the rows.
+  EXPECT_EQ(wordsFound(sample), "--sep=, --skip=1");
+  EXPECT_EQ(wordsFound(sample, {}, {}, true), "--sep=, --quotes");
+}
+
+TEST(DialectDetectionTest, ReadsTheLinesAsTheRunDoes) {
+  const struct {
+    std::string sample;
+    bool lfEndsLines;
+    std::size_t lines;
+  } cases[] = {
+      {"a\r\nb\r\n", false, 2},
+      {"a\nb\n", true, 2},
+      {"a\rb\rc", false, 3},
+      {"a\r\nb\nc\r\n", false, 2},  // an LF alone is data under a CR LF header line
+      {"a\nb\x1a"
+       "c\nd\n",
+       true, 2},  // byte 26 ends the data
+      {std::string("a\0b\nc\n", 6), true, 2},
+      {std::string(maxLineLength + 1, 'x') + "\n", false, 0},  // refused: the run stops
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plainLfEndsLines(c.sample), c.lfEndsLines) << c.sample.substr(0, 20);
+    const SampleLines lines = splitSampleLines(c.sample, c.lfEndsLines, false, 100);
+    EXPECT_EQ(lines.lines.size(), c.lines) << c.sample.substr(0, 20);
+  }
+  EXPECT_EQ(splitSampleLines(std::string("a\0b\n", 4), true, false, 9).lines[0], "ab");
+  // The quoted rule: the first line end outside quote marks.
+  EXPECT_TRUE(quotedLfEndsLines("\"a\r\nb\";c\nd\n", Dialect{.quotes = true}));
+  EXPECT_FALSE(quotedLfEndsLines("\"a\nb\";c\r\nd\r\n", Dialect{.quotes = true}));
+}
+
+TEST(CellKindsTest, TellsValuesFromPieces) {
+  for (const char* value : {"",
+                            "12",
+                            "-3.5",
+                            "1,5",
+                            "1.234.567,89",
+                            "1,234,567.89",
+                            "12 %",
+                            "$12.50",
+                            "12,50 \xE2\x82\xAC",
+                            "1e-5",
+                            "2019-01-02",
+                            "02/01/2019",
+                            "31.12.1950",
+                            "12:30",
+                            "12:30:45.5",
+                            "2019-01-02T12:30:00Z",
+                            "https://example.org/a?b",
+                            "a.b@example.org",
+                            "Berlin Mitte",
+                            "O'Brien",
+                            "Smith, John",
+                            "3,4,5",
+                            "K\xC3\xB6ln"}) {
+    EXPECT_TRUE(looksLikeValue(value)) << value;
+  }
+  for (const char* value : {"5;2", "x\"y", "'quoted", "a,b", "a|b", "tab\there"}) {
+    EXPECT_FALSE(looksLikeValue(value)) << value;
+  }
+}
+
+TEST(DialectHintTest, NamesAllTheWordsWhenTheyReadAnotherHeaderOrFurther) {
+  const std::string commas = table("a,b,c\r\n", "1,\"x,y\",3\r\n");
+  const std::optional<DialectHint> hint = dialectHint(commas, false, 0);
+  ASSERT_TRUE(hint);
+  EXPECT_EQ(dialectHintLine(*hint),
+            "darvelo: --sep=, --quotes may read this table: then 100 % of the rows have 3 fields");
+  // The same header, read further than the stop at line 3.
+  const std::string quoted = table("A;B\r\n1;2\r\n", "\"x;y\";2\r\n");
+  EXPECT_FALSE(dialectHint(quoted, false, 0));
+  ASSERT_TRUE(dialectHint(quoted, false, 3));
+  EXPECT_EQ(dialectHint(quoted, false, 3)->words, std::vector<std::string>{"--quotes"});
+  EXPECT_FALSE(dialectHint(table("Name;Ort\r\n", "Meier;Berlin\r\n"), false, 0));
+}
+
+}  // namespace
+}  // namespace darvelo
