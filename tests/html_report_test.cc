@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dialect/dialect_words.h"
 #include "documents/page_findings.h"
 
 namespace darvelo {
@@ -85,23 +86,32 @@ TEST(HtmlReport, FailureWithItsPlaceAndHintAsText) {
 TEST(HtmlReport, ReadingWordsGivenAndFound) {
   const struct {
     Dialect dialect;
-    std::optional<std::vector<std::string>> found;
+    DialectParts given;
+    bool found;
     std::string_view shown;
   } cases[] = {
-      {Dialect{}, std::nullopt, "none: the default dialect"},
-      {Dialect{}, std::vector<std::string>{}, "none found by --auto"},
-      {Dialect{.separator = '<', .quotes = true}, std::vector<std::string>{"--quotes"},
+      {Dialect{}, DialectParts{}, false, "none: the default dialect"},
+      {Dialect{.separator = '<', .skip = 2}, DialectParts{.skip = true}, false,
+       "--sep=&lt; --skip=2 (given)"},
+      {Dialect{}, DialectParts{}, true, "none found by --auto"},
+      {Dialect{.separator = '<', .quotes = true}, DialectParts{.separator = true}, true,
        "--sep=&lt; (given), --quotes (found by --auto)"},
-      {Dialect{.separator = ',', .skip = 3}, std::vector<std::string>{"--sep=,", "--skip=3"},
+      {Dialect{.separator = ',', .skip = 3}, DialectParts{}, true,
        "--sep=, --skip=3 (found by --auto)"},
+      {Dialect{.quotes = true, .escape = '\\'}, DialectParts{.quotes = true, .escape = true}, true,
+       "--quotes --escape=\\ (given), none found by --auto"},
   };
   for (const auto& c : cases) {
     RunRecord record;
     record.dialect = c.dialect;
-    record.found = c.found;
+    if (c.found) record.found = dialectWords(c.dialect);
+    RunOptions options;
+    options.given = c.given;
+    std::string page;
+    writeHtmlReport(record, options, 0, nullptr, [&](std::string_view piece) { page += piece; });
     const std::string expected =
         "<tr><th scope=\"row\">Reading words</th><td>" + std::string(c.shown) + "</td></tr>";
-    EXPECT_NE(pageOf(record).find(expected), std::string::npos) << expected;
+    EXPECT_NE(page.find(expected), std::string::npos) << expected;
   }
 }
 

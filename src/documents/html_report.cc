@@ -115,19 +115,26 @@ std::string readingText(const Dialect& dialect) {
          ", " + std::to_string(dialect.skip) + " lines skipped before the header";
 }
 
-// The option words that read the table so, a text of the run: those given, then those
-// --auto found.
-std::string readingWordsText(const Dialect& dialect, const std::vector<std::string>* found) {
-  std::vector<std::string> given;
+// Return true when the option words gave the part of the dialect that `word` sets.
+bool givenWord(std::string_view word, const DialectParts& given) {
+  if (word.starts_with("--sep=")) return given.separator;
+  if (word.starts_with("--quotes")) return given.quotes;
+  if (word.starts_with("--escape=")) return given.escape;
+  return given.skip;
+}
+
+// The option words that read the table so, a text of the run: those given, then, after
+// --auto (`found`), those it found.
+std::string readingWordsText(const Dialect& dialect, const DialectParts& givenParts, bool found) {
+  std::vector<std::string> given, foundWords;
   for (const std::string& word : dialectWords(dialect)) {
-    if (!found || std::find(found->begin(), found->end(), word) == found->end()) {
-      given.push_back(word);
-    }
+    (!found || givenWord(word, givenParts) ? given : foundWords).push_back(word);
   }
   std::string text = given.empty() ? "" : joinedWords(given) + " (given)";
   if (found) {
     text += text.empty() ? "" : ", ";
-    text += found->empty() ? "none found by --auto" : joinedWords(*found) + " (found by --auto)";
+    text += foundWords.empty() ? "none found by --auto"
+                               : joinedWords(foundWords) + " (found by --auto)";
   }
   return text.empty() ? "none: the default dialect" : text;
 }
@@ -155,7 +162,8 @@ void Page::writeFacts() {
   factText("Start", given(record_.started));
   factText("End", given(record_.ended));
   fact("Reading", readingText(record_.dialect));
-  const std::string words = readingWordsText(record_.dialect, given(record_.found));
+  const std::string words =
+      readingWordsText(record_.dialect, options_.given, record_.found.has_value());
   factText("Reading words", &words);
   if (record_.codePage) {
     fact("Code page", std::string(codePageName(*record_.codePage)) +

@@ -269,6 +269,11 @@ class RoadPages(PageCase):
              "utf-8, chosen from the header line"),
             (utf16, ("--code-page=utf-16", "--sep=tab"), "--sep=tab (given)",
              "utf-16, as --code-page named it"),
+            (b'Name,"Ort, Stadt",Zahl\r\n1,"a, b",3\r\n2,"c, d",4\r\n5,"e",6\r\n',
+             ("--auto", "--sep=,"), "--sep=, (given), --quotes (found by --auto)",
+             "utf-8, chosen from the header line"),
+            (utf16, ("--auto",), "--sep=tab (found by --auto)",
+             "utf-16, by its UTF-16 byte order mark"),
         ]
         for data, words, shown_words, shown_page in cases:
             with self.subTest(words=words):
