@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "dialect/cell_kinds.h"
@@ -16,6 +17,17 @@ namespace {
 std::string wordsFound(std::string_view sample, const Dialect& given = {},
                        const DialectParts& parts = {}, bool cut = false) {
   return joinedWords(dialectWords(detectDialect(sample, cut, given, parts).dialect));
+}
+
+// Twelve cells made by `pattern` from 0 to 11, joined by `mark`.
+std::string joined(const char* pattern, char mark) {
+  std::string text;
+  for (int k = 0; k < 12; ++k) {
+    char cell[32];
+    std::snprintf(cell, sizeof cell, pattern, k);
+    text += (k > 0 ? std::string(1, mark) : "") + cell;
+  }
+  return text;
 }
 
 // Rows enough for a dialect to show: `row` `count` times under `header`.
@@ -56,6 +68,13 @@ TEST(DialectDetectionTest, FindsTheWordsOfEachDialect) {
       {"", ""},
       {"a,b,c\r\n", "--sep=,"},
       {"Name;Ort\r\n", ""},
+      // A header alone is names: the reading whose cells are words, not numbers.
+      {"1,Orange VUHF," + joined("K%dAB Town", '|') + "," + joined("14%d.05", '|') + "," +
+           joined("13%d.07", '|') + ",OFF,OFF,,Selected,0.5,0.1",
+       "--sep=,"},
+      // A separator that only ends the lines makes a column of nothing: the one inside wins.
+      {table("1, I;\n", "2, L;\n"), "--sep=,"},
+      {table("\"SARAH-Abauk\",\n", "\"SARAH-pVnk\",\n"), "--sep=,"},
   };
   for (const auto& c : cases) EXPECT_EQ(wordsFound(c.sample), c.words) << c.sample.substr(0, 60);
 }

@@ -191,6 +191,10 @@ bool isWord(std::string_view value) {
 
 }  // namespace
 
+bool looksLikeName(std::string_view value) {
+  return !value.empty() && value != "-" && isWord(value);
+}
+
 bool looksLikeValue(std::string_view value) {
   if (value.empty()) return true;
   return isNumberLike(value) || isDateOrTime(value) || isAddress(value) || isWord(value) ||

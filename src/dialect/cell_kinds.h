@@ -10,5 +10,8 @@ namespace darvelo {
 
 // Return true when `value` (blank-trimmed) looks like a value of a known kind.
 bool looksLikeValue(std::string_view value);
+// Return true when `value` (blank-trimmed) looks like a column's name: a word, not a
+// number, a date or an empty value.
+bool looksLikeName(std::string_view value);
 
 }  // namespace darvelo

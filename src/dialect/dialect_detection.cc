@@ -31,6 +31,7 @@ struct RecordShape {
   bool firstEmpty;           // the first field holds none
   std::uint32_t typedCount;  // the values looked at
   std::uint32_t valueCount;  // those that look like a value of some kind
+  std::uint32_t nameCount;   // those that look like a column's name
   std::uint32_t lines;
 };
 
@@ -39,6 +40,9 @@ struct Reading {
   double score = 0;
   std::uint32_t commonCount = 0;
   double commonShare = 0;
+  // Values stand in two columns or more: a separator that only ends the lines, after
+  // values of one column, makes a second column that holds nothing.
+  bool spread = false;
 };
 
 // The sample's lines by both line rules, each split once.
@@ -102,14 +106,15 @@ std::optional<std::vector<RecordShape>> readShapes(SampleText& text, const Diale
       [&](std::span<const std::string_view> fields, std::span<const ValueQuoting> quoting,
           std::uint32_t lines) {
         // Blanks that align columns make empty values between them: no evidence.
-        std::uint32_t values = 0, typed = 0;
+        std::uint32_t values = 0, typed = 0, names = 0;
         for (std::size_t k = 0; shapes.size() < typedLimit && k < fields.size(); ++k) {
           if (dialect.separator == ' ' && fields[k].empty()) continue;
           ++typed;
           values += isValue(dialect, fields[k], quoting[k]) ? 1 : 0;
+          names += quoting[k] != ValueQuoting::stray && looksLikeName(fields[k]) ? 1 : 0;
         }
         shapes.push_back({static_cast<std::uint32_t>(fields.size()), reachOf(fields),
-                          fields.front().empty(), typed, values, lines});
+                          fields.front().empty(), typed, values, names, lines});
       });
   if (!read) return std::nullopt;
   return shapes;
@@ -158,15 +163,17 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
   reading.commonCount = commonFieldCount(shapes);
   // Records of one field (blank lines, notes) read alike by every separator: they
   // tell no reading from another, by their shape or by their values.
-  std::size_t records = 0, common = 0, fields = 0, values = 0;
+  std::size_t records = 0, common = 0, fields = 0, values = 0, names = 0;
   bool leadingColumn = false;
   for (std::size_t k = first; k < shapes.size(); ++k) {
     leadingColumn |= shapes[k].fieldCount > 1 && !shapes[k].firstEmpty;
+    reading.spread |= shapes[k].reach > 1;
     records += shapes[k].fieldCount > 1 ? 1 : 0;
     common += shapes[k].fieldCount == reading.commonCount ? 1 : 0;
     if (k - first < typedLimit && shapes[k].fieldCount > 1) {
       fields += shapes[k].typedCount;
       values += shapes[k].valueCount;
+      names += shapes[k].nameCount;
     }
   }
   if (records == 0 || reading.commonCount < 2 || fields == 0) return reading;
@@ -185,9 +192,12 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
                           std::string_view::npos) {
     return reading;
   }
+  // A table of one line is a header alone, so its values tell its reading by how many
+  // look like names.
   const double evidence = records == 1 ? 0.5 : 1.0;
+  const std::size_t telling = records == 1 && first == 0 ? names : values;
   reading.score = evidence * explained * reading.commonShare * manyFields *
-                  static_cast<double>(values) / static_cast<double>(fields);
+                  static_cast<double>(telling) / static_cast<double>(fields);
   return reading;
 }
 
@@ -338,8 +348,10 @@ DetectedDialect detectDialect(std::string_view sample, bool cut, const Dialect& 
       const std::optional<Reading> reading = readBy(text, dialect, givenParts.skip);
       if (!reading || reading->score <= 0) continue;
       const std::size_t words = dialectWords(reading->dialect).size();
-      const bool better = !best || reading->score > best->score + tieMargin ||
-                          (reading->score >= best->score - tieMargin && words < bestWords);
+      const bool better = !best || (reading->spread && !best->spread) ||
+                          (reading->spread == best->spread &&
+                           (reading->score > best->score + tieMargin ||
+                            (reading->score >= best->score - tieMargin && words < bestWords)));
       if (better) {
         best = reading;
         bestWords = words;
