@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/break_request.h"
+#include "failure/break_request.h"
 
 namespace darvelo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "console/break_request.h"
+#include "failure/break_request.h"
 #include "files/file_faults.h"
 #include "files/file_names.h"
 #include "files/output_file.h"

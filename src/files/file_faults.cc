@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/break_request.h"
+#include "failure/break_request.h"
 
 namespace darvelo {
 

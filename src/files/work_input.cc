@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/break_request.h"
+#include "failure/break_request.h"
 #include "failure/run_time_error.h"
 #include "files/file_faults.h"
 #include "files/work_files.h"

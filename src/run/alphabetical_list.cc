@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <numeric>
 
-#include "console/break_request.h"
+#include "failure/break_request.h"
 #include "files/channel_table.h"
 #include "text/text_rules.h"
 #include "files/work_files.h"

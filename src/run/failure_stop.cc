@@ -4,7 +4,7 @@
 #include <new>
 
 #include "platform/platform.h"
-#include "console/break_request.h"
+#include "failure/break_request.h"
 
 namespace darvelo {
 namespace {

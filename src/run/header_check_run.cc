@@ -2,7 +2,7 @@
 
 #include "command_line/command_tail.h"
 #include "platform/platform.h"
-#include "console/break_request.h"
+#include "failure/break_request.h"
 #include "dialect/dialect_detection.h"
 #include "dialect/dialect_words.h"
 #include "files/table_sample.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "console/break_request.h"
+#include "failure/break_request.h"
 #include "command_line/command_tail.h"
 #include "command_line/option_words.h"
 #include "run/header_check_run.h"

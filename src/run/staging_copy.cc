@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "console/break_request.h"
+#include "failure/break_request.h"
 #include "files/file_faults.h"
 #include "files/file_names.h"
 #include "failure/run_time_error.h"

@@ -1,6 +1,6 @@
 #include "run/table_scan.h"
 
-#include "console/break_request.h"
+#include "failure/break_request.h"
 #include "failure/run_time_error.h"
 #include "files/work_files.h"
 #include "scan/parallel_row_scan.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/break_request.h"
+#include "failure/break_request.h"
 #include "failure/run_time_error.h"
 #include "files/file_faults.h"
 #include "scan/quoted_block_scan.h"

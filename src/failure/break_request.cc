@@ -1,4 +1,4 @@
-#include "console/break_request.h"
+#include "failure/break_request.h"
 
 #include "platform/platform.h"
 #include "failure/run_time_error.h"
