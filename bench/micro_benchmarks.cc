@@ -14,15 +14,15 @@
 #include <string_view>
 #include <vector>
 
-#include "files/channel_table.h"
 #include "console/console.h"
-#include "text/field_splitter.h"
-#include "files/input_file.h"
 #include "console/line_writer.h"
+#include "files/channel_table.h"
+#include "files/input_file.h"
+#include "files/work_files.h"
 #include "run/alphabetical_list.h"
 #include "run/name_comparison.h"
-#include "files/work_files.h"
 #include "scan/row_block_scan.h"
+#include "text/field_splitter.h"
 
 namespace darvelo {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "fuzz_check.h"
 #include "reference_rules.h"
-#include "text/field_splitter.h"
 #include "scan/row_count.h"
+#include "text/field_splitter.h"
 
 namespace darvelo {
 namespace {

@@ -14,10 +14,10 @@
 
 #include "fuzz_check.h"
 #include "reference_rules.h"
-#include "text/number_text.h"
-#include "text/utf16_text.h"
 #include "run/header_check_run.h"
 #include "scratch_folder.h"
+#include "text/number_text.h"
+#include "text/utf16_text.h"
 
 namespace darvelo {
 namespace {

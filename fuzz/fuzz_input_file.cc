@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/input_file.h"
 #include "fuzz_check.h"
 #include "platform/platform.h"
 #include "reference_rules.h"
-#include "files/input_file.h"
 #include "scratch_folder.h"
 
 namespace darvelo {

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "files/channel_table.h"
 #include "console/console.h"
 #include "console/line_writer.h"
-#include "text/text_rules.h"
+#include "files/channel_table.h"
 #include "files/work_files.h"
 #include "test_support.h"
+#include "text/text_rules.h"
 
 namespace darvelo {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "text/text_rules.h"
 #include "files/work_files.h"
 #include "test_support.h"
+#include "text/text_rules.h"
 
 namespace darvelo {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "files/channel_table.h"
 #include "console/console.h"
 #include "console/line_writer.h"
-#include "text/text_rules.h"
+#include "files/channel_table.h"
+#include "files/work_files.h"
 #include "run/alphabetical_list.h"
 #include "run/name_comparison.h"
 #include "run/table_scan.h"
-#include "files/work_files.h"
 #include "test_support.h"
+#include "text/text_rules.h"
 
 namespace darvelo {
 namespace {

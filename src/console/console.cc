@@ -1,8 +1,8 @@
 #include "console/console.h"
 
-#include "platform/platform.h"
 #include "console/console_display.h"
 #include "console/status_line.h"
+#include "platform/platform.h"
 
 namespace darvelo {
 namespace {

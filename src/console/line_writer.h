@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "files/channel_table.h"
 #include "console/console.h"
+#include "files/channel_table.h"
 #include "text/number_text.h"
 
 namespace darvelo {

@@ -10,9 +10,9 @@
 #include "dialect/dialect.h"
 #include "dialect/dialect_hint.h"
 #include "documents/document_text.h"
+#include "documents/name_finding.h"
 #include "failure/failure_hint.h"
 #include "files/input_file.h"
-#include "documents/name_finding.h"
 #include "scan/column_tables.h"
 #include "text/code_pages.h"
 

@@ -3,13 +3,13 @@
 #include <array>
 
 #include "failure/break_request.h"
+#include "failure/run_time_error.h"
 #include "files/file_faults.h"
 #include "files/file_names.h"
 #include "files/output_file.h"
-#include "failure/run_time_error.h"
 #include "files/temporary_file.h"
-#include "text/text_rules.h"
 #include "files/work_files.h"
+#include "text/text_rules.h"
 
 namespace darvelo {
 namespace {

@@ -1,7 +1,7 @@
 #include "failure/break_request.h"
 
-#include "platform/platform.h"
 #include "failure/run_time_error.h"
+#include "platform/platform.h"
 
 namespace darvelo {
 

@@ -1,8 +1,8 @@
 #include "files/channel_table.h"
 
+#include "failure/run_time_error.h"
 #include "files/file_faults.h"
 #include "files/file_names.h"
-#include "failure/run_time_error.h"
 
 namespace darvelo {
 namespace {

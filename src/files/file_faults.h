@@ -4,8 +4,8 @@
 // short by a break raises the break request instead of a code.
 #pragma once
 
-#include "platform/platform.h"
 #include "failure/run_time_error.h"
+#include "platform/platform.h"
 
 namespace darvelo {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/platform.h"
 #include "failure/run_time_error.h"
+#include "platform/platform.h"
 #include "text/text_rules.h"
 
 namespace darvelo {

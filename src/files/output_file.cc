@@ -1,7 +1,7 @@
 #include "files/output_file.h"
 
-#include "files/file_faults.h"
 #include "failure/run_time_error.h"
+#include "files/file_faults.h"
 
 namespace darvelo {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "files/file_faults.h"
 #include "failure/run_time_error.h"
+#include "files/file_faults.h"
 
 namespace darvelo {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "failure/break_request.h"
 #include "files/channel_table.h"
-#include "text/text_rules.h"
 #include "files/work_files.h"
+#include "text/text_rules.h"
 
 namespace darvelo {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <new>
 
-#include "platform/platform.h"
 #include "failure/break_request.h"
+#include "platform/platform.h"
 
 namespace darvelo {
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "console/console.h"
-#include "failure/run_time_error.h"
 #include "failure/failure_hint.h"
+#include "failure/run_time_error.h"
 
 namespace darvelo {
 

@@ -11,21 +11,21 @@
 #include <optional>
 #include <string>
 
-#include "files/channel_table.h"
-#include "files/table_sample.h"
-#include "console/console.h"
-#include "dialect/dialect.h"
-#include "console/line_writer.h"
 #include "command_line/option_words.h"
-#include "scan/column_tables.h"
-#include "failure/failure_hint.h"
-#include "run/failure_stop.h"
-#include "run/folder_lock.h"
+#include "console/console.h"
+#include "console/line_writer.h"
+#include "dialect/dialect.h"
 #include "documents/json_document.h"
 #include "documents/page_file.h"
-#include "run/staging_copy.h"
+#include "failure/failure_hint.h"
+#include "files/channel_table.h"
+#include "files/table_sample.h"
 #include "files/work_files.h"
 #include "files/work_input.h"
+#include "run/failure_stop.h"
+#include "run/folder_lock.h"
+#include "run/staging_copy.h"
+#include "scan/column_tables.h"
 
 namespace darvelo {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "failure/break_request.h"
 #include "command_line/command_tail.h"
 #include "command_line/option_words.h"
-#include "run/header_check_run.h"
 #include "documents/page_file.h"
+#include "failure/break_request.h"
+#include "platform/platform.h"
+#include "run/header_check_run.h"
 
 int main(int argc, char** argv) {
   darvelo::platform::ignoreBrokenPipe();

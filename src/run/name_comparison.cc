@@ -6,9 +6,9 @@
 #include <tuple>
 
 #include "files/channel_table.h"
-#include "text/text_rules.h"
-#include "scan/column_tables.h"
 #include "files/work_files.h"
+#include "scan/column_tables.h"
+#include "text/text_rules.h"
 
 namespace darvelo {
 namespace {

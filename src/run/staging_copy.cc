@@ -3,12 +3,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/platform.h"
 #include "failure/break_request.h"
+#include "failure/run_time_error.h"
 #include "files/file_faults.h"
 #include "files/file_names.h"
-#include "failure/run_time_error.h"
 #include "files/temporary_file.h"
+#include "platform/platform.h"
 
 namespace darvelo {
 namespace {

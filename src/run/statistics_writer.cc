@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "text/text_rules.h"
 #include "files/work_files.h"
+#include "text/text_rules.h"
 
 namespace darvelo {
 

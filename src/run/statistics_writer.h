@@ -2,8 +2,8 @@
 // the number of data rows that hold a value in it.
 #pragma once
 
-#include "files/channel_table.h"
 #include "console/line_writer.h"
+#include "files/channel_table.h"
 #include "scan/column_tables.h"
 
 namespace darvelo {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/platform.h"
 #include "console/status_line.h"
+#include "platform/platform.h"
 
 namespace darvelo {
 namespace {
