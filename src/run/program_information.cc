@@ -48,6 +48,8 @@ std::string usageText() {
                   "  --escape=C        C before a quote mark or C in a quoted value stands for it",
                   "  --sep=C           fields are separated by the byte C (--sep=tab, --sep=space)",
                   "  --skip=N          the first N lines are dropped; line N+1 is the header",
+                  "  --auto            find the separator, quote mark, escape and lines to skip",
+                  "                    that the options do not give, from the table's start",
                   "  --code-page=NAME  the names' code page on the screen and in the JSON:",
                   "                    437, 850, 1252, latin-1, latin-9, mac, utf-8 or utf-16",
                   "                    (utf-16: the table is UTF-16 and read as its UTF-8 twin)",

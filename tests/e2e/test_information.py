@@ -31,6 +31,8 @@ USAGE = crlf_lines(
     b"  --escape=C        C before a quote mark or C in a quoted value stands for it",
     b"  --sep=C           fields are separated by the byte C (--sep=tab, --sep=space)",
     b"  --skip=N          the first N lines are dropped; line N+1 is the header",
+    b"  --auto            find the separator, quote mark, escape and lines to skip",
+    b"                    that the options do not give, from the table's start",
     b"  --code-page=NAME  the names' code page on the screen and in the JSON:",
     b"                    437, 850, 1252, latin-1, latin-9, mac, utf-8 or utf-16",
     b"                    (utf-16: the table is UTF-16 and read as its UTF-8 twin)",
