@@ -189,7 +189,10 @@ std::optional<DialectHint> HeaderCheckRun::readingOptionHint(FailureStop& stop) 
 
 void HeaderCheckRun::suggestReadingOption(FailureStop& stop) {
   record_.hint = readingOptionHint(stop);
-  if (record_.hint) writeStandardError(dialectHintLine(*record_.hint));
+  if (!record_.hint) return;
+  // On one terminal the hint follows the console's last line, not the other way round.
+  console_.flush();
+  writeStandardError(dialectHintLine(*record_.hint));
 }
 
 void HeaderCheckRun::writeStandardError(const std::string& line) {

@@ -56,6 +56,13 @@ class Hints(HintCase):
         self.assertEqual(shown, CLEAR + BANNER + failure(53) + b"darvelo: error 53: no "
                          b"DARVELO.INP in this folder (name a table: darvelo TABLE)\r\n")
 
+    def test_after_the_last_console_line_of_a_normal_end(self):
+        status, shown, _ = self.hint_of({"DARVELO.INP": b"a,b\r\n1,2\r\n3,4\r\n"}, stdout="tty")
+        self.assertEqual(status, 0)
+        self.assertTrue(shown.endswith(b"Heads: 1 \r\n 0 Analog(s).\r\ndarvelo: --sep=, may read "
+                                       b"this table: then 100 % of the rows have 2 fields\r\n"),
+                        shown[-200:])
+
     def test_nothing_on_a_standard_error_that_is_no_terminal(self):
         status, shown, err = self.hint_of({}, stdout="tty", stderr="pipe")
         self.assertEqual((status, err), (53, b""))
