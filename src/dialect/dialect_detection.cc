@@ -77,12 +77,6 @@ class SampleText {
   std::optional<SampleLines> lines_[2][2];  // by [all][lfEndsLines]
 };
 
-std::uint32_t reachOf(std::span<const std::string_view> fields) {
-  std::size_t reach = fields.size();
-  while (reach > 0 && fields[reach - 1].empty()) --reach;
-  return static_cast<std::uint32_t>(reach);
-}
-
 // Return true when `value` looks like a value of some kind. One quoted whole that holds
 // the separator or a line end, which only quote marks protect, is a text its writer
 // meant so; one with a stray quote mark is a piece of another.

@@ -10,13 +10,6 @@
 namespace darvelo {
 namespace {
 
-// Return the number of the last field that holds a value, 0 when none does.
-std::size_t reachOf(std::span<const std::string_view> fields) {
-  std::size_t reach = fields.size();
-  while (reach > 0 && fields[reach - 1].empty()) --reach;
-  return reach;
-}
-
 SampleLines linesOf(std::string_view sample, bool cut, const Dialect& dialect) {
   const bool lfEndsLines = dialect.quotes && dialect.skip == 0 ? quotedLfEndsLines(sample, dialect)
                                                                : plainLfEndsLines(sample);

@@ -167,4 +167,10 @@ bool readSampleRecords(const SampleLines& sample, const Dialect& dialect,
   return true;
 }
 
+std::uint32_t reachOf(std::span<const std::string_view> values) {
+  std::size_t reach = values.size();
+  while (reach > 0 && values[reach - 1].empty()) --reach;
+  return static_cast<std::uint32_t>(reach);
+}
+
 }  // namespace darvelo

@@ -28,4 +28,7 @@ using RecordTaker = std::function<void(std::span<const std::string_view> values,
 bool readSampleRecords(const SampleLines& sample, const Dialect& dialect,
                        const RecordTaker& takeRecord);
 
+// Return the number of the last value that is not empty, 0 when all are.
+std::uint32_t reachOf(std::span<const std::string_view> values);
+
 }  // namespace darvelo
