@@ -6,6 +6,8 @@ needs_packages() {
   command -v g++ >/dev/null || missing+=(g++)
   command -v python3 >/dev/null || missing+=(python3)
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+  [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
+  [ -f /usr/share/unicode/CaseFolding.txt ] || missing+=(unicode-data)
   for extra in "$@"; do
     case "$extra" in
       tmux) command -v tmux >/dev/null || missing+=(tmux) ;;
