@@ -14,7 +14,6 @@
 #include "command_line/option_words.h"
 #include "console/console.h"
 #include "console/line_writer.h"
-#include "dialect/dialect.h"
 #include "documents/json_document.h"
 #include "documents/page_file.h"
 #include "failure/failure_hint.h"
@@ -26,6 +25,7 @@
 #include "run/folder_lock.h"
 #include "run/staging_copy.h"
 #include "scan/column_tables.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

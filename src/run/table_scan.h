@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "dialect/dialect.h"
 #include "files/channel_table.h"
 #include "files/work_input.h"
 #include "run/staging_copy.h"
 #include "scan/column_tables.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dialect/dialect.h"
 #include "files/input_file.h"
+#include "text/dialect.h"
 #include "text/line_rules.h"
 
 namespace darvelo {
