@@ -348,6 +348,19 @@ std::optional<std::uint32_t> commentLines(SampleText& text, Dialect dialect) {
   return std::nullopt;
 }
 
+// Return the records that a comment block of two lines or more at the start holds, which a
+// reading that does not skip it reads as rows; 0 without one.
+std::size_t recordsInComments(SampleText& text, const Dialect& dialect,
+                              const std::vector<RecordShape>& shapes) {
+  const CommentBlock& block = text.commentBlock();
+  if (block.hashLines < 2 || block.reachesEnd || dialect.separator == '#') return 0;
+  std::size_t records = 0;
+  for (std::uint32_t lines = 0; records < shapes.size() && lines < block.lines; ++records) {
+    lines += shapes[records].lines;
+  }
+  return records;
+}
+
 Reading scored(const Dialect& dialect, const SampleReading& read, std::size_t first) {
   Reading reading = scoreShapes(dialect, read.shapes, first);
   reading.marks = read.marks;
@@ -384,7 +397,7 @@ std::optional<Reading> readBy(SampleText& text, Dialect dialect, bool skipGiven)
     if (above == 0) return std::nullopt;
   }
   dialect.skip = linesAbove(read->shapes, above);
-  return scored(dialect, *read, above);
+  return scored(dialect, *read, std::max(above, recordsInComments(text, dialect, read->shapes)));
 }
 
 bool isCandidateByte(unsigned char byte) {
