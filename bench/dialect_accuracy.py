@@ -3,11 +3,14 @@
 
 For each folder of the dialect sets (../shared/data/dialects/: tables/ and
 annotations.txt) and for all of them together, the share of files where a run given a
-detector's words gets the separator right, the header's number of names right and the
-whole run right (status, header count, data rows), each against the "truth run": DARVELO
-given the annotated dialect as words, and --skip past the lines above the first record
-of the most common number of fields when shorter records stand above it within the first
-20 lines. A table of one column is right with any separator that keeps it one. The
+detector's words gets the separator right, the header's number of names right, the
+whole run right (status, header count, data rows) and the header's names right, each
+against the "truth run": DARVELO given the annotated dialect as words, and --skip past a
+block of "#" lines at the start when the line after it fits the table (comment_lines),
+else past the lines above the first record of the most common number of fields when
+shorter records stand above it within the first 20 lines. A table of one column is
+right with any separator that keeps it one. Annotations that the tables plainly
+contradict are corrected (CORRECTIONS; --as-annotated leaves them as they stand). The
 detectors: DARVELO's --auto, and DuckDB's sniffer (sniff_csv) read by DARVELO as words,
 when @duckdb/node-api resolves (--duckdb-node DIR or DUCKDB_NODE_DIR).
 
@@ -32,6 +35,12 @@ COLUMNS = ("separator", "header", "run", "names")
 SEPARATORS = {"comma": ",", "semicolon": ";", "tab": "\t", "vslash": "|", "space": " ",
               "nsign": "#", "colon": ":"}
 QUOTES = {"doublequote": '"', "singlequote": "'"}
+# Annotations that the tables contradict, with what the table shows: (set, file) -> the
+# separator's name. --as-annotated measures against the annotations as they stand.
+CORRECTIONS = {
+    # Every line holds 7 fields by ";" and LF ends them; by "," 97 % of them are one field.
+    ("wrangling", "gsi_adresser_og_elevtall_2010.csv"): "semicolon",
+}
 PREAMBLE_LINES = 20
 COUNTED_RECORDS = 10000
 RUN_SECONDS = 120
@@ -55,13 +64,16 @@ def dialect_words(separator, quote, escape, skip):
     return words
 
 
-def read_annotations(folder):
-    """The annotated files present in tables/: (path, encoding, separator, quote, escape)."""
+def read_annotations(folder, corrected=True):
+    """The annotated files present in tables/: (path, encoding, separator, quote, escape),
+    with the CORRECTIONS unless `corrected` is false."""
     entries = []
     for line in (folder / "annotations.txt").read_text(encoding="utf-8").splitlines():
         fields = line.split("|")
         if line.startswith("#") or len(fields) < 6 or fields[0] == "file_name":
             continue
+        if corrected and (folder.name, fields[0]) in CORRECTIONS:
+            fields[2] = CORRECTIONS[(folder.name, fields[0])]
         path = folder / "tables" / fields[0]
         if not path.is_file() or fields[2] not in SEPARATORS:
             continue
@@ -287,6 +299,8 @@ def main():
     ap.add_argument("--no-duckdb", action="store_true", help="leave DuckDB's row out")
     ap.add_argument("--goal", action="store_true", help="exit 1 below the goal")
     ap.add_argument("--misses", action="store_true", help="list the files --auto got wrong")
+    ap.add_argument("--as-annotated", action="store_true", help="leave the annotations "
+                    "uncorrected (CORRECTIONS)")
     ap.add_argument("--jobs", type=int, default=4)
     a = ap.parse_args()
     top = Path(__file__).resolve().parent.parent
@@ -295,7 +309,8 @@ def main():
     if not folders:
         print("dialect accuracy: skipped, no dialect sets at %s" % data)
         return 0
-    entries = [(folder.name, *entry) for folder in folders for entry in read_annotations(folder)]
+    entries = [(folder.name, *entry) for folder in folders
+               for entry in read_annotations(folder, not a.as_annotated)]
     module = None if a.no_duckdb else duckdb_module(a.duckdb_node)
     sniffed = duckdb_words(module, [e[1] for e in entries]) if module else {}
     runner = Runner(str(Path(a.darvelo).resolve()))
@@ -331,6 +346,10 @@ def main():
     print("Dialect detection against the annotated dialects (goal: separator %g %%, header "
           "count %g %%, whole run %g %%, names %g %%)" % tuple(100 * GOAL[k] for k in COLUMNS))
     print_table(rows)
+    if not a.as_annotated:
+        print("(annotations corrected: %s)" % ", ".join(
+            "%s/%s %s" % (folder, name, separator)
+            for (folder, name), separator in sorted(CORRECTIONS.items())))
     if not module and not a.no_duckdb:
         print("(DuckDB's row left out: @duckdb/node-api does not resolve)")
     if a.misses:
