@@ -1,5 +1,6 @@
 #include "documents/json_document.h"
 
+#include "documents/json_expected.h"
 #include "documents/json_text.h"
 
 namespace darvelo {
@@ -158,6 +159,8 @@ void writeJsonDocument(const RunRecord& record, int status, const FailureDescrip
   valueOrNull(doc, given(record.alphabetical), [&](const std::vector<std::string>& names) {
     writeArray(doc, names.size(), [&](std::size_t k) { doc.name(names[k], page); });
   });
+  // Without --expect the document stays as it was.
+  if (record.expected) writeExpectedKey(doc, *record.expected);
   doc << "\n}\n";
   doc.flush();
 }

@@ -9,6 +9,7 @@
 #include "files/table_sample.h"
 #include "platform/platform.h"
 #include "run/alphabetical_list.h"
+#include "run/expected_header_check.h"
 #include "run/failure_stop.h"
 #include "run/name_comparison.h"
 #include "run/program_information.h"
@@ -31,12 +32,14 @@ bool startsWithUtf16Mark(std::string_view bytes) {
 
 }  // namespace
 
-HeaderCheckRun::HeaderCheckRun(const RunOptions& options)
+HeaderCheckRun::HeaderCheckRun(const RunOptions& options, std::optional<ExpectedHeader> expected)
     : options_(options),
       jsonDocument_(options.json),
-      recorded_(options.json || options.htmlFile),
+      recorded_(options.json || options.htmlFile || expected),
       console_(jsonDocument_ ? ConsoleOutput::hidden : ConsoleOutput::shown),
-      writer_(console_, channels_) {}
+      writer_(console_, channels_) {
+  if (expected) record_.expected = ExpectedHeaderCheck{std::move(*expected), std::nullopt};
+}
 
 int HeaderCheckRun::execute(const std::string& commandTail) {
   commandTail_ = commandTail;
@@ -70,7 +73,9 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
   if (pageFile_ && !(failure && failure->isBreak)) stop.guard([&] { writePage(failure); });
   int status = stop.finish();
   // Under --strict a finding fails a normal end for a script; nothing else changes.
-  if (options_.strict && status == 0 && findingCount_ > 0) status = findingsExitStatus;
+  if (options_.strict && status == 0 && (findingCount_ > 0 || differsFromExpectedHeader())) {
+    status = findingsExitStatus;
+  }
   if (jsonDocument_) writeDocument(status, stop.firstFailure());
   return status;
 }
@@ -90,6 +95,7 @@ void HeaderCheckRun::runSteps() {
   readAsUtf16();
   if (options_.autoDialect) findDialect();
   const int headerCount = countHeaderFields();
+  compareWithExpectedHeader();
   record_.headerCount = headerCount;
   record_.lineRules = lineRules_;
   context_.headerCount = static_cast<std::uint64_t>(headerCount);
@@ -115,6 +121,8 @@ void HeaderCheckRun::runSteps() {
   }
   writeAlphabeticalList(writer_, tables_.headerNames);
   writeClosingLines();
+  // The expected header's lines follow the run's own last line.
+  if (record_.expected) writeExpectedHeaderLines(writer_, *record_.expected);
   checkForBreak();  // the final close is a step too
 }
 
@@ -138,6 +146,16 @@ void HeaderCheckRun::compareNames() {
   std::vector<NameFinding>& findings = record_.findings.emplace();
   findingCount_ = writeNameComparison(writer_, tables_.headerNames,
                                       [&](const NameFinding& f) { findings.push_back(f); });
+}
+
+void HeaderCheckRun::compareWithExpectedHeader() {
+  if (!record_.expected || !record_.header) return;
+  record_.expected->changes = expectedHeaderChanges(
+      record_.expected->expected, *record_.header, record_.codePage.value_or(CodePage::cp437));
+}
+
+bool HeaderCheckRun::differsFromExpectedHeader() const {
+  return record_.expected && record_.expected->changes && !record_.expected->changes->empty();
 }
 
 void HeaderCheckRun::writeDocument(int status, const FailureDescription* failure) {

@@ -22,6 +22,7 @@
 #include "files/table_sample.h"
 #include "files/work_files.h"
 #include "files/work_input.h"
+#include "reference/header_expectation.h"
 #include "run/failure_stop.h"
 #include "run/folder_lock.h"
 #include "run/staging_copy.h"
@@ -33,10 +34,12 @@ inline constexpr std::string_view versionText = "1.3";
 
 class HeaderCheckRun {
  public:
-  explicit HeaderCheckRun(const RunOptions& options = {});
+  // With `expected` (--expect), the table's header is held against it as well.
+  explicit HeaderCheckRun(const RunOptions& options = {},
+                          std::optional<ExpectedHeader> expected = std::nullopt);
   // Runs the whole check for the prepared command-line text and returns the exit
   // status: 0, the code of the first failure, or 130 after a break; under --strict 1
-  // after a normal end with a finding. An argument that asks for the usage or the
+  // after a normal end with a finding or a change from the expected header. An argument that asks for the usage or the
   // version text, unless "--" ended the options, gets that text alone, and status 0.
   int execute(const std::string& commandTail);
 
@@ -56,6 +59,9 @@ class HeaderCheckRun {
   void enterStep(RunStep step, std::string_view fileName = {});
   void openOutput(int channel, std::string_view name);
   void compareNames();
+  // With --expect: the changes from the expected header, once the header is read.
+  void compareWithExpectedHeader();
+  bool differsFromExpectedHeader() const;
   void writeDocument(int status, const FailureDescription* failure);
   void writePage(const FailureDescription* failure);
   // Under --auto: finds the dialect's parts not given from the work input's sample.
