@@ -1,14 +1,14 @@
 // The option words that lead the command-line text: --json, the reading options
 // --quotes (or --quotes=C), --escape=C, --sep=C, --skip=N and --auto, --code-page=NAME,
-// --html=FILE, --expect=FILE and --strict, in any order and letter case, each at most once; "--" ends
-// them. What follows them is the table's name.
+// --html=FILE, --expect=FILE and --strict, in any order and letter case, each at most
+// once; "--" ends them. What follows them is the table's name.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "dialect/dialect.h"
 #include "text/code_pages.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

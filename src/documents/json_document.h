@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "dialect/dialect.h"
 #include "dialect/dialect_hint.h"
 #include "documents/document_text.h"
 #include "documents/name_finding.h"
@@ -16,6 +15,7 @@
 #include "reference/header_expectation.h"
 #include "scan/column_tables.h"
 #include "text/code_pages.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

@@ -10,7 +10,8 @@ std::vector<HeaderChange> expectedHeaderChanges(const ExpectedHeader& expected,
   std::vector<std::string> names;
   names.reserve(header.size());
   for (const std::string& name : header) names.push_back(utf8FromCodePage(page, name));
-  return changesBeyond(expected.fieldsMatch, compareHeaders(expected.names, names));
+  return changesBeyond(expected.fieldsMatch, compareHeaders(expected.names, names),
+                       expected.names.size());
 }
 
 void writeExpectedHeaderLines(LineWriter& writer, const ExpectedHeaderCheck& check) {

@@ -95,9 +95,10 @@ class Expect(E2ETestCase):
             with self.subTest(what):
                 expected = self.expected_key(content)
                 self.assertEqual(expected["names"], ["Name", "Ort", "Land"])
-                kinds = sorted(c["kind"] for c in expected["changes"])
-                self.assertIn("missing", kinds)
-                self.assertIn("extra", kinds)
+                self.assertEqual(expected["changes"], [
+                    change("extra", "Vorname", 2),
+                    change("renamed", "Alter", 4, "Land", 3),
+                ])
 
     def test_fields_match_allows_what_it_says(self):
         # (fieldsMatch, the expected names, whether kunden.csv keeps to them)
@@ -229,9 +230,9 @@ class BadExpectFile(E2ETestCase):
 
 # The English of each change on the console, as the comparison tells it.
 CHANGE_TEXTS = {
-    "extra Vorname": b"extra: Vorname (column 2)",
-    "missing PLZ": b"missing: PLZ (expected as column 5)",
-    "missing Land": b"missing: Land (expected as column 6)",
+    "extra Vorname": b"extra: Vorname (col. 2)",
+    "missing PLZ": b"missing: PLZ (col. 5 of the reference)",
+    "missing Land": b"missing: Land (col. 6 of the reference)",
 }
 
 if __name__ == "__main__":
