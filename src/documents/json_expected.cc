@@ -22,22 +22,6 @@ void writePosition(DocumentText& doc, const std::optional<std::size_t>& position
   }
 }
 
-// Writes an array of `count` items one a line, one level below the expected key's.
-template <typename ItemAt>
-void writeItems(DocumentText& doc, std::size_t count, ItemAt itemAt) {
-  if (count == 0) {
-    doc << "[]";
-    return;
-  }
-  doc << "[\n";
-  for (std::size_t k = 0; k < count; ++k) {
-    doc << "      ";
-    itemAt(k);
-    doc << (k + 1 < count ? ",\n" : "\n");
-  }
-  doc << "    ]";
-}
-
 }  // namespace
 
 void writeHeaderChange(DocumentText& doc, const HeaderChange& change) {
@@ -52,17 +36,20 @@ void writeHeaderChange(DocumentText& doc, const HeaderChange& change) {
   doc << "}";
 }
 
-void writeExpectedKey(DocumentText& doc, const ExpectedHeaderCheck& check) {
+void writeExpectedKey(JsonKeys& top, const ExpectedHeaderCheck& check) {
   const ExpectedHeader& expected = check.expected;
-  doc << ",\n  \"expected\": {\n    \"source\": ";
-  doc.string(expected.source) << ",\n    \"names\": ";
-  writeItems(doc, expected.names.size(),
+  DocumentText& doc = top.doc();
+  top.key("expected") << "{\n";
+  JsonKeys keys(doc, "    ");
+  keys.key("source").string(expected.source);
+  keys.key("names");
+  keys.array(expected.names.size(),
              [&](std::size_t k) { doc.name(expected.names[k], CodePage::utf8); });
-  doc << ",\n    \"fieldsMatch\": \"" << fieldsMatchWord(expected.fieldsMatch)
-      << "\",\n    \"changes\": ";
+  keys.key("fieldsMatch") << "\"" << fieldsMatchWord(expected.fieldsMatch) << "\"";
+  keys.key("changes");
   if (check.changes) {
     const std::vector<HeaderChange>& changes = *check.changes;
-    writeItems(doc, changes.size(), [&](std::size_t k) { writeHeaderChange(doc, changes[k]); });
+    keys.array(changes.size(), [&](std::size_t k) { writeHeaderChange(doc, changes[k]); });
   } else {
     doc << "null";
   }

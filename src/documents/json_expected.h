@@ -3,14 +3,15 @@
 #pragma once
 
 #include "documents/document_text.h"
+#include "documents/json_reading.h"
 #include "reference/header_comparison.h"
 #include "reference/header_expectation.h"
 
 namespace darvelo {
 
-// Writes `,` and the key "expected" with its object: "source", "names", "fieldsMatch"
-// and "changes" (null until the table's header was read), at the top level's indent.
-void writeExpectedKey(DocumentText& doc, const ExpectedHeaderCheck& check);
+// Writes the key "expected" among the run's `keys`, with its object: "source",
+// "names", "fieldsMatch" and "changes" (null until the table's header was read).
+void writeExpectedKey(JsonKeys& keys, const ExpectedHeaderCheck& check);
 // Writes `change` as {"kind", "name", "position", "reference", "referencePosition"},
 // null where the change has no such part.
 void writeHeaderChange(DocumentText& doc, const HeaderChange& change);
