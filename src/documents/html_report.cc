@@ -8,6 +8,7 @@
 #include "dialect/dialect_words.h"
 #include "documents/html_text.h"
 #include "documents/page_column_table.h"
+#include "documents/page_expected_header.h"
 #include "documents/page_findings.h"
 #include "documents/page_markup.h"
 #include "documents/page_style_and_script.h"
@@ -41,6 +42,7 @@ class Page {
     if (failure_) writeFailure();
     writeColumnTable(doc_, content_);
     writeFindingList(doc_, content_);
+    if (record_.expected) writeExpectedHeaderSection(doc_, *record_.expected, content_);
     writeAlphabetical();
     doc_ << "<script>" << pageSortScript << "</script>\n</body>\n</html>\n";
     doc_.flush();

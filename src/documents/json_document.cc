@@ -1,5 +1,6 @@
 #include "documents/json_document.h"
 
+#include "documents/json_expected.h"
 #include "documents/json_reading.h"
 #include "documents/json_text.h"
 
@@ -27,6 +28,8 @@ void writeJsonDocument(const RunRecord& record, int status, const FailureDescrip
   reading.columns();
   reading.findings();
   reading.alphabetical();
+  // Without --expect the document stays as it was.
+  if (record.expected) writeExpectedKey(keys, *record.expected);
   doc << "\n}\n";
   doc.flush();
 }

@@ -1,6 +1,7 @@
 // Entry of the darvelo program.
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "command_line/command_tail.h"
@@ -8,7 +9,9 @@
 #include "documents/page_file.h"
 #include "failure/break_request.h"
 #include "platform/platform.h"
+#include "run/expected_header.h"
 #include "run/header_check_run.h"
+#include "text/text_rules.h"
 
 int main(int argc, char** argv) {
   darvelo::platform::ignoreBrokenPipe();
@@ -24,12 +27,21 @@ int main(int argc, char** argv) {
       darvelo::platform::isTerminal(darvelo::platform::Stream::input)) {
     error = std::string(darvelo::terminalInputError);
   }
+  std::optional<darvelo::ExpectedHeader> expected;
+  if (!error && options.expectFile) {
+    auto read = darvelo::readExpectedHeader(*options.expectFile, options, darvelo::trimSpaces(tail));
+    if (std::string* refusal = std::get_if<std::string>(&read)) {
+      error = *refusal;
+    } else {
+      expected = std::move(std::get<darvelo::ExpectedHeader>(read));
+    }
+  }
   if (error) {
     // A usage error touches nothing: no screen clear, no file, no prompt.
     const std::string line = *error + "\r\n";
     darvelo::platform::writeConsole(darvelo::platform::Stream::error, line.data(), line.size());
     return darvelo::usageErrorStatus;
   }
-  darvelo::HeaderCheckRun run(options);
+  darvelo::HeaderCheckRun run(options, std::move(expected));
   return run.execute(tail);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "documents/json_expected.h"
 #include "documents/json_reading.h"
 #include "documents/json_text.h"
 
@@ -11,37 +12,9 @@ namespace {
 // The set's own names are UTF-8 already, whatever page each table was read by.
 void writeName(DocumentText& doc, const std::string& name) { doc.name(name, CodePage::utf8); }
 
-void writeOptionalName(DocumentText& doc, const std::optional<std::string>& name) {
-  if (name) {
-    writeName(doc, *name);
-  } else {
-    doc << "null";
-  }
-}
-
-void writeOptionalPosition(DocumentText& doc, const std::optional<std::size_t>& position) {
-  if (position) {
-    doc << std::uint64_t{*position};
-  } else {
-    doc << "null";
-  }
-}
-
-void writeChange(DocumentText& doc, const HeaderChange& change) {
-  doc << "{\"kind\": \"" << headerChangeWord(change.kind) << "\", \"name\": ";
-  writeOptionalName(doc, change.name);
-  doc << ", \"position\": ";
-  writeOptionalPosition(doc, change.position);
-  doc << ", \"reference\": ";
-  writeOptionalName(doc, change.reference);
-  doc << ", \"referencePosition\": ";
-  writeOptionalPosition(doc, change.referencePosition);
-  doc << "}";
-}
-
 void writeChanges(JsonKeys& keys, const std::vector<HeaderChange>& changes) {
   keys.key("changes");
-  keys.array(changes.size(), [&](std::size_t k) { writeChange(keys.doc(), changes[k]); });
+  keys.array(changes.size(), [&](std::size_t k) { writeHeaderChange(keys.doc(), changes[k]); });
 }
 
 void writeNames(JsonKeys& keys, std::string_view key, const std::vector<std::string>& names) {
