@@ -1,4 +1,5 @@
-// Entry of the darvelo program.
+// Entry of the darvelo program: the command line's words, then the run over one table
+// or, under --each, over a set of tables.
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,23 @@
 #include "failure/break_request.h"
 #include "platform/platform.h"
 #include "run/header_check_run.h"
+#include "sets/set_run.h"
+
+namespace {
+
+// Return the usage error's line of a run over a set of tables, if any.
+std::optional<std::string> setUsageError(const std::vector<std::string>& paths) {
+  if (paths.empty()) return std::string(darvelo::noPathError);
+  for (const std::string& path : paths) {
+    if (path == darvelo::standardInputName &&
+        darvelo::platform::isTerminal(darvelo::platform::Stream::input)) {
+      return std::string(darvelo::terminalPathListError);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   darvelo::platform::ignoreBrokenPipe();
@@ -16,12 +34,17 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = darvelo::platform::commandArguments(argc, argv);
   std::vector<const char*> words;
   for (const std::string& word : arguments) words.push_back(word.c_str());
-  std::string tail = darvelo::commandTail(static_cast<int>(words.size()), words.data());
+  const int wordCount = static_cast<int>(words.size());
+  std::string tail = darvelo::commandTail(wordCount, words.data());
   darvelo::RunOptions options;
   std::optional<std::string> error = darvelo::takeOptionWords(tail, options);
   if (!error && options.htmlFile) error = darvelo::pageFileUsageError(*options.htmlFile);
-  if (!error && darvelo::namesStandardInput(tail) &&
-      darvelo::platform::isTerminal(darvelo::platform::Stream::input)) {
+  std::vector<std::string> paths;
+  if (!error && options.each) {
+    paths = darvelo::argumentsAfterOptions(wordCount, words.data());
+    error = setUsageError(paths);
+  } else if (!error && darvelo::namesStandardInput(tail) &&
+             darvelo::platform::isTerminal(darvelo::platform::Stream::input)) {
     error = std::string(darvelo::terminalInputError);
   }
   if (error) {
@@ -30,6 +53,7 @@ int main(int argc, char** argv) {
     darvelo::platform::writeConsole(darvelo::platform::Stream::error, line.data(), line.size());
     return darvelo::usageErrorStatus;
   }
+  if (options.each) return darvelo::runOverSet(options, paths);
   darvelo::HeaderCheckRun run(options);
   return run.execute(tail);
 }
