@@ -2,12 +2,12 @@
 
 #include "failure/break_request.h"
 #include "failure/run_time_error.h"
+#include "files/quoted_record_reader.h"
 #include "files/work_files.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/row_count.h"
 #include "scan/scan_progress.h"
 #include "text/field_splitter.h"
-#include "text/quoted_record.h"
 
 namespace darvelo {
 

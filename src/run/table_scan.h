@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "dialect/dialect.h"
 #include "files/channel_table.h"
 #include "files/work_input.h"
 #include "run/staging_copy.h"
 #include "scan/column_tables.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/scan_progress.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 
