@@ -127,7 +127,7 @@ TEST_F(TableReadingTest, ReadingsOnManyThreadsAtOnceEqualThoseOneAfterAnother) {
     threads.emplace_back([&, k] {
       const std::size_t table = k % paths.size();
       const TableReading reading = readTableInPlace(
-          paths[table], optionsOf(readingCases[table].words), smallTablePlan());
+          paths[table], optionsOf(readingCases[table].words));
       together[k] = readingDocument(reading);
     });
   }

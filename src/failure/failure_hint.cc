@@ -7,16 +7,6 @@ namespace {
 
 constexpr std::uint64_t maxColumns = 16383;
 
-// Return `value` with a comma between groups of three digits: 1234 gives "1,234".
-std::string grouped(std::uint64_t value) {
-  const std::string digits = std::to_string(value);
-  std::string text;
-  for (std::size_t k = 0; k < digits.size(); ++k) {
-    if (k > 0 && (digits.size() - k) % 3 == 0) text += ',';
-    text += digits[k];
-  }
-  return text;
-}
 
 // A rule holds for its code in its step, or in every step when it names none; the
 // first rule that holds gives the words. In them {file} stands for the step's file,
@@ -89,11 +79,11 @@ constexpr std::string_view unexpectedFailure = "the run stopped with an unexpect
 std::string factOf(std::string_view name, const RunContext& context, const TablePlace& place) {
   if (name == "file") return context.fileName.empty() ? "an output file" : context.fileName;
   if (name == "line") {
-    return (place.line ? "line " + grouped(place.line) : "a line") + " of DARVELO.INP";
+    return (place.line ? "line " + groupedDigits(place.line) : "a line") + " of DARVELO.INP";
   }
-  if (name == "inColumn") return place.column ? " in column " + grouped(place.column) : "";
-  if (name == "skippedLines") return grouped(context.skippedLines);
-  return grouped(context.headerCount);
+  if (name == "inColumn") return place.column ? " in column " + groupedDigits(place.column) : "";
+  if (name == "skippedLines") return groupedDigits(context.skippedLines);
+  return groupedDigits(context.headerCount);
 }
 
 std::string filledIn(std::string_view text, const RunContext& context, const TablePlace& place) {
@@ -129,6 +119,16 @@ TablePlace placeOf(const RunTimeError& failure, const RunContext& context) {
 }
 
 }  // namespace
+
+std::string groupedDigits(std::uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string text;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) text += ',';
+    text += digits[k];
+  }
+  return text;
+}
 
 FailureDescription describeFailure(const RunTimeError& failure, const RunContext& context) {
   FailureDescription description;

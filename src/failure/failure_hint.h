@@ -51,6 +51,10 @@ struct FailureDescription {
   TablePlace place;     // the line and column in the table, 0 where not known
 };
 
+// Return `value` with a comma between groups of three digits, as the English words
+// write numbers: 1234 gives "1,234".
+std::string groupedDigits(std::uint64_t value);
+
 // Return the description of `failure` raised during `context`.
 FailureDescription describeFailure(const RunTimeError& failure, const RunContext& context);
 // Return the line for a terminal's standard error, without its line end:

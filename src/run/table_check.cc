@@ -160,6 +160,7 @@ void TableCheck::scanRows() {
   enterStep(RunStep::scan, inputName());
   const std::uint64_t firstDataLine =
       storeHeaderNames(channels_, *workInput_, lineRules_, options_.dialect, tables_);
+  platform::fileSize(channels_.input(inputChannel).handle(), inputBytes_);
   countFilledFields(channels_, options_.dialect, tables_, clonedSource_, firstDataLine, rows_);
   if (recorded_) record_.columns = tables_;
 }

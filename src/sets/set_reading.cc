@@ -1,0 +1,192 @@
+#include "sets/set_reading.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "failure/break_request.h"
+#include "platform/platform.h"
+#include "run/table_reading.h"
+#include "sets/gathered_documents.h"
+#include "sets/table_paths.h"
+
+namespace darvelo {
+namespace {
+
+constexpr auto progressInterval = std::chrono::milliseconds(100);
+
+struct FoundTable {
+  std::size_t order;  // in the order found: the tie-break of equal paths
+  std::string path;
+  FoundKind kind;
+};
+
+struct ReadTable {
+  std::size_t order;
+  SetTable table;
+};
+
+// The paths between the walk and the workers: the walk pushes, each worker pops the
+// next, and a closed queue gives no more once it is empty.
+class PathQueue {
+ public:
+  void push(FoundTable table) {
+    {
+      const std::lock_guard lock(mutex_);
+      waiting_.push_back(std::move(table));
+    }
+    ready_.notify_one();
+  }
+  bool pop(FoundTable& table) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
+    if (waiting_.empty()) return false;
+    table = std::move(waiting_.front());
+    waiting_.pop_front();
+    return true;
+  }
+  // No more paths come; with `dropping`, those still waiting are dropped (a break).
+  void close(bool dropping) {
+    {
+      const std::lock_guard lock(mutex_);
+      closed_ = true;
+      if (dropping) waiting_.clear();
+    }
+    ready_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<FoundTable> waiting_;
+  bool closed_ = false;
+};
+
+SetTable setTableOf(std::string path, TableReading reading) {
+  SetTable table;
+  table.source = std::move(path);
+  table.status = reading.status;
+  table.failure = std::move(reading.failure);
+  table.reading = std::move(reading.record);
+  // The sorted names serve the single run's list file alone.
+  table.reading.alphabetical.reset();
+  table.bytes = reading.bytes;
+  return table;
+}
+
+// One worker: reads the tables it pops until the queue is closed and empty, or a
+// break; keeps what it read for the merge.
+class SetWorker {
+ public:
+  SetWorker(PathQueue& queue, const RunOptions& options, std::atomic<std::size_t>& done,
+            std::atomic<std::uint64_t>& bytes)
+      : queue_(queue), options_(options), done_(done), bytes_(bytes) {}
+
+  void work() {
+    for (FoundTable found; !breakPending() && queue_.pop(found);) {
+      if (found.kind != FoundKind::table && gather(found)) continue;
+      if (found.kind == FoundKind::walkedDocument) {
+        done_.fetch_add(1, std::memory_order_relaxed);
+        continue;
+      }
+      TableReading reading = readTableInPlace(found.path, options_);
+      // A reading that a break cut short is no table done.
+      if (reading.failure && reading.failure->isBreak) return;
+      bytes_.fetch_add(reading.bytes, std::memory_order_relaxed);
+      read_.push_back({found.order, setTableOf(std::move(found.path), std::move(reading))});
+      done_.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+  std::vector<ReadTable>& read() { return read_; }
+
+ private:
+  // Takes the tables of the DARVELO document at the found path; false when it holds none.
+  bool gather(const FoundTable& found) {
+    std::optional<std::vector<SetTable>> tables = gatheredTables(found.path);
+    if (!tables) return false;
+    for (SetTable& table : *tables) read_.push_back({found.order, std::move(table)});
+    done_.fetch_add(1, std::memory_order_relaxed);
+    return true;
+  }
+
+  PathQueue& queue_;
+  const RunOptions& options_;
+  std::atomic<std::size_t>& done_;
+  std::atomic<std::uint64_t>& bytes_;
+  std::vector<ReadTable> read_;
+};
+
+// The workers' summaries in byte order of the paths, equal paths in the order found.
+std::vector<SetTable> merged(std::vector<SetWorker>& workers) {
+  std::vector<ReadTable> all;
+  for (SetWorker& worker : workers) {
+    std::move(worker.read().begin(), worker.read().end(), std::back_inserter(all));
+  }
+  std::sort(all.begin(), all.end(), [](const ReadTable& a, const ReadTable& b) {
+    if (a.table.source != b.table.source) return a.table.source < b.table.source;
+    return a.order < b.order;
+  });
+  std::vector<SetTable> tables;
+  tables.reserve(all.size());
+  for (ReadTable& table : all) tables.push_back(std::move(table.table));
+  return tables;
+}
+
+}  // namespace
+
+SetReading readSetTables(const std::vector<std::string>& arguments, const RunOptions& options,
+                         const std::function<void(const SetProgress&)>& progress) {
+  PathQueue queue;
+  std::atomic<std::size_t> done{0};
+  std::atomic<std::uint64_t> bytes{0};
+  const unsigned count = std::max(1u, platform::usableProcessorCount());
+  std::vector<SetWorker> workers;
+  workers.reserve(count);
+  for (unsigned k = 0; k < count; ++k) workers.emplace_back(queue, options, done, bytes);
+  std::vector<std::thread> threads;
+  try {
+    for (SetWorker& worker : workers) {
+      threads.push_back(platform::threadWithoutBreaks([&worker] { worker.work(); }));
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads than processors still read every table; none, and this one does.
+  }
+
+  SetReading reading;
+  std::size_t found = 0;
+  auto nextDraw = std::chrono::steady_clock::now();
+  const auto tell = [&] {
+    progress({found, done.load(std::memory_order_relaxed), bytes.load(std::memory_order_relaxed)});
+  };
+  const auto tellNowAndThen = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextDraw) return;
+    nextDraw = now + progressInterval;
+    tell();
+  };
+  findTablePaths(arguments, [&](const std::string& path, FoundKind kind) {
+    if (breakPending()) return false;
+    queue.push({found++, path, kind});
+    tellNowAndThen();
+    return true;
+  });
+  queue.close(breakPending());
+  if (threads.empty()) workers.front().work();
+  while (done.load(std::memory_order_relaxed) < found && !breakPending()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    tellNowAndThen();
+  }
+  queue.close(true);
+  for (std::thread& thread : threads) thread.join();
+  reading.broken = breakPending();
+  tell();
+  reading.tables = merged(workers);
+  return reading;
+}
+
+}  // namespace darvelo

@@ -1,0 +1,81 @@
+#include "sets/set_run.h"
+
+#include <optional>
+#include <variant>
+
+#include "console/console.h"
+#include "console/status_line.h"
+#include "failure/break_request.h"
+#include "platform/platform.h"
+#include "run/expected_header.h"
+#include "run/failure_stop.h"
+#include "sets/set_console.h"
+#include "sets/set_document.h"
+#include "sets/set_findings.h"
+#include "sets/set_reading.h"
+
+namespace darvelo {
+namespace {
+
+void writeStandardError(const std::string& line) {
+  const std::string ended = line + "\r\n";
+  platform::writeConsole(platform::Stream::error, ended.data(), ended.size());
+}
+
+void writeStandardOutput(std::string_view bytes) {
+  platform::writeConsole(platform::Stream::output, bytes.data(), bytes.size());
+}
+
+// Draws the progress line on a terminal's standard error, cut to its width.
+void showProgress(const SetProgress& progress) {
+  std::string text = setProgressText(progress);
+  const unsigned columns = platform::terminalColumns(platform::Stream::error);
+  if (columns > 0 && text.size() >= columns) text.resize(columns - 1);
+  showStatusLine(text);
+}
+
+bool hasFinding(const SetTable& table) {
+  return table.reading.findings && !table.reading.findings->empty();
+}
+
+int exitStatusOf(const SetRecord& set, bool broken, bool strict) {
+  if (broken) return breakExitStatus;
+  if (set.failedCount > 0) return findingsExitStatus;
+  if (!strict) return 0;
+  for (const SetTable& table : set.tables) {
+    if (!table.changes.empty() || table.otherDialect || table.otherCodePage || hasFinding(table)) {
+      return findingsExitStatus;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runOverSet(const RunOptions& options, const std::vector<std::string>& paths) {
+  std::optional<ExpectedHeader> expected;
+  if (options.expectFile) {
+    auto header = readExpectedHeader(*options.expectFile, options);
+    if (const std::string* error = std::get_if<std::string>(&header)) {
+      writeStandardError(*error);
+      return usageErrorStatus;
+    }
+    expected = std::move(std::get<ExpectedHeader>(header));
+  }
+  const bool progressShown = platform::isTerminal(platform::Stream::error);
+  SetReading reading = readSetTables(paths, options, [&](const SetProgress& progress) {
+    if (progressShown) showProgress(progress);
+  });
+  eraseStatusLine();
+  ignoreBreaks();
+  SetRecord set = findSetChanges(std::move(reading.tables), expected, options.autoDialect);
+  set.status = exitStatusOf(set, reading.broken, options.strict);
+  if (options.json) {
+    writeSetDocument(set, writeStandardOutput);
+  } else {
+    writeStandardOutput(setConsoleText(set));
+  }
+  return set.status;
+}
+
+}  // namespace darvelo
