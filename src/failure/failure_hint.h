@@ -34,13 +34,14 @@ enum class RunStep {
 };
 
 // What the run is doing: the step, the file that step opens or reads (empty when it
-// has none of its own), the header count once the first pass has counted it, and the
-// lines the reading options drop before the header line.
+// has none of its own), the header count once the first pass has counted it, the
+// lines the reading options drop before the header line, and the table's name.
 struct RunContext {
   RunStep step = RunStep::starting;
   std::string fileName;
   std::uint64_t headerCount = 0;
   std::uint32_t skippedLines = 0;  // the lines before the header line
+  std::string inputName = "DARVELO.INP";  // the table the passes read, as the words name it
 };
 
 struct FailureDescription {

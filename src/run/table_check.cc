@@ -54,6 +54,7 @@ void TableCheck::nameSource(std::string_view source) {
 
 void TableCheck::locateInPlace(std::string_view path) {
   enterStep(RunStep::staging, path);
+  context_.inputName = path;
   const ResolvedName table = resolveName(path, NameSpelling::asTyped);
   if (!table.exists) throw RunTimeError(ErrorCode::fileNotFound);
   workInput_.emplace(table.path);

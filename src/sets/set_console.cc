@@ -2,6 +2,7 @@
 
 #include "dialect/dialect_words.h"
 #include "failure/failure_hint.h"
+#include "run/failure_stop.h"
 #include "reference/header_change_text.h"
 #include "text/code_pages.h"
 
@@ -53,11 +54,11 @@ std::string tableLines(const SetRecord& set, const SetTable& table) {
   }
   if (table.otherDialect) {
     lines += table.source + ": dialect: read as " + wordsText(table.reading.found) +
-             ", most tables as " + wordsText(set.dialectWords) + std::string(lineEnd);
+             " (most tables: " + wordsText(set.dialectWords) + ")" + std::string(lineEnd);
   }
   if (table.otherCodePage) {
     lines += table.source + ": codePage: " + codePageText(table.reading.codePage) +
-             ", most tables " + codePageText(set.codePage) + std::string(lineEnd);
+             " (most tables: " + codePageText(set.codePage) + ")" + std::string(lineEnd);
   }
   return lines;
 }
@@ -85,6 +86,10 @@ std::string setConsoleText(const SetRecord& set) {
   }
   for (const SetTable& table : set.tables) {
     if (!table.group && table.failure) text += failureLine(table) + std::string(lineEnd);
+  }
+  if (set.status == breakExitStatus) {
+    text += "interrupted: the totals are those of the tables read before the break" +
+            std::string(lineEnd);
   }
   text += counted(set.tables.size(), "table", "tables") + ", " +
           counted(set.groups.size(), "header", "headers") + ", " +

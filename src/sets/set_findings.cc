@@ -26,16 +26,26 @@ std::optional<Value> mostCommon(const std::vector<Value>& values) {
   return best;
 }
 
-// Groups the read tables by their decoded header, in the order of their first table.
-std::vector<SetGroup> groupsOf(std::vector<SetTable>& tables,
-                               const std::vector<Header>& headers) {
+// Groups the read tables by their header as their code pages read it, in the order of
+// their first table. Each header is read once per code page, not once per table.
+std::vector<SetGroup> groupsOf(std::vector<SetTable>& tables) {
   std::vector<SetGroup> groups;
   std::map<Header, std::size_t> groupOfHeader;
+  std::map<std::pair<CodePage, Header>, std::size_t> groupOfBytes;
   for (std::size_t k = 0; k < tables.size(); ++k) {
-    if (!isRead(tables[k])) continue;
-    const auto [at, added] = groupOfHeader.try_emplace(headers[k], groups.size());
-    if (added) groups.push_back({headers[k], {}, {}});
-    groups[at->second].tables.push_back(k);
+    SetTable& table = tables[k];
+    if (!isRead(table)) continue;
+    const CodePage page = table.reading.codePage.value_or(CodePage::utf8);
+    const auto [bytes, bytesAdded] =
+        groupOfBytes.try_emplace({page, *table.reading.header}, groups.size());
+    if (bytesAdded) {
+      Header header = decodedHeader(table);
+      const auto [at, added] = groupOfHeader.try_emplace(header, groups.size());
+      if (added) groups.push_back({std::move(header), {}, {}});
+      bytes->second = at->second;
+    }
+    groups[bytes->second].tables.push_back(k);
+    table.group = bytes->second;
   }
   return groups;
 }
@@ -176,10 +186,7 @@ SetRecord findSetChanges(std::vector<SetTable> tables,
                          const std::optional<ExpectedHeader>& expected, bool autoDialect) {
   SetRecord set;
   set.tables = std::move(tables);
-  std::vector<Header> headers;
-  headers.reserve(set.tables.size());
-  for (const SetTable& table : set.tables) headers.push_back(decodedHeader(table));
-  set.groups = groupsOf(set.tables, headers);
+  set.groups = groupsOf(set.tables);
   orderBySize(set);
   set.reference = referenceOf(set, expected);
   for (SetGroup& group : set.groups) {
@@ -188,15 +195,14 @@ SetRecord findSetChanges(std::vector<SetTable> tables,
   }
   markOthers(set, autoDialect);
   const std::vector<bool> fills = referenceFills(set);
-  for (std::size_t t = 0; t < set.tables.size(); ++t) {
-    SetTable& table = set.tables[t];
+  for (SetTable& table : set.tables) {
     if (!table.group) {
       ++set.failedCount;
       continue;
     }
     table.changes = set.groups[*table.group].changes;
     std::vector<HeaderChange> emptied =
-        emptiedColumns(table, headers[t], set, fills, table.changes);
+        emptiedColumns(table, set.groups[*table.group].header, set, fills, table.changes);
     set.changeCount += emptied.size() + table.otherDialect + table.otherCodePage;
     std::move(emptied.begin(), emptied.end(), std::back_inserter(table.changes));
   }

@@ -21,14 +21,8 @@ namespace {
 constexpr auto progressInterval = std::chrono::milliseconds(100);
 
 struct FoundTable {
-  std::size_t order;  // in the order found: the tie-break of equal paths
   std::string path;
   FoundKind kind;
-};
-
-struct ReadTable {
-  std::size_t order;
-  SetTable table;
 };
 
 // The paths between the walk and the workers: the walk pushes, each worker pops the
@@ -73,8 +67,15 @@ SetTable setTableOf(std::string path, TableReading reading) {
   table.status = reading.status;
   table.failure = std::move(reading.failure);
   table.reading = std::move(reading.record);
-  // The sorted names serve the single run's list file alone.
-  table.reading.alphabetical.reset();
+  // What serves the single run's files alone is dropped: a set holds many tables.
+  RunRecord& record = table.reading;
+  record.file = std::string();
+  record.source.reset();
+  record.started.reset();
+  record.ended.reset();
+  record.alphabetical.reset();
+  if (record.header) record.header->shrink_to_fit();
+  if (record.findings) record.findings->shrink_to_fit();
   table.bytes = reading.bytes;
   return table;
 }
@@ -98,18 +99,18 @@ class SetWorker {
       // A reading that a break cut short is no table done.
       if (reading.failure && reading.failure->isBreak) return;
       bytes_.fetch_add(reading.bytes, std::memory_order_relaxed);
-      read_.push_back({found.order, setTableOf(std::move(found.path), std::move(reading))});
+      read_.push_back(setTableOf(std::move(found.path), std::move(reading)));
       done_.fetch_add(1, std::memory_order_relaxed);
     }
   }
-  std::vector<ReadTable>& read() { return read_; }
+  std::vector<SetTable>& read() { return read_; }
 
  private:
   // Takes the tables of the DARVELO document at the found path; false when it holds none.
   bool gather(const FoundTable& found) {
     std::optional<std::vector<SetTable>> tables = gatheredTables(found.path);
     if (!tables) return false;
-    for (SetTable& table : *tables) read_.push_back({found.order, std::move(table)});
+    std::move(tables->begin(), tables->end(), std::back_inserter(read_));
     done_.fetch_add(1, std::memory_order_relaxed);
     return true;
   }
@@ -118,22 +119,22 @@ class SetWorker {
   const RunOptions& options_;
   std::atomic<std::size_t>& done_;
   std::atomic<std::uint64_t>& bytes_;
-  std::vector<ReadTable> read_;
+  std::vector<SetTable> read_;
 };
 
-// The workers' summaries in byte order of the paths, equal paths in the order found.
+// The workers' summaries in byte order of the paths (a path named twice is one table
+// read twice, in either order); each worker's are freed as they are taken.
 std::vector<SetTable> merged(std::vector<SetWorker>& workers) {
-  std::vector<ReadTable> all;
-  for (SetWorker& worker : workers) {
-    std::move(worker.read().begin(), worker.read().end(), std::back_inserter(all));
-  }
-  std::sort(all.begin(), all.end(), [](const ReadTable& a, const ReadTable& b) {
-    if (a.table.source != b.table.source) return a.table.source < b.table.source;
-    return a.order < b.order;
-  });
+  std::size_t count = 0;
+  for (SetWorker& worker : workers) count += worker.read().size();
   std::vector<SetTable> tables;
-  tables.reserve(all.size());
-  for (ReadTable& table : all) tables.push_back(std::move(table.table));
+  tables.reserve(count);
+  for (SetWorker& worker : workers) {
+    std::move(worker.read().begin(), worker.read().end(), std::back_inserter(tables));
+    std::vector<SetTable>().swap(worker.read());
+  }
+  std::sort(tables.begin(), tables.end(),
+            [](const SetTable& a, const SetTable& b) { return a.source < b.source; });
   return tables;
 }
 
@@ -171,7 +172,8 @@ SetReading readSetTables(const std::vector<std::string>& arguments, const RunOpt
   };
   findTablePaths(arguments, [&](const std::string& path, FoundKind kind) {
     if (breakPending()) return false;
-    queue.push({found++, path, kind});
+    queue.push({path, kind});
+    ++found;
     tellNowAndThen();
     return true;
   });

@@ -7,7 +7,7 @@
 #include "console/status_line.h"
 #include "failure/break_request.h"
 #include "platform/platform.h"
-#include "run/expected_header.h"
+#include "reference/header_expectation.h"
 #include "run/failure_stop.h"
 #include "sets/set_console.h"
 #include "sets/set_document.h"
@@ -16,11 +16,6 @@
 
 namespace darvelo {
 namespace {
-
-void writeStandardError(const std::string& line) {
-  const std::string ended = line + "\r\n";
-  platform::writeConsole(platform::Stream::error, ended.data(), ended.size());
-}
 
 void writeStandardOutput(std::string_view bytes) {
   platform::writeConsole(platform::Stream::output, bytes.data(), bytes.size());
@@ -54,14 +49,6 @@ int exitStatusOf(const SetRecord& set, bool broken, bool strict) {
 
 int runOverSet(const RunOptions& options, const std::vector<std::string>& paths) {
   std::optional<ExpectedHeader> expected;
-  if (options.expectFile) {
-    auto header = readExpectedHeader(*options.expectFile, options);
-    if (const std::string* error = std::get_if<std::string>(&header)) {
-      writeStandardError(*error);
-      return usageErrorStatus;
-    }
-    expected = std::move(std::get<ExpectedHeader>(header));
-  }
   const bool progressShown = platform::isTerminal(platform::Stream::error);
   SetReading reading = readSetTables(paths, options, [&](const SetProgress& progress) {
     if (progressShown) showProgress(progress);
