@@ -2,6 +2,7 @@
 // or, under --each, over a set of tables.
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "command_line/command_tail.h"
@@ -9,8 +10,10 @@
 #include "documents/page_file.h"
 #include "failure/break_request.h"
 #include "platform/platform.h"
+#include "run/expected_header.h"
 #include "run/header_check_run.h"
 #include "sets/set_run.h"
+#include "text/text_rules.h"
 
 namespace {
 
@@ -47,13 +50,24 @@ int main(int argc, char** argv) {
              darvelo::platform::isTerminal(darvelo::platform::Stream::input)) {
     error = std::string(darvelo::terminalInputError);
   }
+  std::optional<darvelo::ExpectedHeader> expected;
+  if (!error && options.expectFile) {
+    // A set has no one table whose name could choose among a CSV on the Web file's.
+    const std::string_view table = options.each ? std::string_view() : darvelo::trimSpaces(tail);
+    auto read = darvelo::readExpectedHeader(*options.expectFile, options, table);
+    if (std::string* refusal = std::get_if<std::string>(&read)) {
+      error = *refusal;
+    } else {
+      expected = std::move(std::get<darvelo::ExpectedHeader>(read));
+    }
+  }
   if (error) {
     // A usage error touches nothing: no screen clear, no file, no prompt.
     const std::string line = *error + "\r\n";
     darvelo::platform::writeConsole(darvelo::platform::Stream::error, line.data(), line.size());
     return darvelo::usageErrorStatus;
   }
-  if (options.each) return darvelo::runOverSet(options, paths);
-  darvelo::HeaderCheckRun run(options);
+  if (options.each) return darvelo::runOverSet(options, paths, expected);
+  darvelo::HeaderCheckRun run(options, std::move(expected));
   return run.execute(tail);
 }

@@ -23,6 +23,7 @@ enum class Option {
   skip,
   codePage,
   html,
+  expect,
   autoDialect,
   strict,
   each,
@@ -42,6 +43,7 @@ constexpr std::array optionNames{
     OptionName{Option::skip, "--SKIP", true},
     OptionName{Option::codePage, "--CODE-PAGE", true},
     OptionName{Option::html, "--HTML", true},
+    OptionName{Option::expect, "--EXPECT", true},
     OptionName{Option::autoDialect, "--AUTO", false},
     OptionName{Option::strict, "--STRICT", false},
     OptionName{Option::each, "--EACH", false},
@@ -213,6 +215,12 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
     case Option::html:
       if (!value || value->empty()) return usageError("--html=FILE takes the page's file name");
       options_.htmlFile = *value;
+      return std::nullopt;
+    case Option::expect:
+      if (!value || value->empty()) {
+        return usageError("--expect=FILE takes the name of the file with the expected header");
+      }
+      options_.expectFile = *value;
       return std::nullopt;
     case Option::autoDialect: options_.autoDialect = true; return std::nullopt;
     case Option::strict: options_.strict = true; return std::nullopt;

@@ -8,6 +8,7 @@
 #include "files/work_files.h"
 #include "platform/platform.h"
 #include "run/alphabetical_list.h"
+#include "run/expected_header_check.h"
 #include "run/name_comparison.h"
 #include "run/statistics_writer.h"
 #include "text/code_pages.h"
@@ -35,7 +36,8 @@ TableCheck::TableCheck(const RunOptions& options, CheckedTable table, ConsoleOut
                        const RowCountingPlan& rows)
     : options_(options),
       table_(table),
-      recorded_(table == CheckedTable::inPlace || options.json || options.htmlFile),
+      recorded_(table == CheckedTable::inPlace || options.json || options.htmlFile ||
+                options.expectFile),
       rows_(rows),
       console_(console),
       channels_(table == CheckedTable::inPlace ? ChannelOutputs::discarded
@@ -75,6 +77,7 @@ void TableCheck::checkTable() {
   readAsUtf16();
   if (options_.autoDialect) findDialect();
   const int headerCount = countHeaderFields();
+  compareWithExpectedHeader();
   record_.headerCount = headerCount;
   record_.lineRules = lineRules_;
   context_.headerCount = static_cast<std::uint64_t>(headerCount);
@@ -91,6 +94,14 @@ void TableCheck::checkTable() {
   compareNames();
   listNames();
   writeClosingLines();
+  // The expected header's lines follow the run's own last line.
+  if (record_.expected) writeExpectedHeaderLines(writer_, *record_.expected);
+}
+
+void TableCheck::compareWithExpectedHeader() {
+  if (!record_.expected || !record_.header) return;
+  record_.expected->changes = expectedHeaderChanges(
+      record_.expected->expected, *record_.header, record_.codePage.value_or(CodePage::cp437));
 }
 
 void TableCheck::readAsUtf16() {

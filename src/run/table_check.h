@@ -72,6 +72,8 @@ class TableCheck {
   // Under --auto: finds the dialect's parts not given from the input's sample.
   void findDialect();
   int countHeaderFields();
+  // With an expected header in the record (--expect): the changes from it.
+  void compareWithExpectedHeader();
   void writeHeadingLines(int headerCount);
   void scanRows();
   void compareNames();

@@ -1,17 +1,17 @@
 #include "sets/set_run.h"
 
 #include <optional>
-#include <variant>
 
 #include "console/console.h"
 #include "console/status_line.h"
+#include "documents/page_file.h"
 #include "failure/break_request.h"
 #include "platform/platform.h"
-#include "reference/header_expectation.h"
 #include "run/failure_stop.h"
 #include "sets/set_console.h"
 #include "sets/set_document.h"
 #include "sets/set_findings.h"
+#include "sets/set_page.h"
 #include "sets/set_reading.h"
 
 namespace darvelo {
@@ -47,8 +47,18 @@ int exitStatusOf(const SetRecord& set, bool broken, bool strict) {
 
 }  // namespace
 
-int runOverSet(const RunOptions& options, const std::vector<std::string>& paths) {
-  std::optional<ExpectedHeader> expected;
+int runOverSet(const RunOptions& options, const std::vector<std::string>& paths,
+               const std::optional<ExpectedHeader>& expected) {
+  Console console(options.json ? ConsoleOutput::hidden : ConsoleOutput::shown);
+  RunContext context;
+  FailureStop stop(console, context);
+  std::optional<PageFile> pageFile;
+  if (options.htmlFile) {
+    context.step = RunStep::outputFile;
+    context.fileName = *options.htmlFile;
+    stop.guard([&] { pageFile.emplace(*options.htmlFile); });
+    if (!pageFile) return stop.finish();
+  }
   const bool progressShown = platform::isTerminal(platform::Stream::error);
   SetReading reading = readSetTables(paths, options, [&](const SetProgress& progress) {
     if (progressShown) showProgress(progress);
@@ -57,9 +67,16 @@ int runOverSet(const RunOptions& options, const std::vector<std::string>& paths)
   ignoreBreaks();
   SetRecord set = findSetChanges(std::move(reading.tables), expected, options.autoDialect);
   set.status = exitStatusOf(set, reading.broken, options.strict);
+  // A break ends the run without a page: it would stand for only some of the tables.
+  if (pageFile && !reading.broken) {
+    stop.guard([&] { pageFile->write([&](const DocumentSink& out) { writeSetPage(set, out); }); });
+    if (stop.firstFailure()) set.status = stop.finish();
+  }
   if (options.json) {
     writeSetDocument(set, writeStandardOutput);
   } else {
+    // The lines are UTF-8 already: they bypass the console, which reads its own as 437.
+    console.flush();
     writeStandardOutput(setConsoleText(set));
   }
   return set.status;

@@ -4,11 +4,13 @@
 // and the exit status. Nothing of the current folder is touched.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "command_line/option_words.h"
+#include "reference/header_expectation.h"
 
 namespace darvelo {
 
@@ -20,11 +22,13 @@ inline constexpr std::string_view terminalPathListError =
     "darvelo: - reads the paths of tables from standard input, which is a terminal: pipe a "
     "list in (find . -name '*.csv' | darvelo --each -)";
 
-// Runs over the tables that `paths` reach with the words of `options` and returns
-// the exit status: 0; 1 when a table failed, under --strict also when a table differs
-// from the reference or has a finding; 2 for an --expect file that holds no header
-// (its line on standard error, nothing else done); 130 after a break, which writes no
-// page, and with --json a document of the tables done so far.
-int runOverSet(const RunOptions& options, const std::vector<std::string>& paths);
+// Runs over the tables that `paths` reach with the words of `options`, `expected` the
+// reference when --expect gave one, and returns the exit status: 0; 1 when a table
+// failed, under --strict also when a table differs from the reference or has a
+// finding; 130 after a break, which writes no page, and with --json a document of the
+// tables done so far. A page file that cannot be written stops the run before any
+// table is read, or fails it after, with the code and report of the single run's.
+int runOverSet(const RunOptions& options, const std::vector<std::string>& paths,
+               const std::optional<ExpectedHeader>& expected);
 
 }  // namespace darvelo
