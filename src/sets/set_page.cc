@@ -86,7 +86,8 @@ std::string cellLetters(const MatrixCell& cell, const MatrixColumn& column) {
 }
 
 // The matrix stands in blocks of columns that the browser lays out only when they
-// come into view, so that a page of 16,383 columns opens at once.
+// come into view, so that a page of 16,383 columns opens at once; the style sheet
+// gives a block not yet laid out the width of this many columns.
 constexpr std::size_t matrixBlockSize = 256;
 
 std::string shareText(std::uint64_t tenths) {
@@ -331,7 +332,12 @@ void SetPage::writeTableRow(std::size_t index) {
   doc_ << "</td><td>";
   if (reading.codePage) doc_ << codePageName(*reading.codePage);
   doc_ << "</td><td>";
-  doc_.string(joinedWords(dialectWords(reading.dialect)));
+  const std::vector<std::string> words = dialectWords(reading.dialect);
+  if (words.empty()) {
+    doc_ << "<span class=\"missing\">default</span>";
+  } else {
+    doc_.string(joinedWords(words));
+  }
   doc_ << "</td><td>";
   if (reading.findings && reading.columns) doc_ << std::uint64_t{reading.findings->size()};
   doc_ << "</td><td>" << std::uint64_t{table.changes.size()} << "</td></tr>\n";
