@@ -75,7 +75,10 @@ TEST_F(GatheredDocuments, ReadsARunsDocumentBackAsTheRunHeldIt) {
     EXPECT_EQ(table.reading.findings, record.findings);
     EXPECT_EQ(table.reading.dialect, record.dialect);
     EXPECT_EQ(table.reading.lineRules, record.lineRules);
-    EXPECT_EQ(documentOf(table.reading, 0, nullptr), documentOf(record, 0, nullptr))
+    EXPECT_FALSE(table.reading.alphabetical) << "a set's readings have none";
+    RunRecord withoutAlphabetical = record;
+    withoutAlphabetical.alphabetical.reset();
+    EXPECT_EQ(documentOf(table.reading, 0, nullptr), documentOf(withoutAlphabetical, 0, nullptr))
         << codePageName(page);
   }
 }
@@ -123,11 +126,15 @@ TEST_F(GatheredDocuments, ReadsEachTableOfASetsDocumentBackAsItWasWritten) {
   SetRecord set;
   set.status = 1;
   set.reference = {ReferenceOrigin::majority, "a/1.csv", {"Kunde"}, 1};
-  SetTable read{"a/1.csv", 0, std::nullopt, finishedRecord(CodePage::cp1252),
-                {{HeaderChangeKind::extra, "x", 2, std::nullopt, std::nullopt}}, 0};
-  SetTable failed{"a/2.csv", 62, FailureDescription{false, 62, "Eingabe nach Dateiende",
-                                                   "no data row", {2, 0}},
-                  {}, {}, std::nullopt};
+  SetTable read;
+  read.source = "a/1.csv";
+  read.reading = finishedRecord(CodePage::cp1252);
+  read.changes = {{HeaderChangeKind::extra, "x", 2, std::nullopt, std::nullopt}};
+  read.group = 0;
+  SetTable failed;
+  failed.source = "a/2.csv";
+  failed.status = 62;
+  failed.failure = FailureDescription{false, 62, "Eingabe nach Dateiende", "no data row", {2, 0}};
   failed.reading.codePage = CodePage::utf8;
   failed.reading.header = std::vector<std::string>{"Gr\xC3\xB6\xC3\x9F" "e"};
   failed.reading.headerCount = 1;

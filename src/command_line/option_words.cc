@@ -15,8 +15,19 @@ using Word = std::string_view;
 
 constexpr std::string_view endOfOptions = "--";
 
-enum class Option { json, quotes, escape, separator, skip, codePage, html, expect, autoDialect,
-                    strict };
+enum class Option {
+  json,
+  quotes,
+  escape,
+  separator,
+  skip,
+  codePage,
+  html,
+  expect,
+  autoDialect,
+  strict,
+  each,
+};
 
 struct OptionName {
   Option option;
@@ -35,6 +46,7 @@ constexpr std::array optionNames{
     OptionName{Option::expect, "--EXPECT", true},
     OptionName{Option::autoDialect, "--AUTO", false},
     OptionName{Option::strict, "--STRICT", false},
+    OptionName{Option::each, "--EACH", false},
 };
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -212,6 +224,7 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
       return std::nullopt;
     case Option::autoDialect: options_.autoDialect = true; return std::nullopt;
     case Option::strict: options_.strict = true; return std::nullopt;
+    case Option::each: options_.each = true; return std::nullopt;
   }
   return std::nullopt;
 }

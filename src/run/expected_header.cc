@@ -222,10 +222,8 @@ NamesOrRefusal namesOfJsonFile(const std::string& file, std::string_view tableFi
   return jsonNames(document, tableFile);
 }
 
-// A small table's rows are counted on this thread alone, a large one's on all.
-NamesOrRefusal namesOfTable(const std::string& file, const RunOptions& options, bool small) {
-  const TableReading reading =
-      small ? readTableInPlace(file, options, smallTablePlan()) : readTableInPlace(file, options);
+NamesOrRefusal namesOfTable(const std::string& file, const RunOptions& options) {
+  const TableReading reading = readTableInPlace(file, options);
   const std::optional<std::vector<std::string>>& header = reading.record.header;
   if (!header) {
     return Refusal("no header line could be read" +
@@ -251,7 +249,7 @@ NamesOrRefusal namesOfFile(const std::string& file, const RunOptions& options,
     return Refusal(faultWords(fault));
   }
   if (startsAsJsonObject(firstBytes)) return namesOfJsonFile(file, tableFile);
-  return namesOfTable(file, options, firstBytes.size() < firstBytesLimit);
+  return namesOfTable(file, options);
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ void TableCheck::nameSource(std::string_view source) {
 
 void TableCheck::locateInPlace(std::string_view path) {
   enterStep(RunStep::staging, path);
+  context_.inputName = path;
   const ResolvedName table = resolveName(path, NameSpelling::asTyped);
   if (!table.exists) throw RunTimeError(ErrorCode::fileNotFound);
   workInput_.emplace(table.path);
@@ -171,6 +172,7 @@ void TableCheck::scanRows() {
   enterStep(RunStep::scan, inputName());
   const std::uint64_t firstDataLine =
       storeHeaderNames(channels_, *workInput_, lineRules_, options_.dialect, tables_);
+  platform::fileSize(channels_.input(inputChannel).handle(), inputBytes_);
   countFilledFields(channels_, options_.dialect, tables_, clonedSource_, firstDataLine, rows_);
   if (recorded_) record_.columns = tables_;
 }
