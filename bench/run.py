@@ -405,9 +405,9 @@ def set_rows(a, gen, darvelo, table):
         totals = set_document(run, "set-%s.json" % label)["totals"]
         ok = totals == {"tables": count, "headers": 1 + len(DRIFTS),
                         "changes": totals["changes"], "failed": 0}
-        table.note("--each %s over %d small tables: %d headers, %d changes%s"
-                   % ("--auto" if words else "", count, totals["headers"], totals["changes"],
-                      "" if ok else " (WRONG TOTALS)"))
+        table.note("%s over %d small tables: %d headers, %d changes%s"
+                   % (" ".join(["--each", *words]), count, totals["headers"],
+                      totals["changes"], "" if ok else " (WRONG TOTALS)"))
 
     def clear_checks():
         shutil.rmtree(run / "checks", ignore_errors=True)

@@ -74,12 +74,13 @@ CellMark leadingMark(const MatrixCell& cell, const MatrixColumn& column) {
 
 // The letters of every kind a cell is of: the pairing's unless the name is as it is.
 std::string cellLetters(const MatrixCell& cell, const MatrixColumn& column) {
-  std::string letters;
+  std::string_view pairing;
   if (cell.pairing != CellPairing::present) {
-    letters = pairingLetter(cell.pairing);
+    pairing = pairingLetter(cell.pairing);
   } else if (!column.referencePosition) {
-    letters = column.duplicate ? duplicateMark.letter : extraMark.letter;
+    pairing = column.duplicate ? duplicateMark.letter : extraMark.letter;
   }
+  std::string letters(pairing);
   if (cell.moved) letters += movedMark.letter;
   if (cell.emptiedTables != 0) letters += emptiedMark.letter;
   return letters.empty() ? std::string(presentMark.letter) : letters;
@@ -108,7 +109,10 @@ std::string cellTitle(const MatrixCell& cell, std::size_t tables) {
                     std::to_string(tables) + (tables == 1 ? " table" : " tables"));
   }
   std::string title;
-  for (const std::string& part : parts) title += (title.empty() ? "" : ", ") + part;
+  for (const std::string& part : parts) {
+    if (!title.empty()) title += ", ";
+    title += part;
+  }
   return title;
 }
 
