@@ -15,7 +15,19 @@ using Word = std::string_view;
 
 constexpr std::string_view endOfOptions = "--";
 
-enum class Option { json, quotes, escape, separator, skip, codePage, html, autoDialect, strict };
+enum class Option {
+  json,
+  quotes,
+  escape,
+  separator,
+  skip,
+  codePage,
+  html,
+  expect,
+  autoDialect,
+  strict,
+  each,
+};
 
 struct OptionName {
   Option option;
@@ -31,8 +43,10 @@ constexpr std::array optionNames{
     OptionName{Option::skip, "--SKIP", true},
     OptionName{Option::codePage, "--CODE-PAGE", true},
     OptionName{Option::html, "--HTML", true},
+    OptionName{Option::expect, "--EXPECT", true},
     OptionName{Option::autoDialect, "--AUTO", false},
     OptionName{Option::strict, "--STRICT", false},
+    OptionName{Option::each, "--EACH", false},
 };
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -203,8 +217,15 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
       if (!value || value->empty()) return usageError("--html=FILE takes the page's file name");
       options_.htmlFile = *value;
       return std::nullopt;
+    case Option::expect:
+      if (!value || value->empty()) {
+        return usageError("--expect=FILE takes the name of the file with the expected header");
+      }
+      options_.expectFile = *value;
+      return std::nullopt;
     case Option::autoDialect: options_.autoDialect = true; return std::nullopt;
     case Option::strict: options_.strict = true; return std::nullopt;
+    case Option::each: options_.each = true; return std::nullopt;
   }
   return std::nullopt;
 }
