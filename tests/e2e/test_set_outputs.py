@@ -120,6 +120,23 @@ class SetDocumentTest(E2ETestCase):
         self.assertEqual(sorted(error.validator for error in VALIDATOR.iter_errors(broken)),
                          ["additionalProperties", "type"])
 
+    def test_a_comma_twin_and_a_1252_twin_under_auto(self):
+        for k in range(3):
+            self.scratch.write("t%d.csv" % k, (HEADER + "\r\n" + ROWS).encode("utf-8"))
+        self.scratch.write("t3-comma.csv", (HEADER + "\r\n" + ROWS).replace(";", ",")
+                           .encode("utf-8"))
+        self.scratch.write("t4-1252.csv", (HEADER + "\r\n" + ROWS).encode("cp1252"))
+        status, document = self.each_json("--auto", ".")
+        self.assertEqual(status, 0)
+        changes = {table["source"]: table["changes"] for table in document["tables"]}
+        self.assertEqual(changes["./t3-comma.csv"], [
+            {"kind": "dialect", "name": "--sep=,", "position": None, "reference": "",
+             "referencePosition": None}])
+        self.assertEqual(changes["./t4-1252.csv"], [
+            {"kind": "codePage", "name": "1252", "position": None, "reference": "utf-8",
+             "referencePosition": None}])
+        self.assertEqual(document["totals"]["changes"], 2)
+
     def test_the_shared_tables_give_valid_documents_with_and_without_auto(self):
         dialects = SHARED / "data" / "dialects"
         if not REAL_TABLES.is_dir() or not dialects.is_dir():
