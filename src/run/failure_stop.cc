@@ -27,10 +27,10 @@ std::string failureReport(const RunTimeError& failure) {
          ":" + hex4(failure.lineNumber()) + "\r\n";
 }
 
-FailureStop::FailureStop(Console& console, const RunContext& context)
+FailureStop::FailureStop(Console& console, const RunContext& context, HintLines hintLines)
     : console_(console),
       context_(context),
-      hintShown_(platform::isTerminal(platform::Stream::error)) {}
+      hintShown_(hintLines == HintLines::always || platform::isTerminal(platform::Stream::error)) {}
 
 void FailureStop::guard(const std::function<void()>& step) {
   try {

@@ -1,7 +1,7 @@
 // The failure stop: the one place where a RunTimeError is caught. It reports the
-// failure (or the break) on the console, with its hint line on a terminal's standard
-// error, lets the run close its files, shows the key prompt on an interactive console
-// and decides the exit status. Memory that runs out stops the run as run-time error 14.
+// failure (or the break) on the console, with its hint line on standard error, lets the run close
+// its files, shows the key prompt on an interactive console and decides the exit status. Memory
+// that runs out stops the run as run-time error 14.
 #pragma once
 
 #include <functional>
@@ -16,10 +16,15 @@ namespace darvelo {
 // The exit status after a break, as a shell gives it to a program stopped by an interrupt.
 inline constexpr int breakExitStatus = 130;
 
+// Where the hint line after a failure report goes: to a terminal's standard error, or
+// to standard error whatever it is (a log's file, under --strict).
+enum class HintLines { onTerminal, always };
+
 class FailureStop {
  public:
   // `context` is read when a failure is described.
-  FailureStop(Console& console, const RunContext& context);
+  FailureStop(Console& console, const RunContext& context,
+              HintLines hintLines = HintLines::onTerminal);
 
   // Runs `step`. A RunTimeError it raises, or std::bad_alloc as run-time error 14, is
   // reported at once; from the first one on the run is stopping and break requests

@@ -17,6 +17,7 @@
 #include "run/table_scan.h"
 #include "text/code_pages.h"
 #include "text/field_splitter.h"
+#include "text/shell_words.h"
 #include "text/stamps.h"
 #include "text/text_rules.h"
 #include "text/utf16_text.h"
@@ -58,7 +59,8 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
   if (!source.empty()) record_.source = std::string(source);
   record_.dialect = options_.dialect;
   context_.skippedLines = options_.dialect.skip;
-  FailureStop stop(console_, context_);
+  // Under --strict the English lines are for a log too, such as a CI job's.
+  FailureStop stop(console_, context_, options_.strict ? HintLines::always : HintLines::onTerminal);
   stop.guard([&] { runSteps(); });
   enterStep(RunStep::closing);
   while (const int channel = channels_.firstOpenChannel()) {
@@ -69,8 +71,12 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
   const FailureDescription* failure = stop.firstFailure();
   if (pageFile_ && !(failure && failure->isBreak)) stop.guard([&] { writePage(failure); });
   int status = stop.finish();
-  // Under --strict a finding fails a normal end for a script; nothing else changes.
-  if (options_.strict && status == 0 && findingCount_ > 0) status = findingsExitStatus;
+  // Under --strict a finding, or a table the run may have read wrongly, fails a normal
+  // end for a script.
+  const bool misread = record_.hint.has_value();
+  if (options_.strict && status == 0 && (findingCount_ > 0 || misread)) {
+    status = findingsExitStatus;
+  }
   if (jsonDocument_) writeDocument(status, stop.firstFailure());
   return status;
 }
@@ -161,7 +167,7 @@ void HeaderCheckRun::findDialect() {
   context_.skippedLines = detected.dialect.skip;
   const std::vector<std::string>& words = record_.found.emplace(dialectWords(detected.dialect));
   writeStandardError("darvelo: read as " +
-                     (words.empty() ? std::string("the default dialect") : joinedWords(words)));
+                     (words.empty() ? std::string("the default dialect") : shellWords(words)));
 }
 
 TableSample HeaderCheckRun::readWorkInputSample() {
@@ -195,8 +201,8 @@ void HeaderCheckRun::suggestReadingOption(FailureStop& stop) {
   writeStandardError(dialectHintLine(*record_.hint));
 }
 
-void HeaderCheckRun::writeStandardError(const std::string& line) {
-  if (!platform::isTerminal(platform::Stream::error)) return;
+void HeaderCheckRun::writeStandardError(const std::string& line) const {
+  if (!options_.strict && !platform::isTerminal(platform::Stream::error)) return;
   const std::string ended = line + "\r\n";
   platform::writeConsole(platform::Stream::error, ended.data(), ended.size());
 }
@@ -222,7 +228,10 @@ void HeaderCheckRun::stageSource() {
     return;
   }
   enterStep(RunStep::staging, sourceArgument_);
-  clonedSource_ = stageWorkInput(trimSpaces(commandTail_), workInputName);
+  const std::string_view typed = trimSpaces(commandTail_);
+  // After "--" the words are the name the user meant.
+  if (!options_.optionsEnded) context_.notFoundAdvice = misplacedOptionsAdvice(typed);
+  clonedSource_ = stageWorkInput(typed, workInputName);
 }
 
 void HeaderCheckRun::readAsUtf16() {

@@ -36,8 +36,9 @@ class HeaderCheckRun {
   explicit HeaderCheckRun(const RunOptions& options = {});
   // Runs the whole check for the prepared command-line text and returns the exit
   // status: 0, the code of the first failure, or 130 after a break; under --strict 1
-  // after a normal end with a finding. An argument that asks for the usage or the
-  // version text, unless "--" ended the options, gets that text alone, and status 0.
+  // after a normal end with a finding or with a hint of other reading words. An argument that asks
+  // for the usage or the version text, unless "--" ended the options, gets that text alone, and
+  // status 0.
   int execute(const std::string& commandTail);
 
  private:
@@ -66,7 +67,8 @@ class HeaderCheckRun {
   void suggestReadingOption(FailureStop& stop);
   std::optional<DialectHint> readingOptionHint(FailureStop& stop);
   static void writeStandardOutput(std::string_view bytes);
-  static void writeStandardError(const std::string& line);
+  // Writes an English line to a terminal's standard error, or under --strict to any.
+  void writeStandardError(const std::string& line) const;
 
   RunOptions options_;
   bool jsonDocument_;
