@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "files/input_file.h"
+#include "files/quoted_record_reader.h"
 #include "fuzz_check.h"
 #include "reference_rules.h"
 #include "run/table_scan.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/row_count.h"
 #include "scratch_folder.h"
-#include "text/quoted_record.h"
 
 namespace darvelo {
 namespace {

@@ -1,4 +1,4 @@
-#include "text/quoted_record.h"
+#include "files/quoted_record_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files/quoted_record_reader.h"
 #include "reference_rules.h"
 #include "run/table_scan.h"
 #include "scan/parallel_row_scan.h"
@@ -18,7 +19,6 @@
 #include "scan/row_block_scan.h"
 #include "scan/row_count.h"
 #include "test_support.h"
-#include "text/quoted_record.h"
 
 namespace darvelo {
 namespace {

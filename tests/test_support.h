@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dialect/dialect.h"
 #include "failure/run_time_error.h"
 #include "reference_rules.h"
+#include "text/dialect.h"
 
 namespace darvelo::test {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "dialect/dialect.h"
 #include "text/code_pages.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialect/dialect.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

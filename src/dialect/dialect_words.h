@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dialect/dialect.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialect/dialect.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "dialect/dialect.h"
 #include "dialect/sample_lines.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

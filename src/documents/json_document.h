@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "dialect/dialect.h"
 #include "dialect/dialect_hint.h"
 #include "documents/document_text.h"
 #include "documents/name_finding.h"
@@ -15,6 +14,7 @@
 #include "files/input_file.h"
 #include "scan/column_tables.h"
 #include "text/code_pages.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

@@ -13,7 +13,7 @@ bool isChannelNumber(int channel) { return channel >= 1 && channel <= 255; }
 
 void ChannelTable::refuseSecondOpen(const std::string& fullName) const {
   for (const auto& block : blocks_) {
-    if (block && platform::sameFile(block->fullName, fullName)) {
+    if (block && !block->fullName.empty() && platform::sameFile(block->fullName, fullName)) {
       throw RunTimeError(ErrorCode::fileAlreadyOpen);
     }
   }
@@ -49,6 +49,11 @@ void ChannelTable::openInput(int channel, platform::FileHandle handle) {
 
 void ChannelTable::openOutput(int channel, std::string_view name) {
   if (!isChannelNumber(channel)) throw RunTimeError(ErrorCode::badFileNameOrNumber);
+  if (outputs_ == ChannelOutputs::discarded) {
+    blocks_[channel] = std::make_unique<ChannelBlock>();
+    blocks_[channel]->discards = true;
+    return;
+  }
   const ResolvedName file = resolveName(name, NameSpelling::asOutput);
   platform::FileHandle handle = platform::invalidHandle;
   if (file.exists) {
@@ -73,6 +78,7 @@ InputFile& ChannelTable::input(int channel) {
 
 void ChannelTable::writeBytes(int channel, std::string_view bytes) {
   ChannelBlock& block = open(channel);
+  if (block.discards) return;
   if (!block.output) throw RunTimeError(ErrorCode::badFileMode);
   block.output->write(bytes);
 }

@@ -1,5 +1,6 @@
 // The numbered file channels of the run: each open channel carries one file, opened
-// for reading or for writing, found by name in the current directory.
+// for reading or for writing, found by name in the current directory. A table read in
+// place writes through channels whose outputs are discarded: the same writes, no file.
 #pragma once
 
 #include <array>
@@ -12,8 +13,13 @@
 
 namespace darvelo {
 
+// Whether a channel opened for writing reaches a file or drops every byte.
+enum class ChannelOutputs { files, discarded };
+
 class ChannelTable {
  public:
+  explicit ChannelTable(ChannelOutputs outputs = ChannelOutputs::files) : outputs_(outputs) {}
+
   // Opens an existing file for reading. Raises 76, 70, 75, 57 or 53 (by the fault, as
   // file_faults.h maps it), 55 when another channel holds the same file.
   void openInput(int channel, std::string_view name);
@@ -22,7 +28,8 @@ class ChannelTable {
   // number out of range.
   void openInput(int channel, platform::FileHandle handle);
   // Opens a file for writing, creating it as spelled when nothing matches the name.
-  // Raises 76, 70, 75, 57 or 67 (as file_faults.h maps the fault), 55 as above.
+  // Raises 76, 70, 75, 57 or 67 (as file_faults.h maps the fault), 55 as above. With
+  // discarded outputs no name is looked up and nothing is opened or raised.
   void openOutput(int channel, std::string_view name);
   // Raises 52 when the channel is not open, 54 when it is open for writing.
   InputFile& input(int channel);
@@ -40,10 +47,12 @@ class ChannelTable {
     std::string fullName;
     std::unique_ptr<InputFile> input;
     std::unique_ptr<OutputFile> output;
+    bool discards = false;  // open for writing, its bytes dropped
   };
   void refuseSecondOpen(const std::string& fullName) const;
   ChannelBlock& open(int channel);
 
+  ChannelOutputs outputs_;
   std::array<std::unique_ptr<ChannelBlock>, 256> blocks_;
 };
 

@@ -7,7 +7,6 @@
 #include "failure/break_request.h"
 #include "failure/run_time_error.h"
 #include "files/file_faults.h"
-#include "files/work_files.h"
 #include "text/utf16_text.h"
 
 namespace darvelo {
@@ -65,7 +64,7 @@ WorkInput::~WorkInput() {
 }
 
 bool WorkInput::readAsUtf16(ChannelTable& channels, int channel, Utf16Reading reading) {
-  channels.openInput(channel, workInputName);
+  channels.openInput(channel, name_);
   const platform::FileHandle source = channels.input(channel).handle();
   if (reading == Utf16Reading::always || startsWithUtf16Mark(source)) {
     platform::FileHandle target = platform::invalidHandle;
@@ -82,7 +81,7 @@ void WorkInput::openOn(ChannelTable& channels, int channel) const {
   if (transcoded()) {
     channels.openInput(channel, transcoding_);
   } else {
-    channels.openInput(channel, workInputName);
+    channels.openInput(channel, name_);
   }
 }
 

@@ -2,9 +2,13 @@
 // written in UTF-16, its transcoding into UTF-8 (utf16_text.h). The transcoding is kept
 // in a file of the current folder that no name reaches and that vanishes with the run
 // however it ends, so that DARVELO.INP stays the byte copy and nothing else is left.
+// A table read in place is its own work input: then the name is the table's path.
 #pragma once
 
+#include <string>
+
 #include "files/channel_table.h"
+#include "files/work_files.h"
 #include "platform/platform.h"
 
 namespace darvelo {
@@ -17,7 +21,7 @@ enum class Utf16Reading {
 
 class WorkInput {
  public:
-  WorkInput() = default;
+  explicit WorkInput(std::string name = std::string(workInputName)) : name_(std::move(name)) {}
   ~WorkInput();
   WorkInput(const WorkInput&) = delete;
   WorkInput& operator=(const WorkInput&) = delete;
@@ -31,8 +35,10 @@ class WorkInput {
   // Opens the input on `channel`, from its first byte: for the passes, the detection's
   // sample and the hints. Raises what ChannelTable::openInput raises.
   void openOn(ChannelTable& channels, int channel) const;
+  const std::string& name() const { return name_; }
 
  private:
+  std::string name_;
   platform::FileHandle transcoding_ = platform::invalidHandle;
 };
 

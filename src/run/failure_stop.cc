@@ -27,10 +27,12 @@ std::string failureReport(const RunTimeError& failure) {
          ":" + hex4(failure.lineNumber()) + "\r\n";
 }
 
-FailureStop::FailureStop(Console& console, const RunContext& context, HintLines hintLines)
+FailureStop::FailureStop(Console& console, const RunContext& context, StopTelling telling)
     : console_(console),
       context_(context),
-      hintShown_(hintLines == HintLines::always || platform::isTerminal(platform::Stream::error)) {}
+      quiet_(telling == StopTelling::quiet),
+      hintShown_(telling == StopTelling::toldForLog ||
+                 (!quiet_ && platform::isTerminal(platform::Stream::error))) {}
 
 void FailureStop::guard(const std::function<void()>& step) {
   try {
@@ -54,9 +56,11 @@ bool FailureStop::attemptQuietly(const std::function<void()>& look) {
 }
 
 void FailureStop::stop(const RunTimeError& failure) {
-  ignoreBreaks();
   FailureDescription description = describeFailure(failure, context_);
-  report(failure, description);
+  if (!quiet_) {
+    ignoreBreaks();
+    report(failure, description);
+  }
   if (!firstFailure_) {
     exitStatus_ = failure.isBreak() ? breakExitStatus : number(failure.code());
     firstFailure_ = std::move(description);
@@ -81,7 +85,7 @@ void FailureStop::report(const RunTimeError& failure, const FailureDescription& 
 int FailureStop::finish() {
   console_.flush();
   // After a hang-up nobody is there to press a key.
-  if (firstFailure_ && console_.interactive() && !platform::consoleHungUp()) {
+  if (firstFailure_ && !quiet_ && console_.interactive() && !platform::consoleHungUp()) {
     console_.write("\r\n");
     console_.write(keyPrompt);
     console_.flush();

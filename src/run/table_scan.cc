@@ -2,12 +2,12 @@
 
 #include "failure/break_request.h"
 #include "failure/run_time_error.h"
+#include "files/quoted_record_reader.h"
 #include "files/work_files.h"
 #include "scan/parallel_row_scan.h"
 #include "scan/row_count.h"
 #include "scan/scan_progress.h"
 #include "text/field_splitter.h"
-#include "text/quoted_record.h"
 
 namespace darvelo {
 
@@ -66,12 +66,14 @@ std::uint64_t storeHeaderNames(ChannelTable& channels, const WorkInput& workInpu
 namespace {
 
 // What counting the rows after the first reads and writes: the work input file and its
-// size, how its rows are read, the tables their counts go to, the progress shown.
+// size, how its rows are read, the tables their counts go to, the progress shown, the
+// slices.
 struct RowCounting {
   ScanData data;
   const Dialect& dialect;
   ColumnTables& tables;
   ScanProgress& progress;
+  const SlicePlan& slices;
 };
 
 // A clone's rows are read from its source, whose pages are usually in memory while
@@ -84,8 +86,9 @@ bool countFromClonedSource(const ClonedSource& source, const RowCounting& counti
   ColumnTables& tables = counting.tables;
   std::vector<std::uint64_t> counts = tables.filledCounts;
   InputFile rows(source.handle(), input.nextOffset(), HandleUse::shared, input.lineRules());
-  const std::uint64_t rowCount = countRemainingRows({rows, counting.data.size}, counting.dialect,
-                                                    {counts, firstLine}, counting.progress);
+  const std::uint64_t rowCount =
+      countRemainingRows({rows, counting.data.size}, counting.dialect, {counts, firstLine},
+                         counting.progress, counting.slices);
   if (!source.unchanged()) return false;
   tables.filledCounts = std::move(counts);
   tables.dataRowCount += rowCount;
@@ -110,22 +113,23 @@ std::uint64_t countFirstDataRow(InputFile& input, const Dialect& dialect, std::u
 }  // namespace
 
 void countFilledFields(ChannelTable& channels, const Dialect& dialect, ColumnTables& tables,
-                       const ClonedSource& clonedSource, std::uint64_t firstDataLine) {
+                       const ClonedSource& clonedSource, std::uint64_t firstDataLine,
+                       const RowCountingPlan& plan) {
   InputFile& input = channels.input(inputChannel);
   std::uint64_t dataSize = 0;
   // An unknown size only costs the parallel slices and the share on the display.
   platform::fileSize(input.handle(), dataSize);
-  ScanProgress progress(dataSize);
+  ScanProgress progress(dataSize, plan.display);
   checkForBreak();
   // The first data row is read unconditionally: a header alone raises 62.
   const std::uint64_t nextLine = countFirstDataRow(input, dialect, firstDataLine, tables);
   tables.dataRowCount = 1;
-  const RowCounting counting{{input, dataSize}, dialect, tables, progress};
+  const RowCounting counting{{input, dataSize}, dialect, tables, progress, plan.slices};
   const bool fromSource = clonedSource.present() && input.morePending() &&
                           countFromClonedSource(clonedSource, counting, nextLine);
   if (!fromSource) {
-    tables.dataRowCount +=
-        countRemainingRows(counting.data, dialect, {tables.filledCounts, nextLine}, progress);
+    tables.dataRowCount += countRemainingRows(
+        counting.data, dialect, {tables.filledCounts, nextLine}, progress, plan.slices);
   }
   progress.finish();
   channels.closeChannel(inputChannel);

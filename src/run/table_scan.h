@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "dialect/dialect.h"
 #include "files/channel_table.h"
 #include "files/work_input.h"
 #include "run/staging_copy.h"
 #include "scan/column_tables.h"
+#include "scan/parallel_row_scan.h"
+#include "scan/scan_progress.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 
@@ -39,6 +41,13 @@ std::uint64_t readHeaderFields(InputFile& input, const Dialect& dialect,
 // names; the input stays open after the header. Return the line of the first data row.
 std::uint64_t storeHeaderNames(ChannelTable& channels, const WorkInput& workInput, LineRules rules,
                                const Dialect& dialect, ColumnTables& tables);
+// How the data rows are counted: the parallel scan's slices, and its progress display.
+// A table read among many at once counts on its own thread and shows no display.
+struct RowCountingPlan {
+  SlicePlan slices;
+  ProgressDisplay display = ProgressDisplay::onTerminal;
+};
+
 // Counts the remaining lines of the input channel as data rows read by `dialect`
 // (under --quotes its records), the first at line `firstDataLine`, and their number,
 // then closes it; the rows after the first are read from `clonedSource` when it is
@@ -46,6 +55,7 @@ std::uint64_t storeHeaderNames(ChannelTable& channels, const WorkInput& workInpu
 // value past the last column and 5 for an over-long line, placed at the first such
 // row, and the line reader's other codes.
 void countFilledFields(ChannelTable& channels, const Dialect& dialect, ColumnTables& tables,
-                       const ClonedSource& clonedSource, std::uint64_t firstDataLine);
+                       const ClonedSource& clonedSource, std::uint64_t firstDataLine,
+                       const RowCountingPlan& plan = {});
 
 }  // namespace darvelo

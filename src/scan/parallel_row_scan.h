@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <span>
 
-#include "dialect/dialect.h"
 #include "files/input_file.h"
 #include "platform/platform.h"
 #include "scan/row_block_scan.h"
 #include "scan/scan_progress.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <span>
 
-#include "dialect/dialect.h"
 #include "scan/byte_classifiers.h"
 #include "scan/row_block_scan.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "dialect/dialect.h"
 #include "scan/byte_classifiers.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "dialect/dialect.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

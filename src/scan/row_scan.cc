@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "files/quoted_record_reader.h"
 #include "scan/quoted_block_scan.h"
 #include "scan/row_block_scan.h"
 #include "scan/row_count.h"
-#include "text/quoted_record.h"
 
 namespace darvelo {
 namespace {

@@ -9,9 +9,9 @@
 #include <functional>
 #include <span>
 
-#include "dialect/dialect.h"
 #include "files/input_file.h"
 #include "scan/mapped_windows.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 

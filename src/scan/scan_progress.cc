@@ -23,10 +23,13 @@ Unit unitFor(std::uint64_t totalBytes) {
 
 }  // namespace
 
-ScanProgress::ScanProgress(std::uint64_t totalBytes)
+ScanProgress::ScanProgress(std::uint64_t totalBytes, ProgressDisplay display)
     : totalBytes_(totalBytes),
-      nextLook_(platform::isTerminal(platform::Stream::error) ? 0 : never) {
+      nextLook_(display == ProgressDisplay::onTerminal && platform::isTerminal(platform::Stream::error)
+                    ? 0
+                    : never) {
   if (nextLook_ == never) return;
+  watching_ = true;
   startSeconds_ = platform::monotonicSeconds();
   nextDrawSeconds_ = startSeconds_ + firstDrawAfterSeconds;
 }
@@ -44,6 +47,9 @@ void ScanProgress::look(std::uint64_t bytesDone) {
 }
 
 void ScanProgress::finish() {
+  // A scan that never watched has nothing to erase, and leaves the line to others.
+  if (!watching_) return;
+  watching_ = false;
   nextLook_ = never;
   eraseStatusLine();
 }

@@ -10,9 +10,13 @@
 
 namespace darvelo {
 
+// Whether the display may show: a scan among many at once shows none of its own.
+enum class ProgressDisplay { onTerminal, none };
+
 class ScanProgress {
  public:
-  explicit ScanProgress(std::uint64_t totalBytes);
+  explicit ScanProgress(std::uint64_t totalBytes,
+                        ProgressDisplay display = ProgressDisplay::onTerminal);
   ~ScanProgress() { finish(); }
   ScanProgress(const ScanProgress&) = delete;
   ScanProgress& operator=(const ScanProgress&) = delete;
@@ -32,6 +36,7 @@ class ScanProgress {
 
   std::uint64_t totalBytes_;
   std::uint64_t nextLook_;
+  bool watching_ = false;
   double startSeconds_ = 0;
   double nextDrawSeconds_ = 0;
 };

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "dialect/dialect.h"
+#include "text/dialect.h"
 #include "text/text_rules.h"
 
 namespace darvelo {

@@ -2,46 +2,41 @@
 
 #include "failure/run_time_error.h"
 #include "text/field_splitter.h"
+#include "text/line_rules.h"
 #include "text/text_rules.h"
 
 namespace darvelo {
 
-LineRules decideQuotedLineRules(InputFile& input, const Dialect& dialect) {
-  LineRules rules = input.decideLineRules();
-  enum class State { start, plain, quoted, quoteInQuoted, escapeInQuoted };
-  const unsigned char mark = dialect.quoteMark;
-  const unsigned char escape = dialect.escape;
-  State state = State::start;
-  for (unsigned char byte; input.readByte(byte);) {
-    if (byte == nulByte) continue;
-    if (state == State::escapeInQuoted) {
-      state = State::quoted;
-      if (byte == mark || byte == escape) continue;
-    }
-    if (state == State::quoteInQuoted) {
-      if (byte == mark) {
-        state = State::quoted;
-        continue;
-      }
-      state = State::plain;
-    }
-    if (state == State::quoted) {
-      if (byte == mark) state = State::quoteInQuoted;
-      if (byte == escape) state = State::escapeInQuoted;
-    } else if (byte == lfByte || byte == crByte) {
-      rules.lfEndsLines = byte == lfByte;
-      break;
-    } else if (byte == dialect.separator) {
-      state = State::start;
-    } else if (state == State::start && byte != blank) {
-      state = byte == mark ? State::quoted : State::plain;
-    }
+QuotedLineEndSearch::QuotedLineEndSearch(const Dialect& dialect)
+    : separator_(dialect.separator), quoteMark_(dialect.quoteMark), escape_(dialect.escape) {}
+
+bool QuotedLineEndSearch::endsLine(unsigned char byte) {
+  if (byte == nulByte) return false;
+  if (state_ == State::escapeInQuoted) {
+    state_ = State::quoted;
+    if (byte == quoteMark_ || byte == escape_) return false;
   }
-  input.startReadingBy(rules);
-  return rules;
+  if (state_ == State::quoteInQuoted) {
+    if (byte == quoteMark_) {
+      state_ = State::quoted;
+      return false;
+    }
+    state_ = State::plain;
+  }
+  if (state_ == State::quoted) {
+    if (byte == quoteMark_) state_ = State::quoteInQuoted;
+    if (byte == escape_) state_ = State::escapeInQuoted;
+  } else if (byte == lfByte || byte == crByte) {
+    return true;
+  } else if (byte == separator_) {
+    state_ = State::start;
+  } else if (state_ == State::start && byte != blank) {
+    state_ = byte == quoteMark_ ? State::quoted : State::plain;
+  }
+  return false;
 }
 
-QuotedRecordReader::QuotedRecordReader(const Dialect& dialect)
+QuotedRecord::QuotedRecord(const Dialect& dialect)
     : separator_(static_cast<char>(dialect.separator)),
       quoteMark_(static_cast<char>(dialect.quoteMark)),
       escape_(static_cast<char>(dialect.escape)),
@@ -50,20 +45,13 @@ QuotedRecordReader::QuotedRecordReader(const Dialect& dialect)
   if (escape_ != 0) quotedStops_ += escape_;
 }
 
-std::uint64_t QuotedRecordReader::readRecord(InputFile& input, std::uint64_t firstLine) {
+void QuotedRecord::startRecord() {
   values_.clear();
   valueEnds_.clear();
   state_ = FieldState::start;
-  std::uint64_t lineNumber = firstLine;
-  input.readLine(line_, lineNumber);
-  takeLine(line_, lineNumber);
-  while (state_ == FieldState::quoted) {
-    const TablePlace opening{openingLine_, valueEnds_.size() + 1};
-    if (input.atEndOfFile()) throw RunTimeError(ErrorCode::inputPastEnd, opening);
-    addToValue("\n");
-    input.readLine(line_, ++lineNumber);
-    takeLine(line_, lineNumber);
-  }
+}
+
+void QuotedRecord::endRecord() {
   endField();
   fields_.clear();
   std::size_t valueStart = 0;
@@ -72,10 +60,9 @@ std::uint64_t QuotedRecordReader::readRecord(InputFile& input, std::uint64_t fir
         trimSpaces(std::string_view(values_).substr(valueStart, valueEnd - valueStart)));
     valueStart = valueEnd;
   }
-  return lineNumber - firstLine + 1;
 }
 
-void QuotedRecordReader::takeLine(std::string_view line, std::uint64_t lineNumber) {
+bool QuotedRecord::takeLine(std::string_view line, std::uint64_t lineNumber) {
   std::size_t k = 0;
   while (k < line.size()) {
     if (state_ == FieldState::start) {
@@ -107,19 +94,19 @@ void QuotedRecordReader::takeLine(std::string_view line, std::uint64_t lineNumbe
       k = cut + 1;
     }
   }
+  return state_ == FieldState::quoted;
 }
 
 // Only a quoted value can outgrow the limit: any other lies within one line.
-void QuotedRecordReader::addToValue(std::string_view bytes) {
+void QuotedRecord::addToValue(std::string_view bytes) {
   values_.append(bytes);
   const std::size_t valueStart = valueEnds_.empty() ? 0 : valueEnds_.back();
   if (values_.size() - valueStart > maxTextLength) {
-    throw RunTimeError(ErrorCode::invalidFunctionCall,
-                       TablePlace{openingLine_, valueEnds_.size() + 1});
+    throw RunTimeError(ErrorCode::invalidFunctionCall, openValuePlace());
   }
 }
 
-void QuotedRecordReader::endField() {
+void QuotedRecord::endField() {
   valueEnds_.push_back(values_.size());
   state_ = FieldState::start;
 }

@@ -16,49 +16,64 @@
 #include <string_view>
 #include <vector>
 
-#include "dialect/dialect.h"
-#include "files/input_file.h"
-#include "text/line_rules.h"
+#include "failure/run_time_error.h"
+#include "text/dialect.h"
 
 namespace darvelo {
 
-// Return the rules of the file as decideLineRules does, with one difference: the
-// first line end outside the quote marks of `dialect` decides, an LF alone giving LF
-// line ends and a CR the CR rules; without one, decideLineRules' rule holds. Reading
-// starts again at the header line by them. Raises what decideLineRules raises.
-// REQUIRES: nothing has been read yet; the header is the file's first line.
-LineRules decideQuotedLineRules(InputFile& input, const Dialect& dialect = {});
+// Finds the first line end outside the quote marks of a dialect in the bytes of a
+// file handed over one at a time from its start (NULs among them are skipped).
+class QuotedLineEndSearch {
+ public:
+  explicit QuotedLineEndSearch(const Dialect& dialect);
+  // Return true when `byte`, the next byte of the file, is an LF or CR outside the
+  // quote marks: the first one, as long as the caller stops there.
+  bool endsLine(unsigned char byte);
 
-class QuotedRecordReader {
+ private:
+  enum class State { start, plain, quoted, quoteInQuoted, escapeInQuoted };
+  unsigned char separator_;
+  unsigned char quoteMark_;
+  unsigned char escape_;
+  State state_ = State::start;
+};
+
+// One record built from the lines the caller reads for it: startRecord, then
+// takeLine for its first line and, while it returns true, takeLineEnd and takeLine
+// for the next line; endRecord ends it.
+class QuotedRecord {
  public:
   // Reads by the separator, the quote mark and the escape byte of `dialect`.
-  explicit QuotedRecordReader(const Dialect& dialect = {});
+  explicit QuotedRecord(const Dialect& dialect = {});
 
-  // Reads the record that starts at the input's next byte, line `firstLine` of the
-  // file, and returns the number of lines it takes. Each line is read whole by
-  // readLine before its fields are looked at, so readLine's failures of a line come
-  // first: 62 when no byte is left, 5 for a line over 32,766 bytes (placed at that
-  // line). Raises 5 for a value longer than 32,767 bytes as collected (before the
-  // trim) and 62 for a quoted value still open at the end of the data, both placed at
-  // the line of its opening quote mark and the number of its field in the record.
-  std::uint64_t readRecord(InputFile& input, std::uint64_t firstLine);
+  void startRecord();
+  // Adds the fields of `line`, line `lineNumber` of the file, to the record; return
+  // true when a quoted value is still open at its end, so the record goes on with the
+  // next line. Raises 5 for a value longer than 32,767 bytes as collected (before the
+  // trim), placed at openValuePlace().
+  bool takeLine(std::string_view line, std::uint64_t lineNumber);
+  // Adds the line end inside the open quoted value, as one LF; raises 5 as takeLine.
+  void takeLineEnd() { addToValue("\n"); }
+  // Where the open quoted value stands: the line of its opening quote mark and the
+  // number of its field in the record.
+  TablePlace openValuePlace() const { return {openingLine_, valueEnds_.size() + 1}; }
+  // Ends the record: fields() then gives its values.
+  void endRecord();
 
-  // The values of the record read last, in order, at least one; they stay valid until
-  // the next readRecord.
+  // The values of the record ended last, in order, at least one; they stay valid
+  // until the next startRecord.
   std::span<const std::string_view> fields() const { return fields_; }
 
  private:
   enum class FieldState { start, plain, quoted, afterQuote };
-  void takeLine(std::string_view line, std::uint64_t lineNumber);
   void addToValue(std::string_view bytes);
   void endField();
 
   char separator_;
   char quoteMark_;
   char escape_;
-  std::string quotedStops_;  // the bytes a quoted value's run of plain bytes stops at
-  bool skipsBlanks_;         // fields may have leading blanks: the separator is none
-  std::string line_;
+  std::string quotedStops_;             // the bytes a quoted value's run of plain bytes stops at
+  bool skipsBlanks_;                    // fields may have leading blanks: the separator is none
   std::string values_;                  // the record's values, one after another
   std::vector<std::size_t> valueEnds_;  // where each value ends in values_
   std::vector<std::string_view> fields_;

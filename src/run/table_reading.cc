@@ -1,0 +1,37 @@
+#include "run/table_reading.h"
+
+#include "run/failure_stop.h"
+#include "run/table_check.h"
+
+namespace darvelo {
+
+RowCountingPlan smallTablePlan() {
+  RowCountingPlan plan;
+  plan.slices.threads = 1;
+  plan.slices.windowBytes = 0;
+  plan.display = ProgressDisplay::none;
+  return plan;
+}
+
+TableReading readTableInPlace(const std::string& path, const RunOptions& options,
+                              const RowCountingPlan& rows) {
+  TableCheck check(options, CheckedTable::inPlace, ConsoleOutput::hidden, rows);
+  check.nameSource(path);
+  FailureStop stop(check.console(), check.context(), StopTelling::quiet);
+  stop.guard([&] {
+    check.locateInPlace(path);
+    check.checkTable();
+  });
+  check.enterStep(RunStep::closing);
+  ChannelTable& channels = check.channels();
+  while (const int channel = channels.firstOpenChannel()) {
+    stop.guard([&] { channels.closeChannel(channel); });
+  }
+  TableReading reading;
+  reading.status = stop.finish();
+  if (const FailureDescription* failure = stop.firstFailure()) reading.failure = *failure;
+  reading.record = std::move(check.record());
+  return reading;
+}
+
+}  // namespace darvelo
