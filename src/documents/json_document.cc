@@ -69,9 +69,9 @@ void writeFindings(DocumentText& doc, const std::vector<NameFinding>& findings,
   for (std::size_t k = 0; k < names.size(); ++k) appendJsonString(quoted[k], names[k], page);
   writeArray(doc, findings.size(), [&](std::size_t k) {
     const NameFinding& f = findings[k];
-    doc << (f.kind == FindingKind::caseOnly ? "{\"kind\": \"case\"" : "{\"kind\": \"similar\"")
-        << ", \"columns\": [" << std::uint64_t{f.first} << ", " << std::uint64_t{f.second}
-        << "], \"names\": [" << quoted[f.first] << ", " << quoted[f.second] << "]}";
+    doc << "{\"kind\": \"" << findingKindWord(f.kind) << "\", \"columns\": ["
+        << std::uint64_t{f.first} << ", " << std::uint64_t{f.second} << "], \"names\": ["
+        << quoted[f.first] << ", " << quoted[f.second] << "]}";
   });
 }
 

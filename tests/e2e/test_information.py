@@ -38,7 +38,7 @@ USAGE = crlf_lines(
     b"                    (utf-16: the table is UTF-16 and read as its UTF-8 twin)",
     b"  --html=FILE       the result as a page in FILE as well",
     b"  --strict          exit status 1 after a normal end with a finding or a hint,",
-                  "                    the English lines on standard error for a log",
+    b"                    the English lines on standard error for a log",
     b"  --                ends the options: --help or --x.csv after it names a table",
     b"",
     b"Exit status: 0 after a normal end (1 under --strict: a finding or a hint), the",
