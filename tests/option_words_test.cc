@@ -123,11 +123,12 @@ TEST(OptionWords, TakesStrictAndMarksTheEndOfTheOptions) {
 }
 
 TEST(OptionWords, TakesTheCodePageByNameAndThePageAsTyped) {
-  std::string tail = "--code-page=Latin-1 --HTML=Bericht.html t.csv";
+  std::string tail = "--code-page=Latin-1 --HTML=Bericht.html --Expect=Soll.json t.csv";
   RunOptions options;
   EXPECT_EQ(takeOptionWords(tail, options), std::nullopt);
   EXPECT_EQ(options.codePage, CodePage::latin1);
   EXPECT_EQ(options.htmlFile, "Bericht.html");
+  EXPECT_EQ(options.expectFile, "Soll.json");
   EXPECT_FALSE(options.given.any());
   EXPECT_EQ(tail, "t.csv");
 }
@@ -172,6 +173,12 @@ TEST(OptionWords, RefusesWrongWordsWithOneLine) {
       {"--help x y.csv",
        "darvelo: --help takes no table name (a table of that name: darvelo './--help x y.csv')"},
       {"--code-page=it's", "darvelo: \"--code-page=it's\" refused: " + codePageError},
+      {"--expect=", "darvelo: --expect= refused: --expect=FILE takes the name of the file with "
+                    "the expected header"},
+      {"--expect x.csv",
+       "darvelo: --expect refused: --expect=FILE takes the name of the file with the expected "
+       "header"},
+      {"--expect=a --EXPECT=b", "darvelo: option --expect given twice"},
       // A control byte would break the line: the word shows by its name alone.
       {"--b=so\n--x", "darvelo: unknown option --b (darvelo --help lists the options)"},
       {"--help a\nb", "darvelo: --help takes no table name"},

@@ -17,7 +17,19 @@ using Word = std::string_view;
 
 constexpr std::string_view endOfOptions = "--";
 
-enum class Option { json, quotes, escape, separator, skip, codePage, html, autoDialect, strict };
+enum class Option {
+  json,
+  quotes,
+  escape,
+  separator,
+  skip,
+  codePage,
+  html,
+  expect,
+  autoDialect,
+  strict,
+  each,
+};
 
 struct OptionName {
   Option option;
@@ -33,8 +45,10 @@ constexpr std::array optionNames{
     OptionName{Option::skip, "--SKIP", true},
     OptionName{Option::codePage, "--CODE-PAGE", true},
     OptionName{Option::html, "--HTML", true},
+    OptionName{Option::expect, "--EXPECT", true},
     OptionName{Option::autoDialect, "--AUTO", false},
     OptionName{Option::strict, "--STRICT", false},
+    OptionName{Option::each, "--EACH", false},
 };
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -228,8 +242,15 @@ std::optional<std::string_view> OptionReader::takeValue(Option option, std::opti
       if (!value || value->empty()) return "--html=FILE takes the page's file name";
       options_.htmlFile = *value;
       return std::nullopt;
+    case Option::expect:
+      if (!value || value->empty()) {
+        return "--expect=FILE takes the name of the file with the expected header";
+      }
+      options_.expectFile = *value;
+      return std::nullopt;
     case Option::autoDialect: options_.autoDialect = true; return std::nullopt;
     case Option::strict: options_.strict = true; return std::nullopt;
+    case Option::each: options_.each = true; return std::nullopt;
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace darvelo {
@@ -31,6 +32,15 @@ constexpr std::string_view findingKindWord(FindingKind kind) {
     case FindingKind::similar: break;
   }
   return "similar";
+}
+
+// Return the kind that findingKindWord names `word`; none for another word.
+constexpr std::optional<FindingKind> findingKindNamed(std::string_view word) {
+  for (const FindingKind kind :
+       {FindingKind::duplicate, FindingKind::caseOnly, FindingKind::similar}) {
+    if (findingKindWord(kind) == word) return kind;
+  }
+  return std::nullopt;
 }
 
 }  // namespace darvelo

@@ -14,11 +14,13 @@
 
 namespace darvelo {
 
-HeaderCheckRun::HeaderCheckRun(const RunOptions& options)
+HeaderCheckRun::HeaderCheckRun(const RunOptions& options, std::optional<ExpectedHeader> expected)
     : options_(options),
       jsonDocument_(options.json),
       check_(options, CheckedTable::workInput,
-             jsonDocument_ ? ConsoleOutput::hidden : ConsoleOutput::shown) {}
+             jsonDocument_ ? ConsoleOutput::hidden : ConsoleOutput::shown) {
+  if (expected) check_.record().expected = ExpectedHeaderCheck{std::move(*expected), std::nullopt};
+}
 
 int HeaderCheckRun::execute(const std::string& commandTail) {
   commandTail_ = commandTail;
@@ -51,10 +53,12 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
   const FailureDescription* failure = stop.firstFailure();
   if (pageFile_ && !(failure && failure->isBreak)) stop.guard([&] { writePage(failure); });
   int status = stop.finish();
-  // Under --strict a finding, or a table the run may have read wrongly, fails a normal
-  // end for a script.
+  // Under --strict a finding, a table the run may have read wrongly or a change from the
+  // expected header fails a normal end for a script.
   const bool misread = check_.record().hint.has_value();
-  if (options_.strict && status == 0 && (check_.findingCount() > 0 || misread)) {
+  const std::optional<ExpectedHeaderCheck>& expected = check_.record().expected;
+  const bool changed = expected && expected->changes && !expected->changes->empty();
+  if (options_.strict && status == 0 && (check_.findingCount() > 0 || misread || changed)) {
     status = findingsExitStatus;
   }
   if (jsonDocument_) writeDocument(status, stop.firstFailure());

@@ -1,0 +1,60 @@
+#include "sets/gathered_documents.h"
+
+#include <utility>
+
+#include "documents/json_document_reading.h"
+#include "files/file_bytes.h"
+#include "text/text_rules.h"
+
+namespace darvelo {
+namespace {
+
+constexpr std::string_view documentEnding = ".JSON";
+
+std::optional<SetTable> gatheredTable(const JsonValue& entry, const std::string& path) {
+  std::optional<RunReading> reading = readRunEntry(entry);
+  if (!reading) return std::nullopt;
+  SetTable table;
+  table.source = reading->record.source.value_or(path);
+  table.status = reading->status;
+  table.failure = std::move(reading->failure);
+  table.reading = std::move(reading->record);
+  return table;
+}
+
+std::optional<std::vector<SetTable>> setTables(const JsonValue& document,
+                                               const std::string& path) {
+  const auto entries = document.find("tables");
+  if (!entries->is_array()) return std::nullopt;
+  std::vector<SetTable> tables;
+  tables.reserve(entries->size());
+  for (const JsonValue& entry : *entries) {
+    std::optional<SetTable> table = gatheredTable(entry, path);
+    if (!table) return std::nullopt;
+    tables.push_back(std::move(*table));
+  }
+  return tables;
+}
+
+}  // namespace
+
+bool mayHoldDocument(std::string_view path) {
+  return path.size() >= documentEnding.size() &&
+         upperCased(path.substr(path.size() - documentEnding.size())) == documentEnding;
+}
+
+std::optional<std::vector<SetTable>> gatheredTables(const std::string& path) {
+  std::string bytes;
+  if (readFileBytes(path, bytes) != platform::Fault::none) return std::nullopt;
+  const JsonValue document = JsonValue::parse(bytes, nullptr, false);
+  switch (documentKind(document)) {
+    case DocumentKind::none: return std::nullopt;
+    case DocumentKind::set: return setTables(document, path);
+    case DocumentKind::run: break;
+  }
+  std::optional<SetTable> table = gatheredTable(document, path);
+  if (!table) return std::nullopt;
+  return std::vector<SetTable>{std::move(*table)};
+}
+
+}  // namespace darvelo
