@@ -316,7 +316,8 @@ NameWords sortedNameWords(std::string_view name) {
     } else if (looksLikeAnyOption(word) && !optionOf(word) && !asksForHelp(word)) {
       words.strangers.emplace_back(word);
     } else {
-      words.rest += (words.rest.empty() ? "" : " ") + std::string(word);
+      if (!words.rest.empty()) words.rest += blank;
+      words.rest += word;
     }
     first = false;
   }

@@ -14,18 +14,26 @@ bool posixLeavesAlone(char c) {
   return std::string_view("_-+=./,:@%").find(c) != std::string_view::npos;
 }
 
+// Return `word` between two `mark`s, with `end` before the closing one.
+std::string enclosed(std::string_view word, char mark, std::string_view end = {}) {
+  std::string text(1, mark);
+  text += word;
+  text += end;
+  text += mark;
+  return text;
+}
+
 std::string posixWord(std::string_view word) {
   bool plain = !word.empty();
   for (const char c : word) plain = plain && posixLeavesAlone(c);
   if (plain) return std::string(word);
   // A single quote cannot stand inside single quotes: double quotes hold it, unless
   // the word has what they would still expand.
-  if (word.find('\'') == std::string_view::npos) return "'" + std::string(word) + "'";
-  if (word.find_first_of("$`\\\"!") == std::string_view::npos)
-    return "\"" + std::string(word) + "\"";
-  std::string quoted = "'";
+  if (word.find('\'') == std::string_view::npos) return enclosed(word, '\'');
+  if (word.find_first_of("$`\\\"!") == std::string_view::npos) return enclosed(word, '"');
+  std::string quoted;
   for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+  return enclosed(quoted, '\'');
 }
 
 // cmd.exe hands the line to the program, whose C runtime splits it into words: quote
@@ -51,7 +59,7 @@ std::string cmdWord(std::string_view word) {
   }
   for (const char c : word) backslashes = c == '\\' ? backslashes + 1 : 0;
   // Backslashes before the closing quote mark would escape it for the runtime.
-  return "\"" + std::string(word) + std::string(backslashes, '\\') + "\"";
+  return enclosed(word, '"', std::string(backslashes, '\\'));
 }
 
 }  // namespace
