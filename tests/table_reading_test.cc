@@ -84,7 +84,7 @@ const ReadingCase readingCases[] = {
     {"quoted.csv", "a;\"b\r\nc\"\r\n1;\"open\r\n", "--quotes"},
     {"skipped.csv", "title\r\n\r\na;b\r\n1;\r\n", "--skip=2"},
     {"cp1252.csv", "Stra\xdf" "e;Ma\xdf\r\nx;y\r\n", ""},
-    {"utf16.csv", std::string("\xff\xfe" "a\0;\0b\0\r\0\n\0" "1\0;\0" "2\0\r\0\n\0", 24), "--auto"},
+    {"utf16.csv", std::string("\xff\xfe" "a\0;\0b\0\r\0\n\0" "1\0;\0" "2\0\r\0\n\0", 22), "--auto"},
     {"Upper.CSV", "a;b\r\n1;2\r\n", ""},
 };
 

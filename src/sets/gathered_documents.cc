@@ -19,6 +19,8 @@ std::optional<SetTable> gatheredTable(const JsonValue& entry, const std::string&
   table.status = reading->status;
   table.failure = std::move(reading->failure);
   table.reading = std::move(reading->record);
+  // A set's readings leave their alphabetical names out, as a run's document has them.
+  table.reading.alphabetical.reset();
   return table;
 }
 

@@ -140,11 +140,46 @@ std::vector<SetTable> merged(std::vector<SetWorker>& workers) {
 
 }  // namespace
 
+// Calls `progress` about ten times a second on a thread of its own until stopped, so
+// that it goes on while the walk waits for the path list.
+class ProgressTeller {
+ public:
+  explicit ProgressTeller(const std::function<void()>& tell) {
+    try {
+      thread_ = platform::threadWithoutBreaks([this, tell] {
+        std::unique_lock lock(mutex_);
+        while (!stopped_.wait_for(lock, progressInterval, [&] { return stopping_; })) tell();
+      });
+    } catch (const std::system_error&) {
+      // Without a thread of its own the progress is told at the end alone.
+    }
+  }
+  ~ProgressTeller() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    stopped_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 SetReading readSetTables(const std::vector<std::string>& arguments, const RunOptions& options,
                          const std::function<void(const SetProgress&)>& progress) {
   PathQueue queue;
+  std::atomic<std::size_t> found{0};
   std::atomic<std::size_t> done{0};
   std::atomic<std::uint64_t> bytes{0};
+  const auto tell = [&] {
+    progress({found.load(std::memory_order_relaxed), done.load(std::memory_order_relaxed),
+              bytes.load(std::memory_order_relaxed)});
+  };
   const unsigned count = std::max(1u, platform::usableProcessorCount());
   std::vector<SetWorker> workers;
   workers.reserve(count);
@@ -157,36 +192,21 @@ SetReading readSetTables(const std::vector<std::string>& arguments, const RunOpt
   } catch (const std::system_error&) {
     // Fewer threads than processors still read every table; none, and this one does.
   }
-
-  SetReading reading;
-  std::size_t found = 0;
-  auto nextDraw = std::chrono::steady_clock::now();
-  const auto tell = [&] {
-    progress({found, done.load(std::memory_order_relaxed), bytes.load(std::memory_order_relaxed)});
-  };
-  const auto tellNowAndThen = [&] {
-    const auto now = std::chrono::steady_clock::now();
-    if (now < nextDraw) return;
-    nextDraw = now + progressInterval;
-    tell();
-  };
-  findTablePaths(arguments, [&](const std::string& path, FoundKind kind) {
-    if (breakPending()) return false;
-    queue.push({path, kind});
-    ++found;
-    tellNowAndThen();
-    return true;
-  });
-  queue.close(breakPending());
-  if (threads.empty()) workers.front().work();
-  while (done.load(std::memory_order_relaxed) < found && !breakPending()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    tellNowAndThen();
+  {
+    const ProgressTeller teller(tell);
+    findTablePaths(arguments, [&](const std::string& path, FoundKind kind) {
+      if (breakPending()) return false;
+      queue.push({path, kind});
+      found.fetch_add(1, std::memory_order_relaxed);
+      return true;
+    });
+    queue.close(breakPending());
+    if (threads.empty()) workers.front().work();
+    for (std::thread& thread : threads) thread.join();
   }
-  queue.close(true);
-  for (std::thread& thread : threads) thread.join();
-  reading.broken = breakPending();
   tell();
+  SetReading reading;
+  reading.broken = breakPending();
   reading.tables = merged(workers);
   return reading;
 }

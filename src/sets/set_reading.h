@@ -29,8 +29,8 @@ struct SetReading {
 };
 
 // Reads every table that `arguments` reach (table_paths.h) with the reading words of
-// `options`. Calls `progress` on the calling thread about ten times a second while
-// the tables are read, and once at the end.
+// `options`. Calls `progress` about ten times a second while the tables are read, on
+// a thread of its own, and once at the end on the calling thread.
 SetReading readSetTables(const std::vector<std::string>& arguments, const RunOptions& options,
                          const std::function<void(const SetProgress&)>& progress);
 
