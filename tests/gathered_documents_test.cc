@@ -106,6 +106,17 @@ TEST_F(GatheredDocuments, ReadsAStoppedRunAndARunWithoutAName) {
   EXPECT_FALSE(table.reading.columns);
   EXPECT_EQ(documentOf(table.reading, 6, &*table.failure), document);
 
+  // A run of a named table tells of its staged copy where a set tells of the table.
+  record.source = "x/k.csv";
+  const FailureDescription pastTheLast{false, 9, "Index au\xE1" "erhalb des g\x81ltigen Bereichs",
+                                       "line 2 of DARVELO.INP has a value in column 6", {2, 6}};
+  test::writeFile("named.json", documentOf(record, 9, &pastTheLast));
+  const auto named = gatheredTables("named.json");
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->front().source, "x/k.csv");
+  EXPECT_EQ(named->front().failure->hint, "line 2 of x/k.csv has a value in column 6");
+  EXPECT_EQ(named->front().failure->message, pastTheLast.message);
+
   const FailureDescription interrupted{true, 0, std::string(breakMessage), "stopped", {}};
   test::writeFile("break.json", documentOf(record, 130, &interrupted));
   const auto broken = gatheredTables("break.json");

@@ -236,8 +236,9 @@ std::optional<std::string_view> OptionReader::takeValue(Option option, std::opti
         options_.codePage = *page;
         return std::nullopt;
       }
-      return "--code-page=NAME takes 437, 850, 1252, latin-1, latin-9, mac, utf-8 or utf-16 (or "
-             "cp437, cp850, cp1252, windows-1252)";
+      return "--code-page=NAME takes 437, 850, 1250, 1251, 1252, latin-1, latin-9, mac, utf-8 or "
+             "utf-16 (or cp437, cp850, cp1250, cp1251, cp1252, windows-1250, windows-1251, "
+             "windows-1252)";
     case Option::html:
       if (!value || value->empty()) return "--html=FILE takes the page's file name";
       options_.htmlFile = *value;

@@ -11,6 +11,7 @@
 #include "run/expected_header_check.h"
 #include "run/name_comparison.h"
 #include "run/statistics_writer.h"
+#include "text/code_page_guess.h"
 #include "text/code_pages.h"
 #include "text/shell_words.h"
 #include "text/stamps.h"
