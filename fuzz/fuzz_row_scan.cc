@@ -28,9 +28,8 @@ using fuzzing::check;
 // A spanning table's rows stand again from a few KiB before the end of the reader's
 // first block to past it; rows of one value fill the table up to there, which costs
 // both readings far less than rows of every kind would.
-constexpr std::size_t readerBlockSize = std::size_t{1} << 18;
-constexpr std::size_t fillerEnd = readerBlockSize - (std::size_t{4} << 10);
-constexpr std::size_t spanningSize = readerBlockSize + (std::size_t{4} << 10);
+constexpr std::size_t fillerEnd = inputBlockSize - (std::size_t{4} << 10);
+constexpr std::size_t spanningSize = inputBlockSize + (std::size_t{4} << 10);
 
 struct Outcome {
   int code = 0;
