@@ -3,11 +3,14 @@
 
 For each folder of the dialect sets (../shared/data/dialects/: tables/ and
 annotations.txt) and for all of them together, the share of files where a run given a
-detector's words gets the separator right, the header's number of names right and the
-whole run right (status, header count, data rows), each against the "truth run": DARVELO
-given the annotated dialect as words, and --skip past the lines above the first record
-of the most common number of fields when shorter records stand above it within the first
-20 lines. A table of one column is right with any separator that keeps it one. The
+detector's words gets the separator right, the header's number of names right, the
+whole run right (status, header count, data rows) and the header's names right, each
+against the "truth run": DARVELO given the annotated dialect as words, and --skip past a
+block of "#" lines at the start when the line after it fits the table (comment_lines),
+else past the lines above the first record of the most common number of fields when
+shorter records stand above it within the first 20 lines. A table of one column is
+right with any separator that keeps it one. Annotations that the tables plainly
+contradict are corrected (CORRECTIONS; --as-annotated leaves them as they stand). The
 detectors: DARVELO's --auto, and DuckDB's sniffer (sniff_csv) read by DARVELO as words,
 when @duckdb/node-api resolves (--duckdb-node DIR or DUCKDB_NODE_DIR).
 
@@ -20,16 +23,24 @@ import csv
 import io
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
 import threading
 from pathlib import Path
 
-GOAL = {"separator": 0.98, "header": 0.97, "run": 0.95}
+GOAL = {"separator": 0.995, "header": 0.99, "run": 0.98, "names": 0.98}
+COLUMNS = ("separator", "header", "run", "names")
 SEPARATORS = {"comma": ",", "semicolon": ";", "tab": "\t", "vslash": "|", "space": " ",
               "nsign": "#", "colon": ":"}
 QUOTES = {"doublequote": '"', "singlequote": "'"}
+# Annotations that the tables contradict, with what the table shows: (set, file) -> the
+# separator's name. --as-annotated measures against the annotations as they stand.
+CORRECTIONS = {
+    # Every line holds 7 fields by ";" and LF ends them; by "," 97 % of them are one field.
+    ("wrangling", "gsi_adresser_og_elevtall_2010.csv"): "semicolon",
+}
 PREAMBLE_LINES = 20
 COUNTED_RECORDS = 10000
 RUN_SECONDS = 120
@@ -53,13 +64,16 @@ def dialect_words(separator, quote, escape, skip):
     return words
 
 
-def read_annotations(folder):
-    """The annotated files present in tables/: (path, encoding, separator, quote, escape)."""
+def read_annotations(folder, corrected=True):
+    """The annotated files present in tables/: (path, encoding, separator, quote, escape),
+    with the CORRECTIONS unless `corrected` is false."""
     entries = []
     for line in (folder / "annotations.txt").read_text(encoding="utf-8").splitlines():
         fields = line.split("|")
         if line.startswith("#") or len(fields) < 6 or fields[0] == "file_name":
             continue
+        if corrected and (folder.name, fields[0]) in CORRECTIONS:
+            fields[2] = CORRECTIONS[(folder.name, fields[0])]
         path = folder / "tables" / fields[0]
         if not path.is_file() or fields[2] not in SEPARATORS:
             continue
@@ -69,9 +83,74 @@ def read_annotations(folder):
     return entries
 
 
+def field_counts(text, separator, quote, escape, limit=COUNTED_RECORDS):
+    """The records of `text` read by the dialect: (first line, fields), up to `limit`."""
+    reader = csv.reader(io.StringIO(text, newline=""), delimiter=separator,
+                        quotechar=quote or None, escapechar=escape or None,
+                        quoting=csv.QUOTE_MINIMAL if quote else csv.QUOTE_NONE, strict=False)
+    records = []
+    line = 0
+    try:
+        for record in reader:
+            records.append((line + 1, record))
+            line = reader.line_num
+            if len(records) == limit:
+                break
+    except csv.Error:
+        pass
+    return records
+
+
+def is_name(cell):
+    """A cell that holds a letter and is no number."""
+    try:
+        float(cell.strip().replace(",", "."))
+        return False
+    except ValueError:
+        return any(c.isalpha() for c in cell)
+
+
+def comment_lines(text, separator, quote, escape):
+    """The lines a run of lines that begin with "#" (after blanks; blank lines among them)
+    at the table's start stands for, or None: all of them when the record after them has
+    the most common number of fields of those of more than one field after them and holds
+    names (at least half its filled cells), unless the run is one line that has that number
+    too; else those before its last line when that one has it."""
+    lines = re.split(r"\r\n|\r|\n", text)
+    block = hashes = 0
+    for k, line in enumerate(lines):
+        stripped = line.strip(" ")
+        if not stripped:
+            continue
+        if not stripped.startswith("#"):
+            break
+        hashes += 1
+        block = k + 1
+    else:
+        return None
+    if block == 0 or separator == "#":
+        return None
+    records = [fields for _, fields in field_counts("\n".join(lines[block - 1:]), separator,
+                                                     quote, escape)]
+    tally = collections.Counter(len(fields) for fields in records[1:] if len(fields) > 1)
+    if len(records) < 2 or not tally:
+        return None
+    common = max(tally, key=lambda count: (tally[count], count))
+    last_fits = len(records[0]) == common
+    following = records[1]
+    filled = [cell for cell in following if cell.strip()]
+    names = sum(is_name(cell) for cell in filled)
+    if len(following) == common and 2 * names >= len(filled) and (hashes > 1 or not last_fits):
+        return block
+    if last_fits and block > 1:
+        return block - 1
+    return None
+
+
 def preamble_lines(path, encoding, separator, quote, escape):
-    """The lines above the first record of the most common number of fields, when only
-    shorter records stand above it within the first lines; else 0."""
+    """The lines of a comment block at the start (comment_lines), else the lines above the
+    first record of the most common number of fields, when only shorter records stand
+    above it within the first lines; else 0."""
     data = path.read_bytes()
     if encoding == "utf16":
         text = data.decode("utf-16", errors="replace")
@@ -80,19 +159,11 @@ def preamble_lines(path, encoding, separator, quote, escape):
     if text.startswith("\ufeff") or text.startswith("\xef\xbb\xbf"):
         text = text[1:] if text.startswith("\ufeff") else text[3:]
     text = text.split("\x1a", 1)[0]
-    reader = csv.reader(io.StringIO(text, newline=""), delimiter=separator,
-                        quotechar=quote or None, escapechar=escape or None,
-                        quoting=csv.QUOTE_MINIMAL if quote else csv.QUOTE_NONE, strict=False)
-    records = []  # (first line, field count)
-    line = 0
-    try:
-        for record in reader:
-            records.append((line + 1, len(record)))
-            line = reader.line_num
-            if len(records) == COUNTED_RECORDS:
-                break
-    except csv.Error:
-        pass
+    comments = comment_lines(text, separator, quote, escape)
+    if comments is not None:
+        return comments
+    records = [(first, len(fields)) for first, fields in field_counts(text, separator, quote,
+                                                                       escape)]
     if not records:
         return 0
     tally = collections.Counter(count for _, count in records)
@@ -140,13 +211,15 @@ def outcome(result):
 
 
 def judge(truth, result, separator):
-    """Whether `result` got the separator, the header count and the whole run right."""
+    """Whether `result` got the separator, the header count, the whole run and the header's
+    names right."""
     one_column = truth.get("headerCount") == 1 and result.get("headerCount") == 1
     dialect = result.get("dialect") or {}
     separator_right = dialect.get("separator") == separator or one_column
     header_right = truth.get("headerCount") is not None and \
         result.get("headerCount") == truth.get("headerCount")
-    return separator_right, header_right, outcome(result) == outcome(truth)
+    names_right = truth.get("header") is not None and result.get("header") == truth.get("header")
+    return separator_right, header_right, outcome(result) == outcome(truth), names_right
 
 
 DUCKDB_SNIFF = r"""
@@ -204,7 +277,7 @@ def duckdb_words(module, paths):
 
 def print_table(rows):
     head = ("set", "files", "detection", "separator right", "header count right",
-            "whole run right")
+            "whole run right", "names right")
     lines = [head] + rows
     widths = [max(len(str(line[k])) for line in lines) for k in range(len(head))]
     for n, line in enumerate(lines):
@@ -226,6 +299,8 @@ def main():
     ap.add_argument("--no-duckdb", action="store_true", help="leave DuckDB's row out")
     ap.add_argument("--goal", action="store_true", help="exit 1 below the goal")
     ap.add_argument("--misses", action="store_true", help="list the files --auto got wrong")
+    ap.add_argument("--as-annotated", action="store_true", help="leave the annotations "
+                    "uncorrected (CORRECTIONS)")
     ap.add_argument("--jobs", type=int, default=4)
     a = ap.parse_args()
     top = Path(__file__).resolve().parent.parent
@@ -234,7 +309,8 @@ def main():
     if not folders:
         print("dialect accuracy: skipped, no dialect sets at %s" % data)
         return 0
-    entries = [(folder.name, *entry) for folder in folders for entry in read_annotations(folder)]
+    entries = [(folder.name, *entry) for folder in folders
+               for entry in read_annotations(folder, not a.as_annotated)]
     module = None if a.no_duckdb else duckdb_module(a.duckdb_node)
     sniffed = duckdb_words(module, [e[1] for e in entries]) if module else {}
     runner = Runner(str(Path(a.darvelo).resolve()))
@@ -250,7 +326,7 @@ def main():
         if module:
             duck = sniffed.get(str(path))
             verdicts["duckdb"] = (judge(truth, runner.run(duck, path), separator)
-                                  if duck is not None else (False, False, False))
+                                  if duck is not None else (False,) * len(COLUMNS))
         return name, path, words, verdicts
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
@@ -262,15 +338,18 @@ def main():
     for set_name in [f.name for f in folders] + ["together"]:
         chosen = [r for r in results if set_name in (r[0], "together")]
         for key, label in detections:
-            counts = [sum(r[3][key][k] for r in chosen) for k in range(3)]
+            counts = [sum(r[3][key][k] for r in chosen) for k in range(len(COLUMNS))]
             rows.append((set_name, len(chosen), label, *(share(c, len(chosen)) for c in counts)))
             if key == "auto" and chosen:
                 shares = [c / len(chosen) for c in counts]
-                short |= any(s < GOAL[g] for s, g in zip(shares, ("separator", "header", "run")))
-    print("Dialect detection against the annotated dialects (goal: separator %d %%, header "
-          "count %d %%, whole run %d %%)" % tuple(100 * GOAL[k] for k in ("separator", "header",
-                                                                          "run")))
+                short |= any(s < GOAL[g] for s, g in zip(shares, COLUMNS))
+    print("Dialect detection against the annotated dialects (goal: separator %g %%, header "
+          "count %g %%, whole run %g %%, names %g %%)" % tuple(100 * GOAL[k] for k in COLUMNS))
     print_table(rows)
+    if not a.as_annotated:
+        print("(annotations corrected: %s)" % ", ".join(
+            "%s/%s %s" % (folder, name, separator)
+            for (folder, name), separator in sorted(CORRECTIONS.items())))
     if not module and not a.no_duckdb:
         print("(DuckDB's row left out: @duckdb/node-api does not resolve)")
     if a.misses:

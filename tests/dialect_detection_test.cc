@@ -75,8 +75,66 @@ TEST(DialectDetectionTest, FindsTheWordsOfEachDialect) {
       // A separator that only ends the lines makes a column of nothing: the one inside wins.
       {table("1, I;\n", "2, L;\n"), "--sep=,"},
       {table("\"SARAH-Abauk\",\n", "\"SARAH-pVnk\",\n"), "--sep=,"},
+      // Times and clock values stand whole: ":" that cuts them loses to the reading that
+      // keeps them, but separates a table whose values are numbers alone.
+      {table("Zeit hh:mm:ss,Runde mm:ss\n", "08:15:30,01:02.5\n08:17:01,-00:30\n"), "--sep=,"},
+      {table("Start;Dauer;Ende\n", "12:30;1:02:03.5;08:00:00\n"), ""},
+      {table("h:m:s\n", "1:22:33\n"), "--sep=:"},
+      // The quote mark is the one at both ends of values, not the one inside words; an
+      // apostrophe that quotes nothing leaves the header where it is.
+      {table("Lauf\t\"Sortierung (n: 10)\"\t\"Suche (n: 10)\"\n", "O'Brien\t12,5\t3,1\n"),
+       "--sep=tab"},
+      {table("season,team,note\n", "'2019/20',Ajax,it's late\n2020/21,PSV,it's 'ok'\n"), "--sep=,"},
+      {table("'name','city'\n", "'Smith','Boston'\n"), "--sep=, --quotes='"},
+      {table("\"t\",\"x\"\n", "# \"a\",'b'\n"), "--sep=, --quotes"},
+      // A quoted table of one column: the quote marks keep the separators in its values.
+      {"Betrag\n\"1.234,56\"\n\"12,5\"\n\"7\"\n", "--quotes"},
+      {"Betrag\n\"1.234;56\"\n\"12;5\"\n\"7\"\n", "--quotes"},
+      {"Betrag\n\"1.234\t56\"\n\"12\t5\"\n\"7\"\n", "--quotes"},
+      {"\"A comma (,) here\"\nand a semicolon (;) there\nnone\n", "--sep=, --quotes"},
+      {table("Name\n", "\"Meier\"\n"), ""},
+      // One column whose lines hold commas: the separator they were written with.
+      {"Release 8\nsuch as this, and that\nplain\n", "--sep=,"},
   };
   for (const auto& c : cases) EXPECT_EQ(wordsFound(c.sample), c.words) << c.sample.substr(0, 60);
+}
+
+// `count` comment lines.
+std::string comments(int count) {
+  std::string text;
+  for (int k = 0; k < count; ++k) text += "# licence, line " + std::to_string(k) + ": terms\n";
+  return text;
+}
+
+TEST(DialectDetectionTest, SkipsACommentBlockAtTheStart) {
+  const std::string rows = table("", "1,Meier,Berlin\n2,Smith,Boston\n", 10);
+  const struct {
+    std::string sample;
+    std::string words;
+  } cases[] = {
+      {"# source: city register\n# columns: id, name, city\nid,name,city\n" + rows,
+       "--sep=, --skip=2"},
+      {comments(40) + "id,name,city\n" + rows, "--sep=, --skip=40"},
+      {comments(600) + "id,name,city\n" + rows, "--sep=, --skip=600"},  // past the lines scored
+      {"  # notes\n\n# more\nid,name,city\n" + rows, "--sep=, --skip=3"},
+      // The last "#" line is the header when the line after it is a row.
+      {"#FILE: ,dma4\n#DATE: ,2016\n\n##Temp,Time,E\n" + table("", " 21.5, 0.8,5.6e-002\n"),
+       "--sep=, --skip=3"},
+      // One "#" line that fits the table is its header; one that does not, a title.
+      {"#id,name\n" + table("", "1,a\n"), "--sep=,"},
+      {"# id and name\n" + table("id,name\n", "1,a\n"), "--sep=, --skip=1"},
+      // "#" that separates, and comments followed by no line that fits: as without them.
+      {table("name#city#amount\n", "Smith#Boston#12\n"), "--sep=#"},
+      {table("#\n", "#notes\n", 30) + "headers{\n" + table("", "a|b|c\n"),
+       "--sep=|"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wordsFound(c.sample), c.words) << c.sample.substr(0, 60);
+  // A block that fills the sample of a longer table is no block: here, lines of two fields.
+  EXPECT_EQ(wordsFound(comments(40), {}, {}, true), "--sep=,");
+  // A skip given is kept.
+  EXPECT_EQ(wordsFound(comments(3) + "id,name,city\n" + rows, Dialect{.skip = 1},
+                       DialectParts{.skip = true}),
+            "--sep=, --skip=1");
 }
 
 TEST(DialectDetectionTest, KeepsThePartsGiven) {
@@ -147,11 +205,26 @@ TEST(CellKindsTest, TellsValuesFromPieces) {
                             "O'Brien",
                             "Smith, John",
                             "3,4,5",
-                            "K\xC3\xB6ln"}) {
+                            "K\xC3\xB6ln",
+                            "-00:30",
+                            "01:02.5"}) {
     EXPECT_TRUE(looksLikeValue(value)) << value;
   }
   for (const char* value : {"5;2", "x\"y", "'quoted", "a,b", "a|b", "tab\there"}) {
     EXPECT_FALSE(looksLikeValue(value)) << value;
+  }
+}
+
+TEST(CellKindsTest, TellsClockValuesAndNames) {
+  for (const char* value : {"12:30", "08:00:00", "1:02:03.5", "-00:30", "+1:30", "01:02.5"}) {
+    EXPECT_TRUE(isClockValue(value)) << value;
+  }
+  for (const char* value : {"12:3", "1:234", "12:30:4", "30,01", "ab:cd", "12:", ":30", "12"}) {
+    EXPECT_FALSE(isClockValue(value)) << value;
+  }
+  for (const char* value : {"id", "Zeit hh:mm:ss", "# t_number"}) EXPECT_TRUE(looksLikeName(value));
+  for (const char* value : {"", "-", "12", "5.6564e-002", "12:30", "'x'"}) {
+    EXPECT_FALSE(looksLikeName(value)) << value;
   }
 }
 
@@ -167,6 +240,8 @@ TEST(DialectHintTest, NamesAllTheWordsWhenTheyReadAnotherHeaderOrFurther) {
   ASSERT_TRUE(dialectHint(quoted, false, 3));
   EXPECT_EQ(dialectHint(quoted, false, 3)->words, std::vector<std::string>{"--quotes"});
   EXPECT_FALSE(dialectHint(table("Name;Ort\r\n", "Meier;Berlin\r\n"), false, 0));
+  // Lines that read as one column by every separator make no hint.
+  EXPECT_FALSE(dialectHint("Release 8\r\nsuch as this, and that\r\nplain\r\n", false, 2));
 }
 
 }  // namespace

@@ -123,11 +123,12 @@ TEST(OptionWords, TakesStrictAndMarksTheEndOfTheOptions) {
 }
 
 TEST(OptionWords, TakesTheCodePageByNameAndThePageAsTyped) {
-  std::string tail = "--code-page=Latin-1 --HTML=Bericht.html t.csv";
+  std::string tail = "--code-page=Latin-1 --HTML=Bericht.html --Expect=Soll.json t.csv";
   RunOptions options;
   EXPECT_EQ(takeOptionWords(tail, options), std::nullopt);
   EXPECT_EQ(options.codePage, CodePage::latin1);
   EXPECT_EQ(options.htmlFile, "Bericht.html");
+  EXPECT_EQ(options.expectFile, "Soll.json");
   EXPECT_FALSE(options.given.any());
   EXPECT_EQ(tail, "t.csv");
 }
@@ -135,8 +136,9 @@ TEST(OptionWords, TakesTheCodePageByNameAndThePageAsTyped) {
 // Each wrong word gives one line that names the fault.
 TEST(OptionWords, RefusesWrongWordsWithOneLine) {
   const std::string codePageError =
-      "darvelo: --code-page=NAME takes 437, 850, 1252, latin-1, latin-9, mac, utf-8 or utf-16 "
-      "(or cp437, cp850, cp1252, windows-1252)";
+      "darvelo: --code-page=NAME takes 437, 850, 1250, 1251, 1252, latin-1, latin-9, mac, utf-8 "
+      "or utf-16 (or cp437, cp850, cp1250, cp1251, cp1252, windows-1250, windows-1251, "
+      "windows-1252)";
   const struct {
     std::string tail;
     std::string line;
@@ -165,6 +167,10 @@ TEST(OptionWords, RefusesWrongWordsWithOneLine) {
       {"--code-page=utf-8 --code-page=mac", "darvelo: option --code-page given twice"},
       {"--html=", "darvelo: --html=FILE takes the page's file name"},
       {"--html", "darvelo: --html=FILE takes the page's file name"},
+      {"--expect=", "darvelo: --expect=FILE takes the name of the file with the expected header"},
+      {"--expect x.csv",
+       "darvelo: --expect=FILE takes the name of the file with the expected header"},
+      {"--expect=a --EXPECT=b", "darvelo: option --expect given twice"},
       // A control byte would break the line: the word shows by its name alone.
       {"--b=so\n--x", "darvelo: unknown option --b (darvelo --help lists the options)"},
       {"--help a\nb", "darvelo: --help takes no table name"},

@@ -15,7 +15,19 @@ using Word = std::string_view;
 
 constexpr std::string_view endOfOptions = "--";
 
-enum class Option { json, quotes, escape, separator, skip, codePage, html, autoDialect, strict };
+enum class Option {
+  json,
+  quotes,
+  escape,
+  separator,
+  skip,
+  codePage,
+  html,
+  expect,
+  autoDialect,
+  strict,
+  each,
+};
 
 struct OptionName {
   Option option;
@@ -31,8 +43,10 @@ constexpr std::array optionNames{
     OptionName{Option::skip, "--SKIP", true},
     OptionName{Option::codePage, "--CODE-PAGE", true},
     OptionName{Option::html, "--HTML", true},
+    OptionName{Option::expect, "--EXPECT", true},
     OptionName{Option::autoDialect, "--AUTO", false},
     OptionName{Option::strict, "--STRICT", false},
+    OptionName{Option::each, "--EACH", false},
 };
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -196,14 +210,22 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
         return std::nullopt;
       }
       return usageError(
-          "--code-page=NAME takes 437, 850, 1252, latin-1, latin-9, mac, utf-8 or utf-16 (or "
-          "cp437, cp850, cp1252, windows-1252)");
+          "--code-page=NAME takes 437, 850, 1250, 1251, 1252, latin-1, latin-9, mac, utf-8 or "
+          "utf-16 (or cp437, cp850, cp1250, cp1251, cp1252, windows-1250, windows-1251, "
+          "windows-1252)");
     case Option::html:
       if (!value || value->empty()) return usageError("--html=FILE takes the page's file name");
       options_.htmlFile = *value;
       return std::nullopt;
+    case Option::expect:
+      if (!value || value->empty()) {
+        return usageError("--expect=FILE takes the name of the file with the expected header");
+      }
+      options_.expectFile = *value;
+      return std::nullopt;
     case Option::autoDialect: options_.autoDialect = true; return std::nullopt;
     case Option::strict: options_.strict = true; return std::nullopt;
+    case Option::each: options_.each = true; return std::nullopt;
   }
   return std::nullopt;
 }

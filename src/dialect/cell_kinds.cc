@@ -130,9 +130,8 @@ bool takeTime(Scanner& in) {
 }
 
 bool isDateOrTime(std::string_view value) {
+  if (isClockValue(value)) return true;
   Scanner in(value);
-  if (takeTime(in) && in.done()) return true;
-  in.reset(0);
   const std::size_t first = in.digits();
   const char mark = in.peek();
   if (first == 0 || first > 4 || !in.takeAny("-/.")) return false;
@@ -191,8 +190,14 @@ bool isWord(std::string_view value) {
 
 }  // namespace
 
+bool isClockValue(std::string_view value) {
+  Scanner in(value);
+  in.takeAny("+-");
+  return takeTime(in) && in.done();
+}
+
 bool looksLikeName(std::string_view value) {
-  return !value.empty() && value != "-" && isWord(value);
+  return !value.empty() && value != "-" && isWord(value) && !isNumberLike(value);
 }
 
 bool looksLikeValue(std::string_view value) {

@@ -10,6 +10,10 @@ namespace darvelo {
 
 // Return true when `value` (blank-trimmed) looks like a value of a known kind.
 bool looksLikeValue(std::string_view value);
+// Return true when `value` is a time of day, a duration or a clock reading: hours or
+// minutes, ":" and two digits, perhaps ":" and two more and a fraction after ".", perhaps
+// signed (such as "12:30", "08:00:00", "1:02:03.5", "-00:30", "01:02.5").
+bool isClockValue(std::string_view value);
 // Return true when `value` (blank-trimmed) looks like a column's name: a word, not a
 // number, a date or an empty value.
 bool looksLikeName(std::string_view value);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <map>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 #include "dialect/dialect_words.h"
 #include "dialect/sample_lines.h"
 #include "dialect/sample_records.h"
+#include "text/text_rules.h"
 
 namespace darvelo {
 namespace {
@@ -32,7 +34,26 @@ struct RecordShape {
   std::uint32_t typedCount;  // the values looked at
   std::uint32_t valueCount;  // those that look like a value of some kind
   std::uint32_t nameCount;   // those that look like a column's name
+  std::uint32_t filledCount;  // those that are not empty
   std::uint32_t lines;
+};
+
+// What the values looked at show of a reading beyond their kinds.
+struct ValueMarks {
+  std::uint32_t records = 0;      // the records looked at
+  std::uint32_t clockCuts = 0;    // places where ":" as separator cuts a clock value in two
+  std::uint32_t clockValues = 0;  // clock values kept whole
+  // Values that keep the other quote mark at both ends, which a reading by that mark strips;
+  // values that hold this reading's quote mark inside (or at one end); values it quotes whole.
+  std::uint32_t otherMarkKept = 0;
+  std::uint32_t ownMarkInside = 0;
+  std::uint32_t ownMarkWhole = 0;
+  std::bitset<256> quotedBytes;  // the bytes that values quoted whole hold
+};
+
+struct SampleReading {
+  std::vector<RecordShape> shapes;
+  ValueMarks marks;
 };
 
 struct Reading {
@@ -43,7 +64,30 @@ struct Reading {
   // Values stand in two columns or more: a separator that only ends the lines, after
   // values of one column, makes a second column that holds nothing.
   bool spread = false;
+  ValueMarks marks;
+  bool oneColumn = false;  // every record is one value
 };
+
+// The lines at the table's start that begin with "#" after blanks, and the blank lines
+// among them: a data set's notes, its licence, its fields explained.
+struct CommentBlock {
+  std::uint32_t lines = 0;      // up to the last "#" line
+  std::uint32_t hashLines = 0;  // those that begin with "#"
+  bool reachesEnd = false;      // no other line follows in the lines looked at
+};
+
+CommentBlock commentBlockOf(const std::vector<std::string>& lines) {
+  CommentBlock block;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string_view line = trimSpaces(lines[k]);
+    if (line.empty()) continue;
+    if (line.front() != '#') return block;
+    ++block.hashLines;
+    block.lines = static_cast<std::uint32_t>(k + 1);
+  }
+  block.reachesEnd = true;
+  return block;
+}
 
 // The sample's lines by both line rules, each split once.
 class SampleText {
@@ -61,12 +105,28 @@ class SampleText {
     if (!dialect.quotes || dialect.skip > 0 || !holdsLineEnd_) return plainLfEndsLines_;
     return quotedLfEndsLines(sample_, dialect);
   }
-  // The lines detection scores, or all the sample's lines.
+  // The lines detection scores (those of a comment block at the start and as many again
+  // as without one), or all the sample's lines.
   const SampleLines& lines(bool lfEndsLines, bool all = false) {
     std::optional<SampleLines>& lines = lines_[all ? 1 : 0][lfEndsLines ? 1 : 0];
-    const std::size_t limit = all ? sample_.size() + 1 : detectionLineLimit;
+    const std::size_t limit = all ? sample_.size() + 1 : commentBlock().lines + detectionLineLimit;
     if (!lines) lines = splitSampleLines(sample_, lfEndsLines, cut_, limit);
     return *lines;
+  }
+  // The comment block at the start, by the rules of a run that skips lines; a block that
+  // fills all the lines looked at is looked for in the whole sample.
+  const CommentBlock& commentBlock() {
+    if (!commentBlock_) {
+      const SampleLines first =
+          splitSampleLines(sample_, plainLfEndsLines_, cut_, detectionLineLimit);
+      commentBlock_ = commentBlockOf(first.lines);
+      if (commentBlock_->reachesEnd && first.lastCut) {
+        const std::size_t all = sample_.size() + 1;
+        commentBlock_ = commentBlockOf(splitSampleLines(sample_, plainLfEndsLines_, cut_, all).lines);
+      }
+      if (commentBlock_->lines == 0) lines_[0][plainLfEndsLines_ ? 1 : 0] = first;
+    }
+    return *commentBlock_;
   }
 
  private:
@@ -75,49 +135,118 @@ class SampleText {
   bool plainLfEndsLines_;
   bool holdsLineEnd_;
   std::optional<SampleLines> lines_[2][2];  // by [all][lfEndsLines]
+  std::optional<CommentBlock> commentBlock_;
 };
+
+// Return `value` without the quote marks `mark` around its words (a mark after a blank or at
+// the start, the next one before a blank or at the end); none when any other stands in it.
+std::optional<std::string> withoutQuotedWords(std::string_view value, char mark) {
+  std::string rest;
+  for (std::size_t k = 0; k < value.size(); ++k) {
+    if (value[k] != mark) {
+      rest += value[k];
+      continue;
+    }
+    const std::size_t close = value.find(mark, k + 1);
+    const bool opens = k == 0 || value[k - 1] == ' ';
+    if (!opens || close == std::string_view::npos ||
+        (close + 1 < value.size() && value[close + 1] != ' ')) {
+      return std::nullopt;
+    }
+    rest.append(value.substr(k + 1, close - k - 1));
+    k = close;
+  }
+  return rest;
+}
 
 // Return true when `value` looks like a value of some kind. One quoted whole that holds
 // the separator or a line end, which only quote marks protect, is a text its writer
-// meant so; one with a stray quote mark is a piece of another.
+// meant so; one with a stray quote mark is a piece of another. Under quotes, words quoted
+// inside a value (`# "t_number"`) are words.
 bool isValue(const Dialect& dialect, std::string_view value, ValueQuoting quoting) {
   if (quoting == ValueQuoting::stray) return false;
   const char protectable[] = {static_cast<char>(dialect.separator), '\n'};
   const bool protects =
       quoting == ValueQuoting::whole &&
       value.find_first_of(std::string_view(protectable, 2)) != std::string_view::npos;
-  return protects || looksLikeValue(value);
+  if (protects || looksLikeValue(value)) return true;
+  if (!dialect.quotes || quoting != ValueQuoting::none) return false;
+  if (value.find(static_cast<char>(dialect.quoteMark)) == std::string_view::npos) return false;
+  const std::optional<std::string> unquoted =
+      withoutQuotedWords(value, static_cast<char>(dialect.quoteMark));
+  return unquoted && looksLikeValue(*unquoted);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Return true when ":" between `before` and `after` stands inside a clock value: a digit
+// before it, two digits after and no third.
+bool cutsClockValue(std::string_view before, std::string_view after) {
+  return !before.empty() && isDigit(before.back()) && after.size() >= 2 && isDigit(after[0]) &&
+         isDigit(after[1]) && (after.size() == 2 || !isDigit(after[2]));
+}
+
+// Adds what the values of one record show to `marks`.
+void markValues(const Dialect& dialect, std::span<const std::string_view> fields,
+                std::span<const ValueQuoting> quoting, ValueMarks& marks) {
+  const char own = static_cast<char>(fieldQuoteMark(dialect));
+  const char other = own == '"' ? '\'' : '"';
+  ++marks.records;
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const std::string_view value = fields[k];
+    if (dialect.separator == ':') {
+      marks.clockCuts += k + 1 < fields.size() && cutsClockValue(value, fields[k + 1]) ? 1 : 0;
+    } else {
+      marks.clockValues += isClockValue(value) ? 1 : 0;
+    }
+    marks.otherMarkKept += value.size() >= 2 && value.front() == other && value.back() == other;
+    if (quoting[k] == ValueQuoting::whole) {
+      ++marks.ownMarkWhole;
+      for (const char c : value) marks.quotedBytes.set(static_cast<unsigned char>(c));
+    } else {
+      marks.ownMarkInside +=
+          quoting[k] == ValueQuoting::stray || value.find(own) != std::string_view::npos;
+    }
+  }
 }
 
 // Return the records of the sample's lines by the rules `lfEndsLines`, read by `dialect`
-// from the line after those it skips; none when the reading fails.
-std::optional<std::vector<RecordShape>> readShapes(SampleText& text, const Dialect& dialect,
-                                                   bool lfEndsLines, bool allLines = false) {
+// from the line after those it skips, and what their values show; none when the reading
+// fails.
+std::optional<SampleReading> readShapes(SampleText& text, const Dialect& dialect,
+                                        bool lfEndsLines, bool allLines = false) {
   const std::size_t typedLimit = allLines ? std::size_t(-1) : typedRecordLimit;
-  std::vector<RecordShape> shapes;
+  SampleReading reading;
+  std::vector<RecordShape>& shapes = reading.shapes;
   const bool read = readSampleRecords(
       text.lines(lfEndsLines, allLines), dialect,
       [&](std::span<const std::string_view> fields, std::span<const ValueQuoting> quoting,
           std::uint32_t lines) {
         // Blanks that align columns make empty values between them: no evidence.
-        std::uint32_t values = 0, typed = 0, names = 0;
-        for (std::size_t k = 0; shapes.size() < typedLimit && k < fields.size(); ++k) {
+        std::uint32_t values = 0, typed = 0, names = 0, filled = 0;
+        const bool looked = shapes.size() < typedLimit;
+        for (std::size_t k = 0; looked && k < fields.size(); ++k) {
           if (dialect.separator == ' ' && fields[k].empty()) continue;
           ++typed;
+          filled += fields[k].empty() ? 0 : 1;
           values += isValue(dialect, fields[k], quoting[k]) ? 1 : 0;
           names += quoting[k] != ValueQuoting::stray && looksLikeName(fields[k]) ? 1 : 0;
         }
+        if (looked) markValues(dialect, fields, quoting, reading.marks);
         shapes.push_back({static_cast<std::uint32_t>(fields.size()), reachOf(fields),
-                          fields.front().empty(), typed, values, names, lines});
+                          fields.front().empty(), typed, values, names, filled, lines});
       });
   if (!read) return std::nullopt;
-  return shapes;
+  return reading;
 }
 
-// Return the number of fields most records have, the larger one on a tie.
-std::uint32_t commonFieldCount(const std::vector<RecordShape>& shapes) {
+// Return the number of fields most records of `fewest` fields or more have, the larger one
+// on a tie; 0 for none.
+std::uint32_t commonFieldCount(std::span<const RecordShape> shapes, std::uint32_t fewest = 0) {
   std::map<std::uint32_t, std::size_t> tally;
-  for (const RecordShape& shape : shapes) ++tally[shape.fieldCount];
+  for (const RecordShape& shape : shapes) {
+    if (shape.fieldCount >= fewest) ++tally[shape.fieldCount];
+  }
   std::uint32_t common = 0;
   std::size_t most = 0;
   for (const auto& [count, records] : tally) {
@@ -153,7 +282,8 @@ std::uint32_t linesAbove(const std::vector<RecordShape>& shapes, std::size_t rec
 
 Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shapes,
                     std::size_t first, std::size_t typedLimit = typedRecordLimit) {
-  Reading reading{dialect};
+  Reading reading;
+  reading.dialect = dialect;
   reading.commonCount = commonFieldCount(shapes);
   // Records of one field (blank lines, notes) read alike by every separator: they
   // tell no reading from another, by their shape or by their values.
@@ -195,24 +325,79 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
   return reading;
 }
 
+// Return the lines that a comment block at the table's start stands for, by `dialect`: all
+// of them when the line after fits the table and holds names, unless the block is one line
+// that fits it too (a header whose first name begins with "#"); else those before its last
+// line when that one fits the table; none when neither fits, and in a table "#" separates.
+// A line fits the table when it has the number of fields most records of more than one
+// field after the block have.
+std::optional<std::uint32_t> commentLines(SampleText& text, Dialect dialect) {
+  const CommentBlock& block = text.commentBlock();
+  if (block.lines == 0 || block.reachesEnd || dialect.separator == '#') return std::nullopt;
+  dialect.skip = block.lines - 1;
+  const std::optional<SampleReading> read = readShapes(text, dialect, text.plainRules());
+  if (!read || read->shapes.size() < 2 || read->shapes.front().lines != 1) return std::nullopt;
+  const std::span<const RecordShape> after = std::span(read->shapes).subspan(1);
+  const std::uint32_t common = commonFieldCount(after, 2);
+  if (common == 0) return std::nullopt;
+  const bool lastFits = read->shapes.front().fieldCount == common;
+  const RecordShape& next = after.front();
+  const bool nextIsHeader = next.fieldCount == common && 2 * next.nameCount >= next.filledCount;
+  if (nextIsHeader && (block.hashLines > 1 || !lastFits)) return block.lines;
+  if (lastFits && block.lines > 1) return block.lines - 1;
+  return std::nullopt;
+}
+
+// Return the records that a comment block of two lines or more at the start holds, which a
+// reading that does not skip it reads as rows; 0 without one.
+std::size_t recordsInComments(SampleText& text, const Dialect& dialect,
+                              const std::vector<RecordShape>& shapes) {
+  const CommentBlock& block = text.commentBlock();
+  if (block.hashLines < 2 || block.reachesEnd || dialect.separator == '#') return 0;
+  std::size_t records = 0;
+  for (std::uint32_t lines = 0; records < shapes.size() && lines < block.lines; ++records) {
+    lines += shapes[records].lines;
+  }
+  return records;
+}
+
+Reading scored(const Dialect& dialect, const SampleReading& read, std::size_t first) {
+  Reading reading = scoreShapes(dialect, read.shapes, first);
+  reading.marks = read.marks;
+  reading.oneColumn =
+      read.shapes.size() >= 2 &&
+      std::all_of(read.shapes.begin(), read.shapes.end(),
+                  [](const RecordShape& shape) { return shape.fieldCount == 1; });
+  if (reading.oneColumn) reading.commonShare = 1;
+  return reading;
+}
+
 // Return the reading of `dialect`, its skip found unless `skipGiven`; none when it fails.
 std::optional<Reading> readBy(SampleText& text, Dialect dialect, bool skipGiven) {
   const bool plainLines = text.plainRules();
+  if (!skipGiven) {
+    if (const std::optional<std::uint32_t> comments = commentLines(text, dialect)) {
+      dialect.skip = *comments;
+      const std::optional<SampleReading> read = readShapes(text, dialect, text.rulesOf(dialect));
+      if (!read) return std::nullopt;
+      return scored(dialect, *read, 0);
+    }
+  }
   // The run decides the line ends by quote marks only when it skips no line.
   const bool firstLines = text.rulesOf(dialect);
-  std::optional<std::vector<RecordShape>> shapes = readShapes(text, dialect, firstLines);
-  if (!shapes) return std::nullopt;
-  if (skipGiven) return scoreShapes(dialect, *shapes, 0);
-  std::size_t above = recordsAboveHeader(*shapes, commonFieldCount(*shapes));
+  std::optional<SampleReading> read = readShapes(text, dialect, firstLines);
+  if (!read) return std::nullopt;
+  if (skipGiven) return scored(dialect, *read, 0);
+  std::size_t above = recordsAboveHeader(read->shapes, commonFieldCount(read->shapes));
   if (above > 0 && firstLines != plainLines) {
-    shapes = readShapes(text, dialect, plainLines);
-    if (!shapes) return std::nullopt;
-    above = recordsAboveHeader(*shapes, commonFieldCount(*shapes));
+    read = readShapes(text, dialect, plainLines);
+    if (!read) return std::nullopt;
+    above = recordsAboveHeader(read->shapes, commonFieldCount(read->shapes));
     // Read without skipped lines, the run would read the lines otherwise.
     if (above == 0) return std::nullopt;
   }
-  dialect.skip = linesAbove(*shapes, above);
-  return scoreShapes(dialect, *shapes, above);
+  dialect.skip = linesAbove(read->shapes, above);
+  return scored(dialect, *read, std::max(above, recordsInComments(text, dialect, read->shapes)));
 }
 
 bool isCandidateByte(unsigned char byte) {
@@ -286,9 +471,8 @@ std::vector<Dialect> quotingCandidates(std::string_view sample, const Dialect& g
 // Return the score of `dialect` over all the sample's records, from the line after those
 // it skips; 0 when the reading fails.
 double scoreOfAll(SampleText& text, const Dialect& dialect) {
-  const std::optional<std::vector<RecordShape>> shapes =
-      readShapes(text, dialect, text.rulesOf(dialect), true);
-  return shapes ? scoreShapes(dialect, *shapes, 0, std::size_t(-1)).score : 0;
+  const std::optional<SampleReading> read = readShapes(text, dialect, text.rulesOf(dialect), true);
+  return read ? scoreShapes(dialect, read->shapes, 0, std::size_t(-1)).score : 0;
 }
 
 // An escaped quote mark may stand only past the lines scored: where the sample holds a
@@ -307,7 +491,104 @@ Dialect withEscapeFound(SampleText& text, const Dialect& found) {
 std::string reasonFor(const Reading& reading) {
   const auto percent = static_cast<int>(reading.commonShare * 100.0);
   return "then " + std::to_string(percent) + " % of the rows have " +
-         std::to_string(reading.commonCount) + " fields";
+         std::to_string(reading.commonCount) + (reading.commonCount == 1 ? " field" : " fields");
+}
+
+// Return the readings that are left once those that misread some values are out, when any
+// of those left reads the table; else all of them.
+std::vector<Reading> withoutMisreadings(std::vector<Reading> readings,
+                                        bool (*misreads)(const Reading&,
+                                                         const std::vector<Reading>&)) {
+  std::vector<Reading> left;
+  for (const Reading& reading : readings) {
+    if (!misreads(reading, readings)) left.push_back(reading);
+  }
+  const bool reads = std::any_of(left.begin(), left.end(), [](const Reading& r) { return r.score > 0; });
+  return reads ? left : readings;
+}
+
+// ":" as separator cuts clock values in two where another reading keeps them whole, as
+// many as one for every other record or more: a column of times.
+bool cutsClockValues(const Reading& reading, const std::vector<Reading>& readings) {
+  return reading.marks.clockCuts > 0 &&
+         std::any_of(readings.begin(), readings.end(), [](const Reading& other) {
+           return other.score > 0 && 2 * other.marks.clockValues >= other.marks.records;
+         });
+}
+
+// The quote mark stands at both ends of values, not at once inside them: a reading by the
+// other mark, which stands only inside values, keeps it where it stands.
+bool keepsTheOtherQuoteMark(const Reading& reading, const std::vector<Reading>&) {
+  const ValueMarks& marks = reading.marks;
+  return marks.otherMarkKept > 0 && marks.ownMarkWhole == 0 && marks.ownMarkInside > 0;
+}
+
+std::size_t wordCount(const Reading& reading) { return dialectWords(reading.dialect).size(); }
+
+// Return the reading that reads the sample best: values in two columns or more before
+// others, then the highest score, then the fewest option words; none when none scores.
+std::optional<Reading> bestReading(const std::vector<Reading>& readings) {
+  std::optional<Reading> best;
+  for (const Reading& reading : readings) {
+    if (reading.score <= 0) continue;
+    const bool better = !best || (reading.spread && !best->spread) ||
+                        (reading.spread == best->spread &&
+                         (reading.score > best->score + tieMargin ||
+                          (reading.score >= best->score - tieMargin &&
+                           wordCount(reading) < wordCount(*best))));
+    if (better) best = reading;
+  }
+  return best;
+}
+
+// Return the quoted reading of fewest words whose records are one value each, some quoted
+// whole around a byte that might separate, `separators`: the values of a table of one
+// column, which quote marks keep whole.
+std::optional<Reading> oneColumnReading(const std::vector<Reading>& readings,
+                                        const std::vector<unsigned char>& separators) {
+  std::optional<Reading> best;
+  for (const Reading& reading : readings) {
+    const bool protects = std::any_of(separators.begin(), separators.end(), [&](unsigned char c) {
+      return reading.marks.quotedBytes.test(c);
+    });
+    if (!reading.dialect.quotes || !reading.oneColumn || !protects) continue;
+    if (!best || wordCount(reading) < wordCount(*best)) best = reading;
+  }
+  return best;
+}
+
+// Return the usual separator that most of the lines scored hold, the default on a tie:
+// what the writer of a table whose records read as one column most likely meant.
+unsigned char separatorOfMostLines(const std::vector<std::string>& lines) {
+  unsigned char found = defaultSeparator;
+  std::size_t most = 0;
+  for (const unsigned char separator : {defaultSeparator, static_cast<unsigned char>(','),
+                                        static_cast<unsigned char>('\t'),
+                                        static_cast<unsigned char>('|')}) {
+    const auto holding = static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+          return line.find(static_cast<char>(separator)) != std::string::npos;
+        }));
+    if (holding > most) {
+      found = separator;
+      most = holding;
+    }
+  }
+  return found;
+}
+
+// The dialect read when no candidate reads a table of two columns or more: the parts given,
+// the separator most lines hold, no quotes, and the lines of a comment block at the start.
+Dialect fallbackOf(SampleText& text, const Dialect& given, const DialectParts& givenParts) {
+  Dialect fallback = given;
+  if (!givenParts.separator) fallback.separator = separatorOfMostLines(text.lines(text.plainRules()).lines);
+  if (!givenParts.quotes && !givenParts.escape) {
+    fallback.quotes = false;
+    fallback.quoteMark = defaultQuoteMark;
+    fallback.escape = 0;
+  }
+  if (!givenParts.skip) fallback.skip = commentLines(text, fallback).value_or(0);
+  return fallback;
 }
 
 }  // namespace
@@ -321,17 +602,15 @@ DetectedDialect detectDialect(std::string_view sample, bool cut, const Dialect& 
   } else {
     separators = separatorCandidates(text.lines(text.plainRules()).lines);
   }
-  Dialect fallback = given;
-  if (!givenParts.separator) fallback.separator = defaultSeparator;
-  if (!givenParts.quotes && !givenParts.escape) {
-    fallback.quotes = false;
-    fallback.quoteMark = defaultQuoteMark;
-    fallback.escape = 0;
+  std::vector<unsigned char> tried = separators;
+  // A table of one column reads by the default separator when its quote marks keep the
+  // others in its values.
+  if (std::find(tried.begin(), tried.end(), defaultSeparator) == tried.end() &&
+      !givenParts.separator) {
+    tried.push_back(defaultSeparator);
   }
-  if (!givenParts.skip) fallback.skip = 0;
-  std::optional<Reading> best;
-  std::size_t bestWords = 0;
-  for (const unsigned char separator : separators) {
+  std::vector<Reading> readings;
+  for (const unsigned char separator : tried) {
     for (Dialect dialect : quotingCandidates(sample, given, givenParts)) {
       dialect.separator = separator;
       dialect.skip = givenParts.skip ? given.skip : 0;
@@ -339,20 +618,21 @@ DetectedDialect detectDialect(std::string_view sample, bool cut, const Dialect& 
       const bool clash =
           dialect.quotes && (dialect.quoteMark == separator || dialect.escape == separator);
       if (clash) continue;
-      const std::optional<Reading> reading = readBy(text, dialect, givenParts.skip);
-      if (!reading || reading->score <= 0) continue;
-      const std::size_t words = dialectWords(reading->dialect).size();
-      const bool better = !best || (reading->spread && !best->spread) ||
-                          (reading->spread == best->spread &&
-                           (reading->score > best->score + tieMargin ||
-                            (reading->score >= best->score - tieMargin && words < bestWords)));
-      if (better) {
-        best = reading;
-        bestWords = words;
+      if (std::optional<Reading> reading = readBy(text, dialect, givenParts.skip)) {
+        readings.push_back(*reading);
       }
     }
   }
-  if (!best) return {fallback, {}, 0, 0};
+  readings = withoutMisreadings(std::move(readings), cutsClockValues);
+  readings = withoutMisreadings(std::move(readings), keepsTheOtherQuoteMark);
+  std::optional<Reading> best = bestReading(readings);
+  // Quote marks around the values of one column protect the separator another reading cuts
+  // them at.
+  const std::optional<Reading> oneColumn = oneColumnReading(readings, separators);
+  if (oneColumn && (!best || oneColumn->marks.quotedBytes.test(best->dialect.separator))) {
+    best = oneColumn;
+  }
+  if (!best) return {fallbackOf(text, given, givenParts), {}, 0, 0};
   const bool quotingGiven = givenParts.quotes || givenParts.escape;
   const Dialect dialect = quotingGiven ? best->dialect : withEscapeFound(text, best->dialect);
   return {dialect, reasonFor(*best), best->commonCount, best->commonShare};

@@ -47,7 +47,8 @@ SampleOutcome outcomeOf(std::string_view sample, bool cut, const Dialect& dialec
 std::optional<DialectHint> dialectHint(std::string_view sample, bool cut, std::uint64_t stopLine) {
   const DetectedDialect detected = detectDialect(sample, cut, Dialect{}, DialectParts{});
   std::vector<std::string> words = dialectWords(detected.dialect);
-  if (words.empty()) return std::nullopt;
+  // Without a reason no candidate read columns.
+  if (words.empty() || detected.reason.empty()) return std::nullopt;
   const SampleOutcome found = outcomeOf(sample, cut, detected.dialect, stopLine);
   const bool otherHeader = found.header != outcomeOf(sample, cut, Dialect{}, 0).header;
   if (!otherHeader && !(stopLine > 0 && found.readsLine)) return std::nullopt;

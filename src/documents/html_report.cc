@@ -8,6 +8,7 @@
 #include "dialect/dialect_words.h"
 #include "documents/html_text.h"
 #include "documents/page_column_table.h"
+#include "documents/page_expected_header.h"
 #include "documents/page_findings.h"
 #include "documents/page_markup.h"
 #include "documents/page_style_and_script.h"
@@ -35,19 +36,19 @@ class Page {
         doc_(out, appendHtmlText, appendHtmlText) {}
 
   void write() {
-    writeHead();
+    writePageHead(doc_, record_.file, pageStyleSheet, pageSortScript);
     doc_ << "<body>\n";
     writeFacts();
     if (failure_) writeFailure();
     writeColumnTable(doc_, content_);
     writeFindingList(doc_, content_);
+    if (record_.expected) writeExpectedHeaderSection(doc_, *record_.expected, content_);
     writeAlphabetical();
     doc_ << "<script>" << pageSortScript << "</script>\n</body>\n</html>\n";
     doc_.flush();
   }
 
  private:
-  void writeHead();
   void writeFacts();
   // A row of the facts table; its value is written between the two.
   void factStart(std::string_view label);
@@ -65,15 +66,6 @@ class Page {
   PageContent content_;  // the first pass gives the code page before any name is read
   DocumentText doc_;
 };
-
-void Page::writeHead() {
-  doc_ << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-       << "<meta http-equiv=\"Content-Security-Policy\" content=\"" << pageContentPolicy()
-       << "\">\n"
-       << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-       << "<meta name=\"color-scheme\" content=\"light dark\">\n<title>DARVELO: ";
-  doc_.string(record_.file) << "</title>\n<style>" << pageStyleSheet << "</style>\n</head>\n";
-}
 
 void Page::factStart(std::string_view label) {
   doc_ << "<tr><th scope=\"row\">" << label << "</th><td>";

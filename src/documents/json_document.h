@@ -12,6 +12,7 @@
 #include "documents/name_finding.h"
 #include "failure/failure_hint.h"
 #include "files/input_file.h"
+#include "reference/header_expectation.h"
 #include "scan/column_tables.h"
 #include "text/code_pages.h"
 #include "text/dialect.h"
@@ -35,6 +36,7 @@ struct RunRecord {
   std::optional<ColumnTables> columns;                   // after the scan, names in column order
   std::optional<std::vector<NameFinding>> findings;      // those written so far
   std::optional<std::vector<std::string>> alphabetical;  // after the sort
+  std::optional<ExpectedHeaderCheck> expected;           // with --expect alone
 };
 
 // Hands the document of a run that ended with exit status `status` to `out`, in

@@ -2,7 +2,19 @@
 
 #include <utility>
 
+#include "documents/page_style_and_script.h"
+
 namespace darvelo {
+
+void writePageHead(DocumentText& doc, std::string_view title, std::string_view styleSheet,
+                   std::string_view script) {
+  doc << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      << "<meta http-equiv=\"Content-Security-Policy\" content=\""
+      << pageContentPolicy(styleSheet, script) << "\">\n"
+      << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      << "<meta name=\"color-scheme\" content=\"light dark\">\n<title>DARVELO: ";
+  doc.string(title) << "</title>\n<style>" << styleSheet << "</style>\n</head>\n";
+}
 
 void writeName(DocumentText& doc, const std::string& name, CodePage page) {
   if (name.empty()) {

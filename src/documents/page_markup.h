@@ -24,6 +24,11 @@ struct PageContent {
   CodePage page;
 };
 
+// Writes the page's opening up to its body: the policy that allows `styleSheet` and
+// `script` alone (see page_style_and_script.h), the title "DARVELO: " and `title`
+// (a text of the run), and the style sheet.
+void writePageHead(DocumentText& doc, std::string_view title, std::string_view styleSheet,
+                   std::string_view script);
 // Writes `name` read by `page`, or the mark "unnamed" for the empty name.
 void writeName(DocumentText& doc, const std::string& name, CodePage page);
 // Closes a section whose part the run did not reach, saying `what` it did not do.

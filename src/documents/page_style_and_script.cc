@@ -106,10 +106,51 @@ const std::string_view pageSortScript = R"(
 })();
 )";
 
-std::string pageContentPolicy() {
-  return "default-src 'none'; style-src 'sha256-" + sha256Base64(pageStyleSheet) +
-         "'; script-src 'sha256-" + sha256Base64(pageSortScript) +
-         "'; base-uri 'none'; form-action 'none'";
+const std::string_view setPageStyleSheet = R"(
+body.set{max-width:90rem}
+.k-present{--k:#6cbf73}.k-case{--k:#74a9ef}.k-spelling{--k:#b397f0}.k-renamed{--k:#f4a259}
+.k-missing{--k:#ef6f6f}.k-moved{--k:#4fc9bf}.k-emptied{--k:#b5b0a6}.k-extra{--k:#efcf4f}
+.k-duplicate{--k:#ee94cb}
+.s0{--s:18%}.s1{--s:26%}.s2{--s:34%}.s3{--s:42%}.s4{--s:50%}.s5{--s:58%}.s6{--s:66%}
+.s7{--s:74%}.s8{--s:82%}.s9{--s:91%}.s10{--s:100%}
+.cell-legend{list-style:none;margin:.5rem 0 1rem;padding:0;display:grid;
+grid-template-columns:repeat(auto-fill,minmax(24rem,1fr));gap:.25rem 1.5rem}
+.cell,.block td{font:600 12px/1.6rem ui-monospace,monospace;text-align:center;
+background:color-mix(in srgb,var(--k) var(--s),var(--page))}
+.cell{display:inline-block;width:1.6rem;height:1.6rem;color:#111}
+.s6,.s7,.s8,.s9,.s10{color:#111}
+.matrix{display:flex;align-items:flex-start;overflow:auto;max-height:75vh;
+border:1px solid var(--line)}
+.matrix .heads{position:sticky;left:0;z-index:2;flex:none;width:20rem;
+background:var(--panel)}
+.matrix .corner{position:sticky;top:0;z-index:3;height:11rem;padding:.3rem .6rem;
+display:flex;align-items:flex-end;font-weight:600;background:var(--panel)}
+.matrix .row-head{height:2.6rem;padding:.15rem .6rem;line-height:1.15rem;overflow:hidden;
+white-space:nowrap;text-overflow:ellipsis;border-top:1px solid var(--line)}
+.block{flex:none;content-visibility:auto;contain-intrinsic-size:auto 26rem auto 14rem}
+.block table{border-collapse:collapse;table-layout:fixed}
+.block thead th{position:sticky;top:0;z-index:1;height:11rem;padding:.3rem 0 .3rem;
+background:var(--panel);vertical-align:bottom;font-weight:400;width:1.6rem;max-width:1.6rem;
+overflow:hidden}
+.block thead th span{display:inline-block;writing-mode:vertical-rl;
+transform:rotate(180deg);max-height:10.4rem;overflow:hidden;text-overflow:ellipsis;
+white-space:nowrap}
+.block thead th:is(.extra,.duplicate) span{font-style:italic}
+.block td{width:1.6rem;min-width:1.6rem;max-width:1.6rem;height:2.6rem;padding:0;
+border:1px solid var(--page);white-space:nowrap}
+.block td:empty{background:none}
+.failed{margin:0;padding-left:1.5rem}.failed li{margin:.15rem 0;overflow-wrap:anywhere}
+.tables{width:100%;font-variant-numeric:tabular-nums}
+.tables th,.tables td{padding:.2rem .5rem;border-bottom:1px solid var(--line);text-align:left;
+vertical-align:top;overflow-wrap:anywhere}
+.tables th{background:var(--panel)}
+.tables tr.stopped td{background:var(--failure)}
+)";
+
+std::string pageContentPolicy(std::string_view styleSheet, std::string_view script) {
+  const std::string scripts = script.empty() ? "'none'" : "'sha256-" + sha256Base64(script) + "'";
+  return "default-src 'none'; style-src 'sha256-" + sha256Base64(styleSheet) +
+         "'; script-src " + scripts + "; base-uri 'none'; form-action 'none'";
 }
 
 }  // namespace darvelo

@@ -1,6 +1,7 @@
 // The page's look and its one behaviour, both inline in it: the style sheet, the
 // script that sorts the column table, and the Content-Security-Policy that allows
-// these two alone, named by their digests, and loads nothing.
+// these two alone, named by their digests, and loads nothing. A set's page adds its
+// own rules to the style sheet under the same policy.
 #pragma once
 
 #include <string>
@@ -15,7 +16,12 @@ extern const std::string_view pageStyleSheet;
 // (so that the browser lays out only the groups in view); each group keeps its size.
 extern const std::string_view pageSortScript;
 
-// Return the content of the page's Content-Security-Policy.
-std::string pageContentPolicy();
+// The style sheet a set's page adds after the page's own: the matrix of the groups'
+// headers, the failed tables and the table of all tables.
+extern const std::string_view setPageStyleSheet;
+
+// Return the content of the Content-Security-Policy of a page that holds `styleSheet`
+// as its one style element and `script` as its one script (none when empty).
+std::string pageContentPolicy(std::string_view styleSheet, std::string_view script);
 
 }  // namespace darvelo

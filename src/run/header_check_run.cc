@@ -14,11 +14,13 @@
 
 namespace darvelo {
 
-HeaderCheckRun::HeaderCheckRun(const RunOptions& options)
+HeaderCheckRun::HeaderCheckRun(const RunOptions& options, std::optional<ExpectedHeader> expected)
     : options_(options),
       jsonDocument_(options.json),
       check_(options, CheckedTable::workInput,
-             jsonDocument_ ? ConsoleOutput::hidden : ConsoleOutput::shown) {}
+             jsonDocument_ ? ConsoleOutput::hidden : ConsoleOutput::shown) {
+  if (expected) check_.record().expected = ExpectedHeaderCheck{std::move(*expected), std::nullopt};
+}
 
 int HeaderCheckRun::execute(const std::string& commandTail) {
   commandTail_ = commandTail;
@@ -49,8 +51,13 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
   const FailureDescription* failure = stop.firstFailure();
   if (pageFile_ && !(failure && failure->isBreak)) stop.guard([&] { writePage(failure); });
   int status = stop.finish();
-  // Under --strict a finding fails a normal end for a script; nothing else changes.
-  if (options_.strict && status == 0 && check_.findingCount() > 0) status = findingsExitStatus;
+  // Under --strict a finding or a change from the expected header fails a normal end
+  // for a script; nothing else changes.
+  const std::optional<ExpectedHeaderCheck>& expected = check_.record().expected;
+  const bool changed = expected && expected->changes && !expected->changes->empty();
+  if (options_.strict && status == 0 && (check_.findingCount() > 0 || changed)) {
+    status = findingsExitStatus;
+  }
   if (jsonDocument_) writeDocument(status, stop.firstFailure());
   return status;
 }

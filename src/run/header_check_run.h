@@ -14,6 +14,7 @@
 #include "documents/json_document.h"
 #include "documents/page_file.h"
 #include "run/failure_stop.h"
+#include "reference/header_expectation.h"
 #include "run/folder_lock.h"
 #include "run/table_check.h"
 
@@ -23,10 +24,12 @@ inline constexpr std::string_view versionText = "1.3";
 
 class HeaderCheckRun {
  public:
-  explicit HeaderCheckRun(const RunOptions& options = {});
+  // With `expected` (--expect), the table's header is held against it as well.
+  explicit HeaderCheckRun(const RunOptions& options = {},
+                          std::optional<ExpectedHeader> expected = std::nullopt);
   // Runs the whole check for the prepared command-line text and returns the exit
   // status: 0, the code of the first failure, or 130 after a break; under --strict 1
-  // after a normal end with a finding. An argument that asks for the usage or the
+  // after a normal end with a finding or a change from the expected header. An argument that asks for the usage or the
   // version text, unless "--" ended the options, gets that text alone, and status 0.
   int execute(const std::string& commandTail);
 

@@ -8,8 +8,10 @@
 #include "files/work_files.h"
 #include "platform/platform.h"
 #include "run/alphabetical_list.h"
+#include "run/expected_header_check.h"
 #include "run/name_comparison.h"
 #include "run/statistics_writer.h"
+#include "text/code_page_guess.h"
 #include "text/code_pages.h"
 #include "text/stamps.h"
 #include "text/text_rules.h"
@@ -35,7 +37,8 @@ TableCheck::TableCheck(const RunOptions& options, CheckedTable table, ConsoleOut
                        const RowCountingPlan& rows)
     : options_(options),
       table_(table),
-      recorded_(table == CheckedTable::inPlace || options.json || options.htmlFile),
+      recorded_(table == CheckedTable::inPlace || options.json || options.htmlFile ||
+                options.expectFile),
       rows_(rows),
       console_(console),
       channels_(table == CheckedTable::inPlace ? ChannelOutputs::discarded
@@ -54,6 +57,7 @@ void TableCheck::nameSource(std::string_view source) {
 
 void TableCheck::locateInPlace(std::string_view path) {
   enterStep(RunStep::staging, path);
+  context_.inputName = path;
   const ResolvedName table = resolveName(path, NameSpelling::asTyped);
   if (!table.exists) throw RunTimeError(ErrorCode::fileNotFound);
   workInput_.emplace(table.path);
@@ -74,6 +78,7 @@ void TableCheck::checkTable() {
   readAsUtf16();
   if (options_.autoDialect) findDialect();
   const int headerCount = countHeaderFields();
+  compareWithExpectedHeader();
   record_.headerCount = headerCount;
   record_.lineRules = lineRules_;
   context_.headerCount = static_cast<std::uint64_t>(headerCount);
@@ -90,6 +95,14 @@ void TableCheck::checkTable() {
   compareNames();
   listNames();
   writeClosingLines();
+  // The expected header's lines follow the run's own last line.
+  if (record_.expected) writeExpectedHeaderLines(writer_, *record_.expected);
+}
+
+void TableCheck::compareWithExpectedHeader() {
+  if (!record_.expected || !record_.header) return;
+  record_.expected->changes = expectedHeaderChanges(
+      record_.expected->expected, *record_.header, record_.codePage.value_or(CodePage::cp437));
 }
 
 void TableCheck::readAsUtf16() {
@@ -160,6 +173,7 @@ void TableCheck::scanRows() {
   enterStep(RunStep::scan, inputName());
   const std::uint64_t firstDataLine =
       storeHeaderNames(channels_, *workInput_, lineRules_, options_.dialect, tables_);
+  platform::fileSize(channels_.input(inputChannel).handle(), inputBytes_);
   countFilledFields(channels_, options_.dialect, tables_, clonedSource_, firstDataLine, rows_);
   if (recorded_) record_.columns = tables_;
 }

@@ -94,6 +94,9 @@ class Words(AutoCase):
             (b"a,b\r\n1,2\r\n3,4\r\n", b"darvelo: read as --sep=,\r\n"),
             (b"a;b\r\n1;2\r\n3;4\r\n", b"darvelo: read as the default dialect\r\n"),
             (b"Titel\r\na\tb\r\n1\t\"x\ty\"\r\n", b"darvelo: read as --sep=tab --quotes --skip=1\r\n"),
+            # A licence of more lines than a title has, before the header.
+            (b"# licence, terms: see below\r\n" * 30 + b"id,name\r\n1,a\r\n",
+             b"darvelo: read as --sep=, --skip=30\r\n"),
         ]:
             with self.subTest(table=table):
                 self.new_scratch()

@@ -1,7 +1,8 @@
 """The accuracy goal of --auto on the dialect sets of the shared data folder: the share
-of files whose separator, header count and whole run come out as the annotated
-dialect's (bench/dialect_accuracy.py), on each set and on all together; the test
-prints the table and fails below the goal."""
+of files whose separator, header count, whole run and header names come out as the
+annotated dialect's (bench/dialect_accuracy.py: separator 99.5 %, header count 99 %, whole
+run 98 %, names 98 %), on each set and on all together; the test prints the table and
+fails below the goal."""
 
 import subprocess
 import sys
