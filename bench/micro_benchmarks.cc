@@ -1,6 +1,7 @@
 // Micro-benchmarks of the run's inner loops: the line reader, the field splitter, the
-// block path by separator and under --quotes, and the name comparison and alphabetical
-// list of the widest headers. The comparison's
+// block path by separator and under --quotes, the name comparison and alphabetical
+// list of the widest headers, and the widest header held against a reordered copy of
+// itself. The name comparison's
 // findings go to standard output as in a run, so the benchmark table goes to
 // standard error: run it with standard output sent to /dev/null.
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include "files/channel_table.h"
 #include "files/input_file.h"
 #include "files/work_files.h"
+#include "reference/header_comparison.h"
 #include "run/alphabetical_list.h"
 #include "run/name_comparison.h"
 #include "scan/row_block_scan.h"
@@ -220,6 +222,32 @@ void alphabeticalList(benchmark::State& state) {
   }
 }
 BENCHMARK(alphabeticalList)->Arg(16383)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// The widest header of distinct UTF-8 names against a shuffled copy of itself
+// (argument 0: every name pairs as it is) or against one whose names are all spelled
+// otherwise, blanks for underscores and upper case (argument 1: every name goes through
+// the case and spelling steps).
+void headerComparison(benchmark::State& state) {
+  static const std::string_view words[] = {"Kunde", "Straße", "Länge", "Größe", "Ort", "E-Mail"};
+  std::vector<std::string> reference;
+  for (std::size_t k = 0; k < 16383; ++k) {
+    reference.push_back(std::string(words[k % std::size(words)]) + "_" + std::to_string(k));
+  }
+  std::vector<std::string> header = reference;
+  std::shuffle(header.begin(), header.end(), std::mt19937(16383));
+  if (state.range(0) == 1) {
+    for (std::string& name : header) {
+      std::replace(name.begin(), name.end(), '_', ' ');
+      std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+      });
+    }
+  }
+  std::size_t changes = 0;
+  for (auto _ : state) changes = compareHeaders(reference, header).size();
+  state.counters["changes"] = static_cast<double>(changes);
+}
+BENCHMARK(headerComparison)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace darvelo

@@ -582,6 +582,11 @@ def main():
         goal, met = ("< 0.3 s CPU", compare + sort < 0.3) if cols == 8000 else ("", None)
         table.row("4 micro: comparison + sorted list, %s columns (CPU)" % format(cols, ","),
                   "%.3f + %.3f s" % (compare, sort), goal, None, met)
+    shuffled = results["headerComparison/0"]["cpu"]
+    table.row("micro: header comparison, 16,383 names, shuffled copy (CPU)",
+              "%.1f ms" % (shuffled * 1e3), "<= 50 ms", None, shuffled <= 0.05)
+    respelled = results["headerComparison/1"]["cpu"]
+    table.row("  micro: the same, every name respelled (CPU)", "%.1f ms" % (respelled * 1e3))
     table.print("DARVELO benchmark: %d cores (%s)%s; warm page cache; medians of %d runs"
                 % (cores, model, size_note, a.runs))
     print()

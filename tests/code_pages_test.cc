@@ -14,7 +14,8 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::array singleBytePages{CodePage::cp437,  CodePage::cp850,  CodePage::cp1252,
-                                     CodePage::latin1, CodePage::latin9, CodePage::mac};
+                                     CodePage::cp1250, CodePage::cp1251, CodePage::latin1,
+                                     CodePage::latin9, CodePage::mac};
 
 std::string in437(std::string_view bytes) { return utf8FromCodePage(CodePage::cp437, bytes); }
 
@@ -172,7 +173,8 @@ TEST(CodePages, EveryTableReadsAsThePlatformsConverter) {
     const char* charset;
   } pages[] = {
       {CodePage::cp437, "IBM437"},       {CodePage::cp850, "IBM850"},
-      {CodePage::cp1252, "CP1252"},      {CodePage::latin1, "ISO-8859-1"},
+      {CodePage::cp1252, "CP1252"},      {CodePage::cp1250, "CP1250"},
+      {CodePage::cp1251, "CP1251"},      {CodePage::latin1, "ISO-8859-1"},
       {CodePage::latin9, "ISO-8859-15"}, {CodePage::mac, "MACINTOSH"},
   };
   for (const auto& [page, charset] : pages) {
@@ -186,8 +188,11 @@ TEST(CodePages, EveryTableReadsAsThePlatformsConverter) {
         // the C library at another private-use point.
         EXPECT_EQ(ours, "\uF8FF");
       } else if (!theirs) {
-        // 1252 leaves five bytes undefined; Windows reads them as the C1 controls.
-        EXPECT_EQ(page, CodePage::cp1252) << charset << " byte " << value;
+        // 1252 and 1250 leave five bytes undefined, 1251 one; Windows reads them as the
+        // C1 controls.
+        EXPECT_TRUE(page == CodePage::cp1252 || page == CodePage::cp1250 ||
+                    page == CodePage::cp1251)
+            << charset << " byte " << value;
         EXPECT_EQ(ours, utf8FromCodePage(CodePage::latin1, std::string(1, static_cast<char>(byte))))
             << charset << " byte " << value;
       } else {
@@ -242,6 +247,12 @@ TEST(CodePages, NamesAndAliasesInAnyLetterCase) {
       {"1252", CodePage::cp1252},
       {"cp1252", CodePage::cp1252},
       {"Windows-1252", CodePage::cp1252},
+      {"1250", CodePage::cp1250},
+      {"CP1250", CodePage::cp1250},
+      {"windows-1250", CodePage::cp1250},
+      {"1251", CodePage::cp1251},
+      {"cp1251", CodePage::cp1251},
+      {"WINDOWS-1251", CodePage::cp1251},
       {"latin-1", CodePage::latin1},
       {"LATIN-1", CodePage::latin1},
       {"latin-9", CodePage::latin9},
@@ -253,7 +264,8 @@ TEST(CodePages, NamesAndAliasesInAnyLetterCase) {
       {"", std::nullopt},
       {"utf8", std::nullopt},
       {"latin1", std::nullopt},
-      {"1250", std::nullopt},
+      {"1253", std::nullopt},
+      {"windows1250", std::nullopt},
       {"iso-8859-1", std::nullopt},
       {"macintosh", std::nullopt},
       {" 437", std::nullopt},
@@ -265,55 +277,13 @@ TEST(CodePages, NamesAndAliasesInAnyLetterCase) {
     CodePage page;
     std::string_view name;
   } names[] = {
-      {CodePage::cp437, "437"},      {CodePage::cp850, "850"},      {CodePage::cp1252, "1252"},
-      {CodePage::latin1, "latin-1"}, {CodePage::latin9, "latin-9"}, {CodePage::mac, "mac"},
-      {CodePage::utf8, "utf-8"},
+      {CodePage::cp437, "437"},      {CodePage::cp850, "850"},   {CodePage::cp1252, "1252"},
+      {CodePage::cp1250, "1250"},    {CodePage::cp1251, "1251"}, {CodePage::latin1, "latin-1"},
+      {CodePage::latin9, "latin-9"}, {CodePage::mac, "mac"},     {CodePage::utf8, "utf-8"},
   };
   for (const auto& n : names) {
     EXPECT_EQ(codePageName(n.page), n.name);
     EXPECT_EQ(codePageNamed(n.name), n.page) << n.name;
-  }
-}
-
-// utf-8 when the bytes are valid UTF-8; else the page that reads more of them as Latin
-// letters, 437 on a tie.
-TEST(CodePages, ChoiceFromTheHeaderLine) {
-  const struct {
-    std::string_view header;
-    CodePage page;
-  } cases[] = {
-      {"", CodePage::utf8},
-      {"Name;Vorname;Ort", CodePage::utf8},
-      {"Stra\xC3\x9F"
-       "e;L\xC3\xA4nge",
-       CodePage::utf8},
-      {"\xEF\xBB\xBFStra\xC3\x9F"
-       "e",
-       CodePage::utf8},  // a mark that the reading did not take off is a character
-      {"Stra\xDF"
-       "e;L\xE4nge;Kantonsk\xFCrzel",
-       CodePage::cp1252},  // 1252 German: ß ä ü, in 437 ▀ Σ ⁿ
-      {"Temp\xE9rature;Pr\xE9vision;Ann\xE9"
-       "e",
-       CodePage::cp1252},                         // 1252 French: é, in 437 Θ
-      {"Gar\xE7on;\xC9t\xE9", CodePage::cp1252},  // ç É é, in 437 τ ╔ Θ
-      {"M\x81ller;Stra\xE1"
-       "e",
-       CodePage::cp437},  // 437 German: ü and ß, in 1252 a control and á
-      {"Stra\xE1"
-       "e",
-       CodePage::cp437},  // ß in 437 and á in 1252: a tie, which 437 wins
-      {"Gr\x94\xE1"
-       "e;\x8E"
-       "nderung",
-       CodePage::cp437},                    // ö ß Ä, in 1252 a quote mark, á and Ž: 3 to 2
-      {"\xD7;\xF7;\xB0", CodePage::cp437},  // × ÷ ° are no letters: 0 to 0
-      {"Stra\xC3\x9F"
-       "e;L\xE4nge",
-       CodePage::cp1252},  // mixed: in 1252 Ã Ÿ ä, in 437 ├ ƒ Σ
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(codePageName(chooseCodePage(c.header)), codePageName(c.page)) << c.header;
   }
 }
 

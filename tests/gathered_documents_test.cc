@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "documents/json_document.h"
+#include "sets/set_document.h"
 #include "test_support.h"
 
 namespace darvelo {
@@ -74,7 +75,10 @@ TEST_F(GatheredDocuments, ReadsARunsDocumentBackAsTheRunHeldIt) {
     EXPECT_EQ(table.reading.findings, record.findings);
     EXPECT_EQ(table.reading.dialect, record.dialect);
     EXPECT_EQ(table.reading.lineRules, record.lineRules);
-    EXPECT_EQ(documentOf(table.reading, 0, nullptr), documentOf(record, 0, nullptr))
+    EXPECT_FALSE(table.reading.alphabetical) << "a set's readings have none";
+    RunRecord withoutAlphabetical = record;
+    withoutAlphabetical.alphabetical.reset();
+    EXPECT_EQ(documentOf(table.reading, 0, nullptr), documentOf(withoutAlphabetical, 0, nullptr))
         << codePageName(page);
   }
 }
@@ -102,6 +106,17 @@ TEST_F(GatheredDocuments, ReadsAStoppedRunAndARunWithoutAName) {
   EXPECT_FALSE(table.reading.columns);
   EXPECT_EQ(documentOf(table.reading, 6, &*table.failure), document);
 
+  // A run of a named table tells of its staged copy where a set tells of the table.
+  record.source = "x/k.csv";
+  const FailureDescription pastTheLast{false, 9, "Index au\xE1" "erhalb des g\x81ltigen Bereichs",
+                                       "line 2 of DARVELO.INP has a value in column 6", {2, 6}};
+  test::writeFile("named.json", documentOf(record, 9, &pastTheLast));
+  const auto named = gatheredTables("named.json");
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->front().source, "x/k.csv");
+  EXPECT_EQ(named->front().failure->hint, "line 2 of x/k.csv has a value in column 6");
+  EXPECT_EQ(named->front().failure->message, pastTheLast.message);
+
   const FailureDescription interrupted{true, 0, std::string(breakMessage), "stopped", {}};
   test::writeFile("break.json", documentOf(record, 130, &interrupted));
   const auto broken = gatheredTables("break.json");
@@ -110,49 +125,49 @@ TEST_F(GatheredDocuments, ReadsAStoppedRunAndARunWithoutAName) {
   EXPECT_TRUE(broken->front().failure->isBreak);
 }
 
-// A set's document stands for each of its tables, in its order, with the keys of a
-// table's entry.
-TEST_F(GatheredDocuments, ReadsEachTableOfASetsDocument) {
-  test::writeFile("set.json", R"({
-  "kind": "set",
-  "status": 1,
-  "reference": {"from": "majority", "source": "a/1.csv", "names": ["Größe"], "tables": 1},
-  "groups": [],
-  "tables": [
-    {"source": "a/1.csv", "status": 0, "error": null,
-     "dialect": {"separator": ";", "quotes": false, "skip": 0, "quote": null, "escape": null,
-                 "found": null},
-     "codePage": "1252", "header": ["Größe"], "headerCount": 1, "dataRows": 2,
-     "columns": [{"column": 1, "name": "Größe", "filled": 2}], "findings": [],
-     "changes": [], "group": 0},
-    {"source": "a/2.csv", "status": 62, "error": {"kind": "failure", "code": 62,
-     "message": "Eingabe nach Dateiende", "hint": "no data row", "row": 2},
-     "dialect": {"separator": "\t", "quotes": true, "skip": 0, "quote": "\"", "escape": null,
-                 "found": ["--sep=tab", "--quotes"]},
-     "codePage": "utf-8", "header": ["x"], "headerCount": 1, "dataRows": null,
-     "columns": null, "findings": null, "changes": [], "group": null}
-  ],
-  "totals": {"tables": 2, "headers": 1, "changes": 0, "failed": 1}
+std::string setDocumentOf(const SetRecord& set) {
+  std::string text;
+  writeSetDocument(set, [&](std::string_view piece) { text += piece; });
+  return text;
 }
-)");
+
+// A set's document stands for each of its tables, in its order: gathered into a set of
+// the same reference and groups, the same document again.
+TEST_F(GatheredDocuments, ReadsEachTableOfASetsDocumentBackAsItWasWritten) {
+  SetRecord set;
+  set.status = 1;
+  set.reference = {ReferenceOrigin::majority, "a/1.csv", {"Kunde"}, 1};
+  SetTable read;
+  read.source = "a/1.csv";
+  read.reading = finishedRecord(CodePage::cp1252);
+  read.changes = {{HeaderChangeKind::extra, "x", 2, std::nullopt, std::nullopt}};
+  read.group = 0;
+  SetTable failed;
+  failed.source = "a/2.csv";
+  failed.status = 62;
+  failed.failure = FailureDescription{false, 62, "Eingabe nach Dateiende", "no data row", {2, 0}};
+  failed.reading.codePage = CodePage::utf8;
+  failed.reading.header = std::vector<std::string>{"Gr\xC3\xB6\xC3\x9F" "e"};
+  failed.reading.headerCount = 1;
+  set.tables = {read, failed};
+  set.groups = {{{"Kunde"}, {0}, {}}};
+  set.failedCount = 1;
+  const std::string document = setDocumentOf(set);
+  test::writeFile("set.json", document);
   const auto tables = gatheredTables("set.json");
   ASSERT_TRUE(tables);
   ASSERT_EQ(tables->size(), 2u);
-  const SetTable& first = (*tables)[0];
-  EXPECT_EQ(first.source, "a/1.csv");
-  EXPECT_EQ(first.status, 0);
-  EXPECT_EQ(first.reading.codePage, CodePage::cp1252);
-  EXPECT_EQ(first.reading.header, std::vector<std::string>{"Gr\xF6\xDF" "e"});
-  EXPECT_EQ(first.reading.columns->filledCounts, (std::vector<std::uint64_t>{0, 2}));
-  EXPECT_EQ(first.reading.columns->dataRowCount, 2u);
-  EXPECT_EQ(first.reading.findings, std::vector<NameFinding>{});
-  const SetTable& second = (*tables)[1];
-  EXPECT_EQ(second.source, "a/2.csv");
-  EXPECT_EQ(second.status, 62);
-  EXPECT_EQ(second.failure->place.line, 2u);
-  EXPECT_EQ(second.reading.dialect, (Dialect{'\t', true, 0, '"', 0}));
-  EXPECT_EQ(second.reading.found, (std::vector<std::string>{"--sep=tab", "--quotes"}));
-  EXPECT_FALSE(second.reading.columns);
+  EXPECT_EQ((*tables)[0].reading.header, read.reading.header);
+  EXPECT_EQ((*tables)[1].status, 62);
+  EXPECT_EQ((*tables)[1].failure->place.line, 2u);
+  SetRecord gathered = set;
+  gathered.tables = *tables;
+  for (std::size_t k = 0; k < set.tables.size(); ++k) {
+    EXPECT_EQ(gathered.tables[k].source, set.tables[k].source);
+    gathered.tables[k].changes = set.tables[k].changes;  // the set's own, not the reading's
+    gathered.tables[k].group = set.tables[k].group;
+  }
+  EXPECT_EQ(setDocumentOf(gathered), document);
 }
 
 // Whatever is no DARVELO document is read as a table.

@@ -136,8 +136,9 @@ TEST(OptionWords, TakesTheCodePageByNameAndThePageAsTyped) {
 // Each wrong word gives one line that names the fault.
 TEST(OptionWords, RefusesWrongWordsWithOneLine) {
   const std::string codePageError =
-      "darvelo: --code-page=NAME takes 437, 850, 1252, latin-1, latin-9, mac, utf-8 or utf-16 "
-      "(or cp437, cp850, cp1252, windows-1252)";
+      "darvelo: --code-page=NAME takes 437, 850, 1250, 1251, 1252, latin-1, latin-9, mac, utf-8 "
+      "or utf-16 (or cp437, cp850, cp1250, cp1251, cp1252, windows-1250, windows-1251, "
+      "windows-1252)";
   const struct {
     std::string tail;
     std::string line;

@@ -27,11 +27,13 @@ RunOptions optionsOf(std::string words) {
   return options;
 }
 
-// The document without what differs on purpose: the clock stamps, and the reading
-// option hint, which a reading in place does not look for.
+// The document without what differs on purpose: the clock stamps, the reading option
+// hint, which a reading in place does not look for, and the failure's words, which
+// name the table itself in place of DARVELO.INP.
 nlohmann::json comparable(const std::string& document) {
   nlohmann::json parsed = nlohmann::json::parse(document);
   for (const char* key : {"started", "ended", "hint"}) parsed.erase(key);
+  if (parsed["error"].is_object()) parsed["error"].erase("hint");
   return parsed;
 }
 
@@ -82,7 +84,7 @@ const ReadingCase readingCases[] = {
     {"quoted.csv", "a;\"b\r\nc\"\r\n1;\"open\r\n", "--quotes"},
     {"skipped.csv", "title\r\n\r\na;b\r\n1;\r\n", "--skip=2"},
     {"cp1252.csv", "Stra\xdf" "e;Ma\xdf\r\nx;y\r\n", ""},
-    {"utf16.csv", std::string("\xff\xfe" "a\0;\0b\0\r\0\n\0" "1\0;\0" "2\0\r\0\n\0", 24), "--auto"},
+    {"utf16.csv", std::string("\xff\xfe" "a\0;\0b\0\r\0\n\0" "1\0;\0" "2\0\r\0\n\0", 22), "--auto"},
     {"Upper.CSV", "a;b\r\n1;2\r\n", ""},
 };
 
@@ -104,6 +106,10 @@ TEST_F(TableReadingTest, AReadingInPlaceHoldsTheRunsDocumentAndTouchesNothing) {
     inPlace.push_back(readingDocument(readTableInPlace(paths[k], optionsOf(words))));
   }
   EXPECT_EQ(entriesHere(), before);
+  const TableReading past = readTableInPlace("sub/past.csv", {});
+  ASSERT_TRUE(past.failure);
+  EXPECT_EQ(past.failure->hint,
+            "line 3 of sub/past.csv has a value in column 3, past the last of the 2 header columns");
   for (std::size_t k = 0; k < paths.size(); ++k) {
     const std::string words = k < std::size(readingCases) ? readingCases[k].words : "";
     EXPECT_EQ(inPlace[k], singleRunDocument(paths[k], "--json " + words)) << paths[k];
@@ -127,7 +133,7 @@ TEST_F(TableReadingTest, ReadingsOnManyThreadsAtOnceEqualThoseOneAfterAnother) {
     threads.emplace_back([&, k] {
       const std::size_t table = k % paths.size();
       const TableReading reading = readTableInPlace(
-          paths[table], optionsOf(readingCases[table].words), smallTablePlan());
+          paths[table], optionsOf(readingCases[table].words));
       together[k] = readingDocument(reading);
     });
   }

@@ -1,5 +1,6 @@
 #include "command_line/command_tail.h"
 
+#include "command_line/option_words.h"
 #include "text/text_rules.h"
 
 namespace darvelo {
@@ -13,6 +14,35 @@ std::string commandTail(int argc, const char* const* argv) {
   const std::size_t stop = tail.find_first_of(std::string_view("\r\0", 2));
   if (stop != std::string::npos) tail.resize(stop);
   return tail;
+}
+
+namespace {
+
+// A word that can be an option word: it begins with "--" and holds no byte that would
+// split or cut the prepared text.
+bool mayBeOptionWord(std::string_view word) {
+  return word.starts_with("--") && word.find_first_of(std::string_view(" \r\0", 3)) == std::string_view::npos;
+}
+
+std::size_t wordCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] != blank && (k == 0 || text[k - 1] == blank)) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::vector<std::string> argumentsAfterOptions(int argc, const char* const* argv) {
+  int candidates = 1;
+  while (candidates < argc && mayBeOptionWord(argv[candidates])) ++candidates;
+  std::string text = commandTail(candidates, argv);
+  RunOptions options;
+  takeOptionWords(text, options);
+  // What the option words left of the candidates are paths too.
+  const int first = candidates - static_cast<int>(wordCount(text));
+  return {argv + first, argv + argc};
 }
 
 bool namesStandardInput(std::string_view tail) { return trimSpaces(tail) == standardInputName; }

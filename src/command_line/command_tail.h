@@ -5,11 +5,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace darvelo {
 
 // Return the prepared text of the arguments, joined by single blanks.
 std::string commandTail(int argc, const char* const* argv);
+
+// Return the arguments after the leading option words (and a "--" that ends them),
+// each as given: the paths of a run over a set of tables. The option words are those
+// that takeOptionWords takes from the prepared text. REQUIRES: that text's option
+// words are right.
+std::vector<std::string> argumentsAfterOptions(int argc, const char* const* argv);
 
 // The table name that stands for standard input; a table so named is "./-".
 inline constexpr std::string_view standardInputName = "-";

@@ -15,8 +15,19 @@ using Word = std::string_view;
 
 constexpr std::string_view endOfOptions = "--";
 
-enum class Option { json, quotes, escape, separator, skip, codePage, html, expect, autoDialect,
-                    strict };
+enum class Option {
+  json,
+  quotes,
+  escape,
+  separator,
+  skip,
+  codePage,
+  html,
+  expect,
+  autoDialect,
+  strict,
+  each,
+};
 
 struct OptionName {
   Option option;
@@ -35,6 +46,7 @@ constexpr std::array optionNames{
     OptionName{Option::expect, "--EXPECT", true},
     OptionName{Option::autoDialect, "--AUTO", false},
     OptionName{Option::strict, "--STRICT", false},
+    OptionName{Option::each, "--EACH", false},
 };
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -198,8 +210,9 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
         return std::nullopt;
       }
       return usageError(
-          "--code-page=NAME takes 437, 850, 1252, latin-1, latin-9, mac, utf-8 or utf-16 (or "
-          "cp437, cp850, cp1252, windows-1252)");
+          "--code-page=NAME takes 437, 850, 1250, 1251, 1252, latin-1, latin-9, mac, utf-8 or "
+          "utf-16 (or cp437, cp850, cp1250, cp1251, cp1252, windows-1250, windows-1251, "
+          "windows-1252)");
     case Option::html:
       if (!value || value->empty()) return usageError("--html=FILE takes the page's file name");
       options_.htmlFile = *value;
@@ -212,6 +225,7 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
       return std::nullopt;
     case Option::autoDialect: options_.autoDialect = true; return std::nullopt;
     case Option::strict: options_.strict = true; return std::nullopt;
+    case Option::each: options_.each = true; return std::nullopt;
   }
   return std::nullopt;
 }

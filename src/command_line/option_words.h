@@ -1,7 +1,8 @@
 // The option words that lead the command-line text: --json, the reading options
 // --quotes (or --quotes=C), --escape=C, --sep=C, --skip=N and --auto, --code-page=NAME,
-// --html=FILE, --expect=FILE and --strict, in any order and letter case, each at most
-// once; "--" ends them. What follows them is the table's name.
+// --html=FILE, --expect=FILE, --strict and --each, in any order and letter case, each
+// at most once; "--" ends them. What follows them is the table's name, or under --each
+// the paths of the tables, each an argument of its own.
 #pragma once
 
 #include <optional>
@@ -26,6 +27,7 @@ struct RunOptions {
   std::optional<std::string> htmlFile;  // the value as typed
   std::optional<std::string> expectFile;  // the value as typed: the header the table must have
   bool strict = false;                  // findings end a normal run with findingsExitStatus
+  bool each = false;                    // the arguments after the options are tables' paths
   bool optionsEnded = false;            // "--" ended them: what follows names a table
 };
 

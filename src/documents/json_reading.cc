@@ -144,6 +144,12 @@ void JsonReading::nameArray(const std::vector<std::string>& names) {
 
 void JsonReading::header() {
   keys_.key("header");
+  if (!record_.header && record_.columns) {
+    // A set keeps each table's names once, in its columns (sets/set_record.h).
+    const std::vector<std::string>& names = record_.columns->headerNames;
+    keys_.array(names.size() - 1, [&](std::size_t k) { doc_.name(names[k + 1], page_); });
+    return;
+  }
   valueOrNull(doc_, given(record_.header),
               [&](const std::vector<std::string>& header) { nameArray(header); });
 }

@@ -7,20 +7,11 @@ namespace {
 
 constexpr std::uint64_t maxColumns = 16383;
 
-// Return `value` with a comma between groups of three digits: 1234 gives "1,234".
-std::string grouped(std::uint64_t value) {
-  const std::string digits = std::to_string(value);
-  std::string text;
-  for (std::size_t k = 0; k < digits.size(); ++k) {
-    if (k > 0 && (digits.size() - k) % 3 == 0) text += ',';
-    text += digits[k];
-  }
-  return text;
-}
 
 // A rule holds for its code in its step, or in every step when it names none; the
 // first rule that holds gives the words. In them {file} stands for the step's file,
-// {line} for the failing line of DARVELO.INP, {inColumn} for its column,
+// {input} for the table the passes read (DARVELO.INP in the run), {line} for its
+// failing line, {inColumn} for its column,
 // {headerCount} for the number of header fields and {skippedLines} for the lines
 // before the header line.
 struct HintRule {
@@ -55,7 +46,7 @@ constexpr HintRule hintRules[] = {
     {overflow, {}, "a number grew past its limit"},
     {outOfMemory, {}, "not enough memory for the read buffers"},
     {indexOutOfRange, RunStep::columnTables,
-     "the header line of DARVELO.INP has {headerCount} columns, more than the 16,383 a table "
+     "the header line of {input} has {headerCount} columns, more than the 16,383 a table "
      "may have"},
     {indexOutOfRange,
      {},
@@ -67,12 +58,12 @@ constexpr HintRule hintRules[] = {
     {fileAlreadyOpen, {}, "{file} is the same file as one the run has open"},
     {deviceIoError, {}, "the device holding {file} reported an error"},
     {diskFull, RunStep::transcoding,
-     "the disk is full: no room in this folder for the UTF-8 transcoding of DARVELO.INP"},
+     "the disk is full: no room in this folder for the UTF-8 transcoding of {input}"},
     {diskFull, {}, "the disk is full; the output files hold what was written before"},
     {tooManyFiles, RunStep::folderLock, "no file handle is free to lock this folder"},
-    {inputPastEnd, RunStep::firstPass, "DARVELO.INP is empty: it has no header line"},
+    {inputPastEnd, RunStep::firstPass, "{input} is empty: it has no header line"},
     {inputPastEnd, RunStep::skippingLines,
-     "DARVELO.INP has {skippedLines} lines or fewer: no header line follows those --skip drops"},
+     "{input} has {skippedLines} lines or fewer: no header line follows those --skip drops"},
     {inputPastEnd, {}, "the table has a header line and no data row"},
     {tooManyFiles, {}, "{file} could not be opened: too many open files or a full folder"},
     {accessDenied, RunStep::folderLock, "another run is using this folder"},
@@ -87,13 +78,15 @@ constexpr std::string_view unexpectedFailure = "the run stopped with an unexpect
 
 // Return the value of a placeholder's name.
 std::string factOf(std::string_view name, const RunContext& context, const TablePlace& place) {
+  if (name == "input") return context.inputName;
   if (name == "file") return context.fileName.empty() ? "an output file" : context.fileName;
   if (name == "line") {
-    return (place.line ? "line " + grouped(place.line) : "a line") + " of DARVELO.INP";
+    return (place.line ? "line " + groupedDigits(place.line) : "a line") + " of " +
+           context.inputName;
   }
-  if (name == "inColumn") return place.column ? " in column " + grouped(place.column) : "";
-  if (name == "skippedLines") return grouped(context.skippedLines);
-  return grouped(context.headerCount);
+  if (name == "inColumn") return place.column ? " in column " + groupedDigits(place.column) : "";
+  if (name == "skippedLines") return groupedDigits(context.skippedLines);
+  return groupedDigits(context.headerCount);
 }
 
 std::string filledIn(std::string_view text, const RunContext& context, const TablePlace& place) {
@@ -129,6 +122,16 @@ TablePlace placeOf(const RunTimeError& failure, const RunContext& context) {
 }
 
 }  // namespace
+
+std::string groupedDigits(std::uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string text;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) text += ',';
+    text += digits[k];
+  }
+  return text;
+}
 
 FailureDescription describeFailure(const RunTimeError& failure, const RunContext& context) {
   FailureDescription description;

@@ -34,13 +34,14 @@ enum class RunStep {
 };
 
 // What the run is doing: the step, the file that step opens or reads (empty when it
-// has none of its own), the header count once the first pass has counted it, and the
-// lines the reading options drop before the header line.
+// has none of its own), the header count once the first pass has counted it, the
+// lines the reading options drop before the header line, and the table's name.
 struct RunContext {
   RunStep step = RunStep::starting;
   std::string fileName;
   std::uint64_t headerCount = 0;
   std::uint32_t skippedLines = 0;  // the lines before the header line
+  std::string inputName = "DARVELO.INP";  // the table the passes read, as the words name it
 };
 
 struct FailureDescription {
@@ -50,6 +51,10 @@ struct FailureDescription {
   std::string hint;     // English words; file names as the run holds them
   TablePlace place;     // the line and column in the table, 0 where not known
 };
+
+// Return `value` with a comma between groups of three digits, as the English words
+// write numbers: 1234 gives "1,234".
+std::string groupedDigits(std::uint64_t value);
 
 // Return the description of `failure` raised during `context`.
 FailureDescription describeFailure(const RunTimeError& failure, const RunContext& context);

@@ -1,6 +1,7 @@
 #include "files/input_file.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "failure/run_time_error.h"
 #include "files/file_faults.h"
@@ -18,12 +19,47 @@ constexpr std::size_t blockSize = std::size_t{1} << 18;
 constexpr std::size_t slackSize = 64;
 constexpr std::size_t bufferAlignment = 64;
 
+// Buffers a thread keeps for the next file it reads: a set of tables reads thousands
+// of files on each thread, and a buffer freed and taken again for each one would
+// scatter the heap between the small summaries that stay.
+class KeptBuffers {
+ public:
+  ~KeptBuffers() {
+    for (unsigned char* buffer : kept_) platform::freeAligned(buffer);
+  }
+  unsigned char* take() {
+    if (kept_.empty()) return nullptr;
+    unsigned char* buffer = kept_.back();
+    kept_.pop_back();
+    return buffer;
+  }
+  // Return false when enough are kept: the caller frees the buffer.
+  bool keep(unsigned char* buffer) {
+    if (kept_.size() >= keptLimit) return false;
+    kept_.push_back(buffer);
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t keptLimit = 4;
+  std::vector<unsigned char*> kept_;
+};
+
+thread_local KeptBuffers keptBuffers;
+
 unsigned char* allocateBuffer() {
-  void* memory = platform::allocateAligned(blockStart + blockSize + slackSize, bufferAlignment);
-  if (memory == nullptr) throw RunTimeError(ErrorCode::outOfMemory);
-  auto* bytes = static_cast<unsigned char*>(memory);
+  unsigned char* bytes = keptBuffers.take();
+  if (bytes == nullptr) {
+    void* memory = platform::allocateAligned(blockStart + blockSize + slackSize, bufferAlignment);
+    if (memory == nullptr) throw RunTimeError(ErrorCode::outOfMemory);
+    bytes = static_cast<unsigned char*>(memory);
+  }
   std::fill(bytes, bytes + blockStart, 0);
   return bytes;
+}
+
+void releaseBuffer(void* buffer) {
+  if (!keptBuffers.keep(static_cast<unsigned char*>(buffer))) platform::freeAligned(buffer);
 }
 
 // Bytes that end a run of ordinary line bytes.
@@ -37,7 +73,7 @@ InputFile::InputFile(platform::FileHandle handle, std::uint64_t startOffset, Han
                      LineRules rules)
     : handle_(handle),
       use_(use),
-      buffer_(allocateBuffer(), platform::freeAligned),
+      buffer_(allocateBuffer(), releaseBuffer),
       count_(blockStart),
       position_(blockStart),
       fileOffset_(startOffset),

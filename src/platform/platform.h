@@ -74,6 +74,9 @@ Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)());
 // wait for input that a break cuts short gives `interrupted`, with nothing more read;
 // `keepGoing` is asked between chunks and stops the copy when false.
 Fault copyStandardInput(FileHandle to, bool (*keepGoing)());
+// Reads up to `size` bytes of standard input, waiting for them; `got` 0 means its end.
+// On POSIX a break cuts the wait short (interrupted).
+Fault readStandardInput(void* buffer, std::size_t size, std::size_t& got);
 // Makes the empty file `to` share the blocks of `from` where the file system clones
 // files, at once; false, changing nothing, where it cannot.
 bool cloneContents(FileHandle from, FileHandle to);

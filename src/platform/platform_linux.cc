@@ -372,6 +372,20 @@ Fault copyStreamInput(int out, bool (*keepGoing)()) {
 
 }  // namespace
 
+Fault readStandardInput(void* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  for (;;) {
+    pollfd input{0, POLLIN, 0};
+    const int ready = pollUntilBreak(input);
+    if (ready <= 0) return ready == 0 ? Fault::interrupted : lastFault();
+    const ssize_t n = ::read(0, buffer, size);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0) return lastFault();
+    got = static_cast<std::size_t>(n);
+    return Fault::none;
+  }
+}
+
 Fault copyStandardInput(FileHandle to, bool (*keepGoing)()) {
   struct stat input {};
   if (::fstat(0, &input) != 0) return lastFault();

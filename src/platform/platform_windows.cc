@@ -401,6 +401,10 @@ Fault copyPipe(HANDLE input, FileHandle to, bool (*keepGoing)()) {
 
 }  // namespace
 
+Fault readStandardInput(void* buffer, std::size_t size, std::size_t& got) {
+  return readBlock(reinterpret_cast<FileHandle>(standardHandle(Stream::input)), buffer, size, got);
+}
+
 Fault copyStandardInput(FileHandle to, bool (*keepGoing)()) {
   const HANDLE input = standardHandle(Stream::input);
   if (::GetFileType(input) == FILE_TYPE_PIPE) return copyPipe(input, to, keepGoing);

@@ -1,8 +1,7 @@
 #include "reference/header_comparison.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <iterator>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>

@@ -11,6 +11,7 @@
 #include "run/expected_header_check.h"
 #include "run/name_comparison.h"
 #include "run/statistics_writer.h"
+#include "text/code_page_guess.h"
 #include "text/code_pages.h"
 #include "text/stamps.h"
 #include "text/text_rules.h"
@@ -56,6 +57,7 @@ void TableCheck::nameSource(std::string_view source) {
 
 void TableCheck::locateInPlace(std::string_view path) {
   enterStep(RunStep::staging, path);
+  context_.inputName = path;
   const ResolvedName table = resolveName(path, NameSpelling::asTyped);
   if (!table.exists) throw RunTimeError(ErrorCode::fileNotFound);
   workInput_.emplace(table.path);
@@ -171,6 +173,7 @@ void TableCheck::scanRows() {
   enterStep(RunStep::scan, inputName());
   const std::uint64_t firstDataLine =
       storeHeaderNames(channels_, *workInput_, lineRules_, options_.dialect, tables_);
+  platform::fileSize(channels_.input(inputChannel).handle(), inputBytes_);
   countFilledFields(channels_, options_.dialect, tables_, clonedSource_, firstDataLine, rows_);
   if (recorded_) record_.columns = tables_;
 }

@@ -59,6 +59,9 @@ class TableCheck {
   const RunOptions& options() const { return options_; }
   // The findings of the name comparison.
   std::uint64_t findingCount() const { return findingCount_; }
+  // The size of the input the scan read (its transcoding's for a UTF-16 table); 0
+  // before the scan or when unknown.
+  std::uint64_t inputBytes() const { return inputBytes_; }
   // A UTF-16 table was read as bytes: its mark started the header line.
   bool unreadUtf16Mark() const { return unreadUtf16Mark_; }
   void enterStep(RunStep step, std::string_view fileName = {});
@@ -97,6 +100,7 @@ class TableCheck {
   bool unreadUtf16Mark_ = false;
   ColumnTables tables_;
   std::uint64_t findingCount_ = 0;
+  std::uint64_t inputBytes_ = 0;
 };
 
 }  // namespace darvelo

@@ -5,9 +5,8 @@
 
 namespace darvelo {
 
-RowCountingPlan smallTablePlan() {
+RowCountingPlan inPlacePlan() {
   RowCountingPlan plan;
-  plan.slices.threads = 1;
   plan.slices.windowBytes = 0;
   plan.display = ProgressDisplay::none;
   return plan;
@@ -31,6 +30,7 @@ TableReading readTableInPlace(const std::string& path, const RunOptions& options
   reading.status = stop.finish();
   if (const FailureDescription* failure = stop.firstFailure()) reading.failure = *failure;
   reading.record = std::move(check.record());
+  reading.bytes = check.inputBytes();
   return reading;
 }
 

@@ -5,6 +5,7 @@
 // scan. A break request stays pending for the readings beside it and for the set.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,18 +20,18 @@ struct TableReading {
   int status = 0;                             // 0, or the first failure's code, or 130
   std::optional<FailureDescription> failure;  // the first failure or break
   RunRecord record;                           // as the run's document has it
+  std::uint64_t bytes = 0;                    // the bytes scanned; 0 when it stopped before
 };
 
-// How a small table, one of many read at once, counts its rows: on its own thread,
-// without mapped windows (unmapping one would stop every other reader for a moment),
-// without a progress display.
-RowCountingPlan smallTablePlan();
+// How a table read among many at once counts its rows: a large one by the parallel
+// scan, a small one on its own thread; without mapped windows (unmapping one stops
+// every other thread of the process for a moment) and without a progress display.
+RowCountingPlan inPlacePlan();
 
 // Return the reading of the table at `path` (as given, looked up as the run looks up
 // the table it is named) with the reading words of `options` (--auto finds the
-// table's own); `rows` tells how its rows are counted (the default: by the parallel
-// scan on all processors, without a progress display).
+// table's own); `rows` tells how its rows are counted.
 TableReading readTableInPlace(const std::string& path, const RunOptions& options,
-                              const RowCountingPlan& rows = {{}, ProgressDisplay::none});
+                              const RowCountingPlan& rows = inPlacePlan());
 
 }  // namespace darvelo

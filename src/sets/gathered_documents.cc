@@ -4,6 +4,7 @@
 
 #include "documents/json_document_reading.h"
 #include "files/file_bytes.h"
+#include "files/work_files.h"
 #include "text/text_rules.h"
 
 namespace darvelo {
@@ -11,14 +12,30 @@ namespace {
 
 constexpr std::string_view documentEnding = ".JSON";
 
-std::optional<SetTable> gatheredTable(const JsonValue& entry, const std::string& path) {
+// A single run read its staged copy, and its failure's hint names that copy where a
+// set's reading names the table itself.
+void nameTableForWorkInput(FailureDescription& failure, std::string_view table) {
+  std::string& hint = failure.hint;
+  for (std::size_t at = hint.find(workInputName); at != std::string::npos;
+       at = hint.find(workInputName, at + table.size())) {
+    hint.replace(at, workInputName.size(), table);
+  }
+}
+
+std::optional<SetTable> gatheredTable(const JsonValue& entry, const std::string& path,
+                                      DocumentKind kind) {
   std::optional<RunReading> reading = readRunEntry(entry);
   if (!reading) return std::nullopt;
+  if (kind == DocumentKind::run && reading->failure && reading->record.source) {
+    nameTableForWorkInput(*reading->failure, *reading->record.source);
+  }
   SetTable table;
   table.source = reading->record.source.value_or(path);
   table.status = reading->status;
   table.failure = std::move(reading->failure);
   table.reading = std::move(reading->record);
+  // A set's readings leave their alphabetical names out, as a run's document has them.
+  table.reading.alphabetical.reset();
   return table;
 }
 
@@ -29,7 +46,7 @@ std::optional<std::vector<SetTable>> setTables(const JsonValue& document,
   std::vector<SetTable> tables;
   tables.reserve(entries->size());
   for (const JsonValue& entry : *entries) {
-    std::optional<SetTable> table = gatheredTable(entry, path);
+    std::optional<SetTable> table = gatheredTable(entry, path, DocumentKind::set);
     if (!table) return std::nullopt;
     tables.push_back(std::move(*table));
   }
@@ -52,7 +69,7 @@ std::optional<std::vector<SetTable>> gatheredTables(const std::string& path) {
     case DocumentKind::set: return setTables(document, path);
     case DocumentKind::run: break;
   }
-  std::optional<SetTable> table = gatheredTable(document, path);
+  std::optional<SetTable> table = gatheredTable(document, path, DocumentKind::run);
   if (!table) return std::nullopt;
   return std::vector<SetTable>{std::move(*table)};
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "documents/json_document.h"
 #include "failure/failure_hint.h"
 #include "reference/header_comparison.h"
+#include "text/code_pages.h"
 
 namespace darvelo {
 
@@ -18,10 +20,27 @@ struct SetTable {
   std::string source;                         // the path as given or found
   int status = 0;                             // as the single run's
   std::optional<FailureDescription> failure;  // the first failure, when the reading stopped
-  RunRecord reading;                          // what the single run's document would hold
-  std::vector<HeaderChange> changes;          // against the reference
-  std::optional<std::size_t> group;           // index into SetRecord::groups; none on failure
+  // What the single run's document would hold, but for what serves the run's files
+  // alone (file, source, stamps, the sorted names); once the scan gave the columns,
+  // the header is left out too: it is the columns' names (readHeader gives either).
+  RunRecord reading;
+  std::uint64_t bytes = 0;                    // the table's size, as far as it was read
+  // Against the reference: its group's changes, then the columns it empties (emptied,
+  // at the table's and the reference's column).
+  std::vector<HeaderChange> changes;
+  bool otherDialect = false;         // under --auto: read with other words than most tables
+  bool otherCodePage = false;        // its code page differs from most tables'
+  std::optional<std::size_t> group;  // index into SetRecord::groups; none on failure
 };
+
+// Return the names of the table's header line as read (in its code page), or none
+// when it was never read.
+inline std::optional<std::vector<std::string>> readHeader(const RunRecord& reading) {
+  if (reading.header) return reading.header;
+  if (!reading.columns) return std::nullopt;
+  const std::vector<std::string>& names = reading.columns->headerNames;
+  return std::vector<std::string>(names.begin() + 1, names.end());
+}
 
 struct SetGroup {
   std::vector<std::string> header;    // UTF-8 names
@@ -36,13 +55,20 @@ struct SetReference {
   std::string source;              // the --expect FILE, or the first table of that header
   std::vector<std::string> names;  // UTF-8
   std::size_t tables = 0;          // the tables whose header it is
+  std::size_t outOf = 0;           // all tables of the set, failed ones too
 };
 
 struct SetRecord {
-  int status = 0;
+  int status = 0;  // 0, 1 (a table failed; under --strict also a change or finding), 130
   SetReference reference;
-  std::vector<SetGroup> groups;  // largest first
+  std::vector<SetGroup> groups;  // largest first; of one size, by their first table
   std::vector<SetTable> tables;  // in byte order of their paths
+  // The words most tables were read with (under --auto; tie: the first met), and the
+  // code page most tables have (none when no table was read).
+  std::optional<std::vector<std::string>> dialectWords;
+  std::optional<CodePage> codePage;
+  // The changes the console tells: each group's once, and each table's emptied
+  // columns, other words and other code page.
   std::size_t changeCount = 0;
   std::size_t failedCount = 0;
 };

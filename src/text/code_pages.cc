@@ -50,6 +50,47 @@ constexpr UpperHalf cp850Upper = {
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// 1250, for the Latin letters of Central European languages. Like 1252, the five bytes
+// it leaves undefined keep their C1 control characters.
+constexpr UpperHalf cp1250Upper = {
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,  // 98
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,  // A0
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,  // A8
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,  // B8
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // C0
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // C8
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // D0
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // D8
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // E0
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // E8
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // F0
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
+};
+
+// 1251, for Cyrillic; its one undefined byte (98) keeps its C1 control character.
+constexpr UpperHalf cp1251Upper = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,  // C0
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,  // C8
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,  // D0
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,  // D8
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,  // E0
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,  // E8
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,  // F0
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  // F8
+};
+
 // Mac OS Roman as Mac OS 8.5 and later read it: the euro at DB, the Apple logo at F0
 // in the private use area.
 constexpr UpperHalf macUpper = {
@@ -145,6 +186,8 @@ struct PageTable {
 constexpr PageTable cp437Table{cp437Upper, encodeHalf(cp437Upper)};
 constexpr PageTable cp850Table{cp850Upper, encodeHalf(cp850Upper)};
 constexpr PageTable cp1252Table{cp1252Upper, encodeHalf(cp1252Upper)};
+constexpr PageTable cp1250Table{cp1250Upper, encodeHalf(cp1250Upper)};
+constexpr PageTable cp1251Table{cp1251Upper, encodeHalf(cp1251Upper)};
 constexpr PageTable latin1Table{latin1Upper, encodeHalf(latin1Upper)};
 constexpr PageTable latin9Table{latin9Upper, encodeHalf(latin9Upper)};
 constexpr PageTable macTable{macUpper, encodeHalf(macUpper)};
@@ -154,6 +197,8 @@ const PageTable& tableOf(CodePage page) {
   switch (page) {
     case CodePage::cp437: return cp437Table;
     case CodePage::cp850: return cp850Table;
+    case CodePage::cp1250: return cp1250Table;
+    case CodePage::cp1251: return cp1251Table;
     case CodePage::latin1: return latin1Table;
     case CodePage::latin9: return latin9Table;
     case CodePage::mac: return macTable;
@@ -204,16 +249,6 @@ std::size_t sequenceLength(const unsigned char* at, const unsigned char* end) {
   return length;
 }
 
-std::size_t latinLetterCount(const PageTable& table, std::string_view bytes) {
-  std::size_t count = 0;
-  for (const unsigned char byte : bytes) {
-    if (byte < 0x80) continue;
-    const char16_t point = table.characters[byte - 0x80];
-    count += point >= 0x00C0 && point <= 0x017F && point != 0x00D7 && point != 0x00F7;
-  }
-  return count;
-}
-
 struct PageName {
   std::string_view name;  // lower case, as compared
   CodePage page;
@@ -222,11 +257,14 @@ struct PageName {
 // Each page's own name first: the result names the page by it.
 constexpr std::array pageNames{
     PageName{"437", CodePage::cp437},           PageName{"850", CodePage::cp850},
-    PageName{"1252", CodePage::cp1252},         PageName{"latin-1", CodePage::latin1},
+    PageName{"1252", CodePage::cp1252},         PageName{"1250", CodePage::cp1250},
+    PageName{"1251", CodePage::cp1251},         PageName{"latin-1", CodePage::latin1},
     PageName{"latin-9", CodePage::latin9},      PageName{"mac", CodePage::mac},
     PageName{"utf-8", CodePage::utf8},          PageName{"cp437", CodePage::cp437},
     PageName{"cp850", CodePage::cp850},         PageName{"cp1252", CodePage::cp1252},
-    PageName{"windows-1252", CodePage::cp1252}, PageName{"utf-16", CodePage::utf16},
+    PageName{"windows-1252", CodePage::cp1252}, PageName{"cp1250", CodePage::cp1250},
+    PageName{"windows-1250", CodePage::cp1250}, PageName{"cp1251", CodePage::cp1251},
+    PageName{"windows-1251", CodePage::cp1251}, PageName{"utf-16", CodePage::utf16},
 };
 
 }  // namespace
@@ -245,11 +283,8 @@ std::string_view codePageName(CodePage page) {
       ->name;
 }
 
-CodePage chooseCodePage(std::string_view headerLine) {
-  if (isValidUtf8(headerLine)) return CodePage::utf8;
-  const bool latin =
-      latinLetterCount(cp1252Table, headerLine) > latinLetterCount(cp437Table, headerLine);
-  return latin ? CodePage::cp1252 : CodePage::cp437;
+char16_t characterOf(CodePage page, unsigned char byte) {
+  return byte < 0x80 ? char16_t{byte} : tableOf(page).characters[byte - 0x80];
 }
 
 std::string utf8FromCodePage(CodePage page, std::string_view bytes) {

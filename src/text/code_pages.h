@@ -13,20 +13,30 @@ namespace darvelo {
 
 // utf16: the table is UTF-16, and its names are read from their UTF-8 transcoding as
 // under utf8.
-enum class CodePage : std::uint8_t { cp437, cp850, cp1252, latin1, latin9, mac, utf8, utf16 };
+enum class CodePage : std::uint8_t {
+  cp437,
+  cp850,
+  cp1252,
+  cp1250,
+  cp1251,
+  latin1,
+  latin9,
+  mac,
+  utf8,
+  utf16
+};
 
-// Return the page `name` names, in any letter case: 437, 850, 1252, latin-1 (ISO
-// 8859-1), latin-9 (ISO 8859-15), mac (Mac OS Roman), utf-8, utf-16, or one of the
-// aliases cp437, cp850, cp1252 and windows-1252; nullopt for any other name.
+// Return the page `name` names, in any letter case: 437, 850, 1252, 1250 (Central
+// European), 1251 (Cyrillic), latin-1 (ISO 8859-1), latin-9 (ISO 8859-15), mac (Mac OS
+// Roman), utf-8, utf-16, or one of the aliases cp437, cp850, cp1252, windows-1252,
+// cp1250, windows-1250, cp1251 and windows-1251; nullopt for any other name.
 std::optional<CodePage> codePageNamed(std::string_view name);
-// Return the name that stands for `page` in the result: "437", "850", "1252",
-// "latin-1", "latin-9", "mac", "utf-8" or "utf-16".
+// Return the name that stands for `page` in the result: "437", "850", "1252", "1250",
+// "1251", "latin-1", "latin-9", "mac", "utf-8" or "utf-16".
 std::string_view codePageName(CodePage page);
 
-// Return the page of a table whose header line, without its byte order mark, is
-// `headerLine`: utf-8 when it is valid UTF-8; else 1252 when more of its bytes read
-// as Latin letters (U+00C0 to U+017F, but not × and ÷) in 1252 than in 437; else 437.
-CodePage chooseCodePage(std::string_view headerLine);
+// Return the character `byte` stands for in `page`; under utf-8 and utf-16, in 1252.
+char16_t characterOf(CodePage page, unsigned char byte);
 
 // Return `bytes` read by `page`, in UTF-8. Bytes 0 to 127 stay as they are, so the
 // control bytes keep their meaning. Under utf-8 and utf-16, every byte that is no part of a

@@ -138,8 +138,9 @@ def filled_counts(rows, column_count):
 
 
 # The code pages by their names in the result, as Python's codecs read them.
-CODECS = {"437": "cp437", "850": "cp850", "1252": "cp1252", "latin-1": "latin-1",
-          "latin-9": "iso8859-15", "mac": "mac_roman", "utf-8": "utf-8"}
+CODECS = {"437": "cp437", "850": "cp850", "1252": "cp1252", "1250": "cp1250",
+          "1251": "cp1251", "latin-1": "latin-1", "latin-9": "iso8859-15", "mac": "mac_roman",
+          "utf-8": "utf-8"}
 
 
 def _each_stray_byte_as_1252(error):
@@ -162,18 +163,83 @@ def read_by(data: bytes, page: str) -> str:
 
 
 def code_page(header: bytes) -> str:
-    """utf-8 for valid UTF-8, else 1252 when it reads more upper bytes as Latin letters
-    (U+00C0 to U+017F but × and ÷) than 437 does, else 437."""
+    """utf-8 for valid UTF-8. Else each of 1252, 437, 1250, 1251 and mac counts how well
+    its letters make words of one script (see _script_count), 1252 and 1250 on equal
+    counts ranked by whether one language's alphabet holds all their Latin letters from
+    byte 128 on. The best of 1250, 1251 and mac, the first on a tie, when it ranks above
+    1252 and 437; else 1252 when it reads more upper bytes as Latin letters (U+00C0 to
+    U+017F but × and ÷) than 437 does, else 437."""
     try:
         header.decode("utf-8")
         return "utf-8"
     except UnicodeDecodeError:
         pass
 
+    def rank(page):
+        return (_script_count(header, page), page in ("1252", "1250") and
+                _one_language(header, page))
+    best, best_rank = "1252", max(rank("1252"), rank("437"))
+    for page in ("1250", "1251", "mac"):
+        if rank(page) > best_rank:
+            best, best_rank = page, rank(page)
+    if best != "1252":
+        return best
+
     def letters(page):
         return sum(1 for byte in header if byte >= 0x80 and
                    read_by(bytes([byte]), page) in LATIN_LETTERS)
     return "1252" if letters("1252") > letters("437") else "437"
+
+
+def _script(character: str):
+    point = ord(character)
+    if point < 0x80:
+        return "latin" if character.isalpha() else None
+    if 0xC0 <= point <= 0x24F and character not in "\u00d7\u00f7":
+        return "latin"
+    if 0x370 <= point <= 0x3FF:
+        return "greek"
+    if 0x400 <= point <= 0x4FF:
+        return "cyrillic"
+    return None
+
+
+def _script_count(header: bytes, page: str) -> int:
+    """Each letter from an upper byte counts -1 beside a letter of another script or as
+    a capital right after a small letter, else +1 in a word (a run of letters) of two
+    letters or more of one script; a Latin word counts only with an ASCII letter."""
+    count = 0
+    words = [[]]
+    for byte in header:
+        character = read_by(bytes([byte]), page)
+        if _script(character):
+            words[-1].append((character, byte >= 0x80))
+        elif words[-1]:
+            words.append([])
+    for word in words:
+        scripts = {_script(c) for c, _ in word}
+        counts = (len(word) > 1 and len(scripts) == 1 and
+                  (scripts != {"latin"} or any(not upper for _, upper in word)))
+        for k, (c, upper) in enumerate(word):
+            if not upper:
+                continue
+            beside = [word[m][0] for m in (k - 1, k + 1) if 0 <= m < len(word)]
+            clash = (any(_script(b) != _script(c) for b in beside) or
+                     (k > 0 and c.isupper() and not word[k - 1][0].isupper()))
+            count += -1 if clash else 1 if counts else 0
+    return count
+
+
+ALPHABETS = ["äöüß", "àâæçéèêëîïôœùûüÿ", "áéíñóúü", "áâãàçéêíóôõú", "àèéìíîòóù",
+             "áéíóúàèëïöü", "æøåéèêóòô", "åäöé", "åäöšž", "áðéíóúýþæö", "àçéèíïóòúü",
+             "äöõüšž", "ąćęłńóśźż", "áčďéěíňóřšťúůýž", "áäčďéíĺľňóôŕšťúýž", "áéíóöőúüű",
+             "čšž", "čćđšž", "ăâîşţ", "çë"]
+
+
+def _one_language(header: bytes, page: str) -> bool:
+    letters = {read_by(bytes([byte]), page).lower() for byte in header if byte >= 0x80}
+    letters = {c for c in letters if _script(c) == "latin"}
+    return bool(letters) and any(letters <= set(alphabet) for alphabet in ALPHABETS)
 
 
 LATIN_LETTERS = {chr(point) for point in range(0xC0, 0x180)} - {"\u00d7", "\u00f7"}

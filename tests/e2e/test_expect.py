@@ -150,6 +150,20 @@ class Expect(E2ETestCase):
             b"Expected header of soll.json: 2 changes",
             b"  " + CHANGE_TEXTS["missing PLZ"], b"  " + CHANGE_TEXTS["missing Land"]))
 
+    def test_a_run_that_stops_holds_what_it_read(self):
+        # A table without data rows stops after its header was read: the changes are
+        # there, and the console ends with the failure as without the option.
+        result, added = self.expect_run(schema(["Name", "PLZ"]), table=b"Name;Ort\r\n")
+        self.assertEqual((result.status, added), (62, b""))
+        expected = self.expected_key(schema(["Name", "PLZ"]), table=b"Name;Ort\r\n")
+        self.assertEqual(expected["changes"], [change("renamed", "Ort", 2, "PLZ", 2)])
+        # A missing table stops before: no changes to tell.
+        self.scratch.write("soll.json", schema(["Name"]))
+        result = self.run_darvelo("--expect=soll.json", "--json", "fehlt.csv")
+        doc = json.loads(result.stdout)
+        VALIDATOR.validate(doc)
+        self.assertEqual((result.status, doc["expected"]["changes"]), (53, None))
+
     def test_the_page_adds_its_section_alone(self):
         pages = []
         for words in (("--expect=soll.json",), ()):

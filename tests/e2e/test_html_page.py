@@ -213,6 +213,19 @@ class RoadPages(PageCase):
                 dom = self.open_page(screenshot)
                 self.assertFinishedPage(dom, table, "kunden.csv")
 
+    def test_names_in_the_cyrillic_and_central_european_pages(self):
+        cyrillic = "ID Город;id Город;Площадь\r\n1;2;3\r\n".encode("cp1251")
+        polish = "Gmina;Ludność;GMINA\r\n1;2;3\r\n".encode("cp1250")
+        # (table, option words, the page --code-page names)
+        cases = [(cyrillic, (), None), (cyrillic, ("--code-page=1251",), "1251"),
+                 (polish, ("--code-page=1250",), "1250"), (polish, (), None)]
+        for table, words, named in cases:
+            with self.subTest(table=table[:8], words=words):
+                self.new_scratch()
+                self.scratch.write("t.csv", table)
+                self.run_with_page(*words, "t.csv")
+                self.assertFinishedPage(self.open_page(), table, "t.csv", named_page=named)
+
     def test_dark_setting_print_and_no_scripts(self):
         self.scratch.write("kunden.csv", FOUND)
         self.run_with_page("kunden.csv")

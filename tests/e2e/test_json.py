@@ -202,6 +202,18 @@ class Texts(JsonCase):
             # 1252: a surrogate's bytes are three stray bytes.
             (mixed, ("--code-page=utf-8",), "utf-8", ["Straße", "€", "Ã(", "í\u00a0€", "„pfel"]),
             (mixed, ("--code-page=437",), "437", ["Stra├ƒe", "Γé¼", "├(", "φáÇ", "äpfel"]),
+            # Cyrillic and Central European names, in the page guessed or named.
+            ([n.encode("cp1251") for n in ("Город", "Население")], (), "1251",
+             ["Город", "Население"]),
+            ([n.encode("cp1251") for n in ("Город", "Население")], ("--code-page=1252",),
+             "1252", ["Ãîðîä", "Íàñåëåíèå"]),
+            ([n.encode("cp1250") for n in ("Województwo", "Łączna")], (), "1250",
+             ["Województwo", "Łączna"]),
+            # ś and ć read as œ and æ: guessed 1252, named 1250.
+            ([n.encode("cp1250") for n in ("Gmina", "Ludność")], ("--code-page=cp1250",), "1250",
+             ["Gmina", "Ludność"]),
+            ([n.encode("cp1250") for n in ("Gmina", "Ludność")], ("--code-page=Windows-1251",),
+             "1251", ["Gmina", "Ludnoњж"]),
         ]
         for names, words, page, shown in cases:
             with self.subTest(names=names, words=words):
@@ -283,8 +295,8 @@ class RealTables(JsonCase):
             ("dwd_stationsliste_excel.csv", (), "1252", "Länge"),
             ("fread_1680_header_encoding.csv", (), "1252", "Straße"),
             ("swisstopo_plzo_lv95.csv", (), "1252", "Kantonskürzel"),
-            # Mac OS Roman is never guessed: its é (byte 142) is 437's Ä.
-            ("meteofrance_synop_macroman.csv", (), "437", "TempÄrature"),
+            # Mac OS Roman's é (byte 142) is 1252's capital Ž and 437's Ä.
+            ("meteofrance_synop_macroman.csv", (), "mac", "Température"),
             ("meteofrance_synop_macroman.csv", ("--code-page=mac",), "mac", "Température"),
         ]
         for table, words, page, name in cases:

@@ -9,11 +9,14 @@ from harness import BINARY, CRLF, WORK_INPUT, WRAPPER, E2ETestCase
 from terminal import TerminalRun
 from test_run_road import KUNDEN, kunden_run
 
-CODE_PAGE_ERROR = (b"darvelo: --code-page=NAME takes 437, 850, 1252, latin-1, latin-9, mac, "
-                   b"utf-8 or utf-16 (or cp437, cp850, cp1252, windows-1252)")
+CODE_PAGE_ERROR = (b"darvelo: --code-page=NAME takes 437, 850, 1250, 1251, 1252, latin-1, "
+                   b"latin-9, mac, utf-8 or utf-16 (or cp437, cp850, cp1250, cp1251, cp1252, "
+                   b"windows-1250, windows-1251, windows-1252)")
 # Each name of a code page in some letter case, and the page the result names.
 CODE_PAGE_NAMES = [("437", "437"), ("CP437", "437"), ("850", "850"), ("cp850", "850"),
                    ("1252", "1252"), ("Cp1252", "1252"), ("WINDOWS-1252", "1252"),
+                   ("1250", "1250"), ("CP1250", "1250"), ("Windows-1250", "1250"),
+                   ("1251", "1251"), ("cp1251", "1251"), ("windows-1251", "1251"),
                    ("latin-1", "latin-1"), ("Latin-9", "latin-9"), ("MAC", "mac"),
                    ("utf-8", "utf-8")]
 SEPARATOR_ERROR = (b"darvelo: --sep=C takes one byte C other than a blank, a quote mark, CR, LF, "

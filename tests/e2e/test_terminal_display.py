@@ -110,6 +110,31 @@ class DisplayTest(E2ETestCase):
                                                similar(shown[0], 1, shown[1], 2)) +
                                  summary_line(2))
 
+    def test_finding_lines_of_cyrillic_and_central_european_tables(self):
+        # The table's page, guessed or named, reads the finding lines' names.
+        cyrillic = ("ID Город".encode("cp1251"), "id Город".encode("cp1251"))
+        polish = ("Gmina Łączna".encode("cp1250"), "GMINA Łączna".encode("cp1250"))
+        # table names, option words, the names as shown
+        cases = [(cyrillic, (), ("ID Город", "id Город")),
+                 (cyrillic, ("--code-page=cp1251",), ("ID Город", "id Город")),
+                 (cyrillic, ("--code-page=1252",), ("ID Ãîðîä", "id Ãîðîä")),
+                 (polish, (), ("Gmina Łączna", "GMINA Łączna")),
+                 (polish, ("--code-page=WINDOWS-1250",), ("Gmina Łączna", "GMINA Łączna")),
+                 (polish, ("--code-page=1251",), ("Gmina Ј№czna", "GMINA Ј№czna"))]
+        for names, words, shown in cases:
+            with self.subTest(names=names, words=words):
+                self.new_scratch()
+                self.scratch.write("t.csv", b";".join(names) + b"\r\n1;2\r\n")
+                run = self.start(*words, "t.csv", env=locale_env(**UTF8), stdin="null",
+                                 stderr="pipe")
+                self.assertEqual(run.finish()[0], 0)
+                upper, lower = (name.encode() for name in shown)
+                self.assertEqual(bytes(run.output),
+                                 CLEAR + shown_on_utf8(console_start(b"t.csv") + heads_line(2)) +
+                                 console_lines(identical(upper, 1, lower, 2),
+                                               similar(upper, 1, lower, 2)) +
+                                 summary_line(2))
+
     def test_raw_bytes_unless_the_terminal_is_utf8(self):
         # locale variables, standard output, converted
         cases = [

@@ -1,0 +1,73 @@
+// Entry of the darvelo program: the command line's words, then the run over one table
+// or, under --each, over a set of tables.
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "command_line/command_tail.h"
+#include "command_line/option_words.h"
+#include "documents/page_file.h"
+#include "failure/break_request.h"
+#include "platform/platform.h"
+#include "run/expected_header.h"
+#include "run/header_check_run.h"
+#include "sets/set_run.h"
+#include "text/text_rules.h"
+
+namespace {
+
+// Return the usage error's line of a run over a set of tables, if any.
+std::optional<std::string> setUsageError(const std::vector<std::string>& paths) {
+  if (paths.empty()) return std::string(darvelo::noPathError);
+  for (const std::string& path : paths) {
+    if (path == darvelo::standardInputName &&
+        darvelo::platform::isTerminal(darvelo::platform::Stream::input)) {
+      return std::string(darvelo::terminalPathListError);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  darvelo::platform::ignoreBrokenPipe();
+  darvelo::watchForBreaks();
+  const std::vector<std::string> arguments = darvelo::platform::commandArguments(argc, argv);
+  std::vector<const char*> words;
+  for (const std::string& word : arguments) words.push_back(word.c_str());
+  const int wordCount = static_cast<int>(words.size());
+  std::string tail = darvelo::commandTail(wordCount, words.data());
+  darvelo::RunOptions options;
+  std::optional<std::string> error = darvelo::takeOptionWords(tail, options);
+  if (!error && options.htmlFile) error = darvelo::pageFileUsageError(*options.htmlFile);
+  std::vector<std::string> paths;
+  if (!error && options.each) {
+    paths = darvelo::argumentsAfterOptions(wordCount, words.data());
+    error = setUsageError(paths);
+  } else if (!error && darvelo::namesStandardInput(tail) &&
+             darvelo::platform::isTerminal(darvelo::platform::Stream::input)) {
+    error = std::string(darvelo::terminalInputError);
+  }
+  std::optional<darvelo::ExpectedHeader> expected;
+  if (!error && options.expectFile) {
+    // A set has no one table whose name could choose among a CSV on the Web file's.
+    const std::string_view table = options.each ? std::string_view() : darvelo::trimSpaces(tail);
+    auto read = darvelo::readExpectedHeader(*options.expectFile, options, table);
+    if (std::string* refusal = std::get_if<std::string>(&read)) {
+      error = *refusal;
+    } else {
+      expected = std::move(std::get<darvelo::ExpectedHeader>(read));
+    }
+  }
+  if (error) {
+    // A usage error touches nothing: no screen clear, no file, no prompt.
+    const std::string line = *error + "\r\n";
+    darvelo::platform::writeConsole(darvelo::platform::Stream::error, line.data(), line.size());
+    return darvelo::usageErrorStatus;
+  }
+  if (options.each) return darvelo::runOverSet(options, paths, expected);
+  darvelo::HeaderCheckRun run(options, std::move(expected));
+  return run.execute(tail);
+}

@@ -1,0 +1,216 @@
+#include "sets/set_reading.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "failure/break_request.h"
+#include "platform/platform.h"
+#include "run/table_reading.h"
+#include "sets/gathered_documents.h"
+#include "sets/table_paths.h"
+
+namespace darvelo {
+namespace {
+
+constexpr auto progressInterval = std::chrono::milliseconds(100);
+
+struct FoundTable {
+  std::string path;
+  FoundKind kind;
+};
+
+// The paths between the walk and the workers: the walk pushes, each worker pops the
+// next, and a closed queue gives no more once it is empty.
+class PathQueue {
+ public:
+  void push(FoundTable table) {
+    {
+      const std::lock_guard lock(mutex_);
+      waiting_.push_back(std::move(table));
+    }
+    ready_.notify_one();
+  }
+  bool pop(FoundTable& table) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
+    if (waiting_.empty()) return false;
+    table = std::move(waiting_.front());
+    waiting_.pop_front();
+    return true;
+  }
+  // No more paths come; with `dropping`, those still waiting are dropped (a break).
+  void close(bool dropping) {
+    {
+      const std::lock_guard lock(mutex_);
+      closed_ = true;
+      if (dropping) waiting_.clear();
+    }
+    ready_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<FoundTable> waiting_;
+  bool closed_ = false;
+};
+
+SetTable setTableOf(std::string path, TableReading reading) {
+  SetTable table;
+  table.source = std::move(path);
+  table.status = reading.status;
+  table.failure = std::move(reading.failure);
+  table.reading = std::move(reading.record);
+  // What serves the single run's files alone is dropped: a set holds many tables.
+  RunRecord& record = table.reading;
+  record.file = std::string();
+  record.source.reset();
+  record.started.reset();
+  record.ended.reset();
+  record.alphabetical.reset();
+  // The columns hold the names once the scan is done.
+  if (record.columns) record.header.reset();
+  if (record.header) record.header->shrink_to_fit();
+  if (record.findings) record.findings->shrink_to_fit();
+  table.bytes = reading.bytes;
+  return table;
+}
+
+// One worker: reads the tables it pops until the queue is closed and empty, or a
+// break; keeps what it read for the merge.
+class SetWorker {
+ public:
+  SetWorker(PathQueue& queue, const RunOptions& options, std::atomic<std::size_t>& done,
+            std::atomic<std::uint64_t>& bytes)
+      : queue_(queue), options_(options), done_(done), bytes_(bytes) {}
+
+  void work() {
+    for (FoundTable found; !breakPending() && queue_.pop(found);) {
+      if (found.kind != FoundKind::table && gather(found)) continue;
+      if (found.kind == FoundKind::walkedDocument) {
+        done_.fetch_add(1, std::memory_order_relaxed);
+        continue;
+      }
+      TableReading reading = readTableInPlace(found.path, options_);
+      // A reading that a break cut short is no table done.
+      if (reading.failure && reading.failure->isBreak) return;
+      bytes_.fetch_add(reading.bytes, std::memory_order_relaxed);
+      read_.push_back(setTableOf(std::move(found.path), std::move(reading)));
+      done_.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+  std::vector<SetTable>& read() { return read_; }
+
+ private:
+  // Takes the tables of the DARVELO document at the found path; false when it holds none.
+  bool gather(const FoundTable& found) {
+    std::optional<std::vector<SetTable>> tables = gatheredTables(found.path);
+    if (!tables) return false;
+    std::move(tables->begin(), tables->end(), std::back_inserter(read_));
+    done_.fetch_add(1, std::memory_order_relaxed);
+    return true;
+  }
+
+  PathQueue& queue_;
+  const RunOptions& options_;
+  std::atomic<std::size_t>& done_;
+  std::atomic<std::uint64_t>& bytes_;
+  std::vector<SetTable> read_;
+};
+
+// The workers' summaries in byte order of the paths (a path named twice is one table
+// read twice, in either order); each worker's are freed as they are taken.
+std::vector<SetTable> merged(std::vector<SetWorker>& workers) {
+  std::size_t count = 0;
+  for (SetWorker& worker : workers) count += worker.read().size();
+  std::vector<SetTable> tables;
+  tables.reserve(count);
+  for (SetWorker& worker : workers) {
+    std::move(worker.read().begin(), worker.read().end(), std::back_inserter(tables));
+    std::vector<SetTable>().swap(worker.read());
+  }
+  std::sort(tables.begin(), tables.end(),
+            [](const SetTable& a, const SetTable& b) { return a.source < b.source; });
+  return tables;
+}
+
+}  // namespace
+
+// Calls `progress` about ten times a second on a thread of its own until stopped, so
+// that it goes on while the walk waits for the path list.
+class ProgressTeller {
+ public:
+  explicit ProgressTeller(const std::function<void()>& tell) {
+    try {
+      thread_ = platform::threadWithoutBreaks([this, tell] {
+        std::unique_lock lock(mutex_);
+        while (!stopped_.wait_for(lock, progressInterval, [&] { return stopping_; })) tell();
+      });
+    } catch (const std::system_error&) {
+      // Without a thread of its own the progress is told at the end alone.
+    }
+  }
+  ~ProgressTeller() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    stopped_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+SetReading readSetTables(const std::vector<std::string>& arguments, const RunOptions& options,
+                         const std::function<void(const SetProgress&)>& progress) {
+  PathQueue queue;
+  std::atomic<std::size_t> found{0};
+  std::atomic<std::size_t> done{0};
+  std::atomic<std::uint64_t> bytes{0};
+  const auto tell = [&] {
+    progress({found.load(std::memory_order_relaxed), done.load(std::memory_order_relaxed),
+              bytes.load(std::memory_order_relaxed)});
+  };
+  const unsigned count = std::max(1u, platform::usableProcessorCount());
+  std::vector<SetWorker> workers;
+  workers.reserve(count);
+  for (unsigned k = 0; k < count; ++k) workers.emplace_back(queue, options, done, bytes);
+  std::vector<std::thread> threads;
+  try {
+    for (SetWorker& worker : workers) {
+      threads.push_back(platform::threadWithoutBreaks([&worker] { worker.work(); }));
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads than processors still read every table; none, and this one does.
+  }
+  {
+    const ProgressTeller teller(tell);
+    findTablePaths(arguments, [&](const std::string& path, FoundKind kind) {
+      if (breakPending()) return false;
+      queue.push({path, kind});
+      found.fetch_add(1, std::memory_order_relaxed);
+      return true;
+    });
+    queue.close(breakPending());
+    if (threads.empty()) workers.front().work();
+    for (std::thread& thread : threads) thread.join();
+  }
+  tell();
+  SetReading reading;
+  reading.broken = breakPending();
+  reading.tables = merged(workers);
+  return reading;
+}
+
+}  // namespace darvelo

@@ -1,0 +1,289 @@
+"""darvelo --each: a set of tables read in place, each table as its single run reads it,
+the reference header, the groups and every change with its names and positions, the
+exit statuses, the path list on standard input, a break, and a current folder left
+as it was."""
+
+import json
+import tempfile
+import os
+import pty
+import select
+import signal
+import subprocess
+import time
+import unittest
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+from harness import REAL_TABLES, SHARED, WRAPPER, E2ETestCase
+
+DIALECT_TABLES = SHARED / "data" / "dialects"
+TABLE_ENDINGS = (".csv", ".tsv", ".tab", ".psv", ".txt")
+# The keys of a table's entry that are its single run's.
+READING_KEYS = ("status", "header", "headerCount", "dataRows", "columns", "findings", "dialect",
+                "codePage")
+
+BASE = b"id;Name;Stra\xc3\x9fe;PLZ;Ort\r\n1;Anna;Hauptstr. 1;10115;Berlin\r\n2;Ben;;20095;Hamburg\r\n"
+
+
+def table_of(header: bytes, rows=(b"1;a;b;c;d", b"2;e;f;g;h")) -> bytes:
+    return header + b"\r\n" + b"".join(row + b"\r\n" for row in rows)
+
+
+# Copies of BASE, each with one kind of change (the names and positions in its line).
+PLANTED = {
+    "exports/2024-01.csv": BASE,
+    "exports/2024-02.csv": BASE,
+    "exports/2024-03.csv": BASE,
+    "exports/2024-04.csv": table_of(b"id;Name;Strasse;PLZ;Ort"),
+    "exports/2024-05.csv": table_of(b"id;name;Stra\xc3\x9fe;PLZ;Ort"),
+    "exports/2024-06.csv": table_of(b"id;Name;Street;PLZ;Ort"),
+    "exports/2024-07.csv": table_of(b"id;Name;Stra\xc3\x9fe;Ort", rows=(b"1;a;b;d",)),
+    "exports/2024-08.csv": table_of(b"id;Name;Stra\xc3\x9fe;PLZ;Ort;Land",
+                                    rows=(b"1;a;b;c;d;e",)),
+    "exports/2024-09.csv": table_of(b"Name;id;Stra\xc3\x9fe;PLZ;Ort"),
+    "exports/2024-10.csv": table_of(b"id;Name;Stra\xc3\x9fe;PLZ;Ort;Name",
+                                    rows=(b"1;a;b;c;d;e",)),
+    "exports/2024-11.csv": table_of(b"id;Name;Stra\xc3\x9fe;PLZ;Ort", rows=(b"1;a;b;;d",)),
+    "exports/2024-12.csv": table_of(b"id;Name;Stra\xc3\x9fe;PLZ;Ort", rows=(b"1;a;b;c;d;e",)),
+    "exports/old/2023-12.csv": BASE,
+    "exports/2025-01.csv": BASE.replace(b";", b","),
+    "exports/2025-02.csv": BASE.replace(b"\xc3\x9f", b"\xdf"),
+    "exports/notes.md": b"not a table\n",
+}
+
+PLANTED_CONSOLE = (
+    "reference: the header of 6 of 15 tables (exports/2024-01.csv)\r\n"
+    "6 tables from exports/2024-01.csv to exports/old/2023-12.csv, the reference header\r\n"
+    "1 table: exports/2024-04.csv\r\n"
+    "  spelling: Strasse for Stra\u00dfe (col. 3)\r\n"
+    "1 table: exports/2024-05.csv\r\n"
+    "  case: name for Name (col. 2)\r\n"
+    "1 table: exports/2024-06.csv\r\n"
+    "  renamed: Street for Stra\u00dfe (col. 3)\r\n"
+    "1 table: exports/2024-07.csv\r\n"
+    "  missing: PLZ (col. 4 of the reference)\r\n"
+    "1 table: exports/2024-08.csv\r\n"
+    "  extra: Land (col. 6)\r\n"
+    "1 table: exports/2024-09.csv\r\n"
+    "  moved: id (col. 2, col. 1 of the reference)\r\n"
+    "1 table: exports/2024-10.csv\r\n"
+    "  duplicate: Name (col. 6)\r\n"
+    "1 table: exports/2025-01.csv\r\n"
+    "  extra: id,Name,Stra\u00dfe,PLZ,Ort (col. 1)\r\n"
+    "  missing: id (col. 1 of the reference)\r\n"
+    "  missing: Name (col. 2 of the reference)\r\n"
+    "  missing: Stra\u00dfe (col. 3 of the reference)\r\n"
+    "  missing: PLZ (col. 4 of the reference)\r\n"
+    "  missing: Ort (col. 5 of the reference)\r\n"
+    "exports/2024-11.csv: emptied: PLZ (col. 4)\r\n"
+    "exports/2025-02.csv: codePage: 1252 (most tables: utf-8)\r\n"
+    "exports/2024-12.csv: error 9 at line 2, column 6: line 2 of exports/2024-12.csv has a "
+    "value in column 6, past the last of the 5 header columns\r\n"
+    "15 tables, 9 headers, 15 changes, 1 failed\r\n")
+
+
+def tables_under(folder: Path):
+    return sorted(str(path) for path in folder.rglob("*")
+                  if path.is_file() and path.suffix.lower() in TABLE_ENDINGS)
+
+
+def reading_of(document: dict) -> dict:
+    """The keys of a table's reading, the failure by its code and place."""
+    reading = {key: document.get(key) for key in READING_KEYS}
+    error = document.get("error")
+    reading["error"] = error and {key: error.get(key) for key in ("code", "row", "column")}
+    return reading
+
+
+class EachAgainstSingleRunsTest(E2ETestCase):
+    """Every shared table's entry is what its single --json run gives, with and
+    without --auto."""
+
+    def check_folder(self, folder: Path):
+        if not folder.is_dir():
+            self.skipTest(f"{folder} is absent")
+        tables = tables_under(folder)
+        self.assertGreater(len(tables), 0)
+        for words in ((), ("--auto",)):
+            with self.subTest(words=words):
+                result = self.run_darvelo("--each", "--json", *words, str(folder), timeout=600)
+                entries = {entry["source"]: entry for entry in json.loads(result.stdout)["tables"]}
+                self.assertEqual(sorted(entries), tables)
+                with ThreadPoolExecutor(max_workers=8) as pool:
+                    singles = pool.map(lambda table: self.single_run(table, words), tables)
+                for table, single in zip(tables, singles):
+                    self.assertEqual(reading_of(entries[table]), reading_of(single), table)
+
+    def single_run(self, table: str, words) -> dict:
+        """The single --json run's document, made in a folder of its own: one run per
+        folder."""
+        folder = Path(tempfile.mkdtemp(dir=self.scratch.folder))
+        return json.loads(self.run_darvelo("--json", *words, table, cwd=folder).stdout)
+
+    def test_the_real_tables(self):
+        self.check_folder(REAL_TABLES)
+
+    def test_the_dialect_tables(self):
+        self.check_folder(DIALECT_TABLES)
+
+
+class PlantedSetTest(E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        for name, data in PLANTED.items():
+            self.scratch.write(name, data)
+
+    def test_the_console_tells_every_change_with_its_names_and_positions(self):
+        result = self.run_darvelo("--each", "exports")
+        self.assertEqual(result.stdout.decode("utf-8"), PLANTED_CONSOLE)
+        self.assertEqual(result.status, 1)
+
+    def test_the_document_holds_each_tables_changes(self):
+        document = json.loads(self.run_darvelo("--each", "--json", "exports").stdout)
+        changes = {t["source"]: [(c["kind"], c["name"], c["position"], c["reference"],
+                                  c["referencePosition"]) for c in t["changes"]]
+                   for t in document["tables"]}
+        self.assertEqual(changes["exports/2024-06.csv"],
+                         [("renamed", "Street", 3, "Straße", 3)])
+        self.assertEqual(changes["exports/2024-07.csv"], [("missing", None, None, "PLZ", 4)])
+        self.assertEqual(changes["exports/2024-11.csv"], [("emptied", "PLZ", 4, "PLZ", 4)])
+        self.assertEqual(changes["exports/2024-12.csv"], [])
+        self.assertEqual(document["totals"],
+                         {"tables": 15, "headers": 9, "changes": 15, "failed": 1})
+        self.assertEqual(document["reference"]["from"], "majority")
+        failed = [t for t in document["tables"] if t["status"] != 0]
+        self.assertEqual([(t["source"], t["status"], t["error"]["row"], t["error"]["column"])
+                          for t in failed], [("exports/2024-12.csv", 9, 2, 6)])
+
+    def test_auto_reads_the_comma_twin_by_its_own_words_and_tells_them(self):
+        result = self.run_darvelo("--each", "--auto", "exports/2024-01.csv",
+                                  "exports/2025-01.csv", "exports/2025-02.csv")
+        self.assertEqual(result.stdout.decode("utf-8"), (
+            "reference: the header of 3 of 3 tables (exports/2024-01.csv)\r\n"
+            "3 tables from exports/2024-01.csv to exports/2025-02.csv, the reference header\r\n"
+            "exports/2025-01.csv: dialect: read as --sep=, (most tables: the default dialect)\r\n"
+            "exports/2025-02.csv: codePage: 1252 (most tables: utf-8)\r\n"
+            "3 tables, 1 header, 2 changes, 0 failed\r\n"))
+
+    def test_the_exit_status_with_and_without_strict(self):
+        cases = [
+            ((), ["exports/2024-01.csv", "exports/2024-02.csv"], 0),
+            (("--strict",), ["exports/2024-01.csv", "exports/2024-02.csv"], 0),
+            ((), ["exports/2024-01.csv", "exports/2024-05.csv"], 0),
+            (("--strict",), ["exports/2024-01.csv", "exports/2024-05.csv"], 1),
+            (("--strict",), ["exports/2024-01.csv", "exports/2024-10.csv"], 1),
+            (("--strict",), ["exports/2024-01.csv", "exports/2025-02.csv"], 1),
+            ((), ["exports/2024-01.csv", "exports/2024-12.csv"], 1),
+            ((), ["exports/2024-01.csv", "missing.csv"], 1),
+            ((), ["exports/2024-01.csv", "exports/old"], 0),
+        ]
+        for words, paths, status in cases:
+            with self.subTest(words=words, paths=paths):
+                self.assertEqual(self.run_darvelo("--each", *words, *paths).status, status)
+
+    def test_the_current_folders_files_stay_as_they_were(self):
+        earlier = {name: b"an earlier run's " + name.encode() + b"\r\n"
+                   for name in ("DARVELO.INP", "DARVELO.OUT", "DARVELO.STA", "darvelo.lis")}
+        for name, data in earlier.items():
+            self.scratch.write(name, data)
+        os.utime(self.scratch.folder / "DARVELO.OUT", ns=(10**18, 10**18))
+        before = sorted(self.scratch.folder.iterdir())
+        self.run_darvelo("--each", "--auto", ".")
+        self.run_darvelo("--each", "--json", "exports")
+        self.assertEqual(sorted(self.scratch.folder.iterdir()), before)
+        for name, data in earlier.items():
+            self.assertEqual((self.scratch.folder / name).read_bytes(), data, name)
+        self.assertEqual((self.scratch.folder / "DARVELO.OUT").stat().st_mtime_ns, 10**18)
+
+    def test_the_path_list_on_standard_input(self):
+        listed = "exports/2024-05.csv\r\nexports/old\n\nexports/2024-01.csv"
+        listing = self.scratch.write("list.txt", listed.encode())
+        with open(listing, "rb") as paths:
+            result = self.run_darvelo("--each", "--json", "-", stdin=paths)
+        self.assertEqual([t["source"] for t in json.loads(result.stdout)["tables"]],
+                         ["exports/2024-01.csv", "exports/2024-05.csv",
+                          "exports/old/2023-12.csv"])
+
+    def test_a_walk_follows_links_to_tables_but_not_to_folders(self):
+        if WRAPPER:
+            self.skipTest("symbolic links are POSIX only here")
+        linked = self.scratch.folder / "linked"
+        linked.mkdir()
+        os.symlink("../exports/2024-01.csv", linked / "table.csv")
+        os.symlink("../exports", linked / "folder")
+        os.symlink("nowhere.csv", linked / "dangling.csv")
+        document = json.loads(self.run_darvelo("--each", "--json", "linked").stdout)
+        self.assertEqual([t["source"] for t in document["tables"]], ["linked/table.csv"])
+
+    def test_each_argument_is_one_path(self):
+        self.scratch.write("a table.csv", BASE)
+        result = self.run_darvelo("--each", "--json", "a table.csv", "--strict")
+        document = json.loads(result.stdout)
+        self.assertEqual([(t["source"], t["status"]) for t in document["tables"]],
+                         [("--strict", 53), ("a table.csv", 0)])
+
+
+class EachUsageTest(E2ETestCase):
+    def test_wrong_words_are_usage_errors_that_touch_nothing(self):
+        cases = [
+            (("--each",), b"darvelo: --each takes the paths of tables or folders "
+                          b"(darvelo --each exports/)\r\n"),
+            (("--each", "--nonsense", "a.csv"), None),
+            (("--each", "--each", "a.csv"), b"darvelo: option --each given twice\r\n"),
+        ]
+        for args, error in cases:
+            with self.subTest(args=args):
+                result = self.run_darvelo(*args)
+                self.assertEqual(result.status, 2)
+                self.assertEqual(result.stdout, b"")
+                if error:
+                    self.assertEqual(result.stderr, error)
+                self.assertEqual(self.scratch.names(), [])
+
+    def test_a_path_list_on_a_terminal_is_a_usage_error(self):
+        if WRAPPER:
+            self.skipTest("a terminal standard input is POSIX only here")
+        leader, follower = pty.openpty()
+        self.addCleanup(os.close, leader)
+        with open(follower, "rb") as terminal:
+            result = self.run_darvelo("--each", "-", stdin=terminal)
+        self.assertEqual(result.status, 2)
+        self.assertTrue(result.stderr.startswith(b"darvelo: - reads the paths of tables"))
+
+
+class EachBreakTest(E2ETestCase):
+    """A break while the path list waits for more: the tables done so far, status 130,
+    and no page."""
+
+    def test_interrupt_during_a_set(self):
+        if WRAPPER:
+            self.skipTest("signals and a terminal standard error are POSIX only here")
+        for name in ("a.csv", "b.csv"):
+            self.scratch.write(name, BASE)
+        leader, follower = pty.openpty()
+        self.addCleanup(os.close, leader)
+        process = subprocess.Popen(
+            [os.environ["DARVELO_BINARY"], "--each", "--json", "--html=page.html", "-"],
+            cwd=self.scratch.folder, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=follower)
+        os.close(follower)
+        process.stdin.write(b"a.csv\nb.csv\n")
+        process.stdin.flush()
+        seen = b""
+        deadline = time.monotonic() + 60
+        while b"2 of 2 tables" not in seen and time.monotonic() < deadline:
+            if select.select([leader], [], [], 0.5)[0]:
+                seen += os.read(leader, 4096)
+        self.assertIn(b"2 of 2 tables", seen)
+        process.send_signal(signal.SIGINT)
+        output, _ = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 130)
+        document = json.loads(output)
+        self.assertEqual(document["status"], 130)
+        self.assertEqual([t["source"] for t in document["tables"]], ["a.csv", "b.csv"])
+        self.assertFalse((self.scratch.folder / "page.html").exists())
+
+
+if __name__ == "__main__":
+    unittest.main()

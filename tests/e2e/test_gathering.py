@@ -1,0 +1,56 @@
+"""Gathering: a DARVELO document named among the paths of --each stands for its
+tables, a single run's for its table and a set's for all of its, so that documents
+made over shards gather into the document of --each over all the tables."""
+
+import json
+import unittest
+
+from harness import REAL_TABLES, E2ETestCase
+
+
+class Gathering(E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        if not REAL_TABLES.is_dir():
+            self.skipTest(f"no shared real tables at {REAL_TABLES}")
+        tables = sorted(p for p in REAL_TABLES.glob("*.csv"))
+        if len(tables) < 6:
+            self.skipTest("too few shared real tables")
+        # Three shards of links to the real tables, used where they lie.
+        third = len(tables) // 3
+        self.shards = {"shard1": tables[:third], "shard2": tables[third:2 * third],
+                       "shard3": tables[2 * third:]}
+        for shard, members in self.shards.items():
+            (self.scratch.folder / shard).mkdir()
+            for table in members:
+                (self.scratch.folder / shard / table.name).symlink_to(table)
+        (self.scratch.folder / "docs").mkdir()
+
+    def document(self, *args) -> dict:
+        result = self.run_darvelo("--json", *args)
+        self.assertIn(result.status, (0, 1), result.stderr)
+        return json.loads(result.stdout)
+
+    def write_document(self, name: str, *args):
+        result = self.run_darvelo("--json", *args)
+        (self.scratch.folder / "docs" / name).write_bytes(result.stdout)
+
+    def test_sets_and_single_runs_gather_into_the_whole_set(self):
+        for words in ((), ("--auto",)):
+            with self.subTest(words=words):
+                whole = self.document("--each", *words, "shard1", "shard2", "shard3")
+                self.write_document("1.json", "--each", *words, "shard1")
+                self.write_document("2.json", "--each", *words, "shard2")
+                singles = []
+                for k, table in enumerate(self.shards["shard3"]):
+                    singles.append(f"docs/3-{k:02}.json")
+                    self.write_document(f"3-{k:02}.json", *words, f"shard3/{table.name}")
+                gathered = self.document("--each", *words, "docs/1.json", "docs/2.json",
+                                         *singles)
+                self.assertEqual(gathered, whole)
+                gathered_walk = self.document("--each", *words, "docs")
+                self.assertEqual(gathered_walk, whole)
+
+
+if __name__ == "__main__":
+    unittest.main()
