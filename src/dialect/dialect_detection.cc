@@ -327,24 +327,34 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
 
 // Return the lines that a comment block at the table's start stands for, by `dialect`: all
 // of them when the line after fits the table and holds names, unless the block is one line
-// that fits it too (a header whose first name begins with "#"); else those before its last
-// line when that one fits the table; none when neither fits, and in a table "#" separates.
-// A line fits the table when it has the number of fields most records of more than one
-// field after the block have.
+// that fits it too (a header whose first name begins with "#"); else, when the line after
+// fits, those before the last lines of the block that all fit (the header, and rows whose
+// first values begin with "#" too); none when no line fits, in a table "#" separates, and
+// where the block would keep no line. A line fits the table when it has the number of
+// fields most records of more than one field after the block have.
 std::optional<std::uint32_t> commentLines(SampleText& text, Dialect dialect) {
   const CommentBlock& block = text.commentBlock();
   if (block.lines == 0 || block.reachesEnd || dialect.separator == '#') return std::nullopt;
-  dialect.skip = block.lines - 1;
-  const std::optional<SampleReading> read = readShapes(text, dialect, text.plainRules());
-  if (!read || read->shapes.size() < 2 || read->shapes.front().lines != 1) return std::nullopt;
-  const std::span<const RecordShape> after = std::span(read->shapes).subspan(1);
-  const std::uint32_t common = commonFieldCount(after, 2);
-  if (common == 0) return std::nullopt;
-  const bool lastFits = read->shapes.front().fieldCount == common;
-  const RecordShape& next = after.front();
-  const bool nextIsHeader = next.fieldCount == common && 2 * next.nameCount >= next.filledCount;
-  if (nextIsHeader && (block.hashLines > 1 || !lastFits)) return block.lines;
-  if (lastFits && block.lines > 1) return block.lines - 1;
+  dialect.skip = block.lines;
+  const std::optional<SampleReading> after = readShapes(text, dialect, text.plainRules());
+  dialect.skip = 0;
+  const std::optional<SampleReading> all = readShapes(text, dialect, text.plainRules());
+  if (!after || !all || after->shapes.empty() || all->shapes.size() < block.lines) {
+    return std::nullopt;
+  }
+  const std::uint32_t common = commonFieldCount(after->shapes, 2);
+  const RecordShape& next = after->shapes.front();
+  if (common == 0 || next.fieldCount != common) return std::nullopt;
+  // The block's lines are one record each, unless a quote mark opens a value in them.
+  const std::span<const RecordShape> comments = std::span(all->shapes).first(block.lines);
+  if (std::any_of(comments.begin(), comments.end(), [](const RecordShape& s) { return s.lines != 1; })) {
+    return std::nullopt;
+  }
+  std::uint32_t fitting = block.lines;
+  while (fitting > 0 && comments[fitting - 1].fieldCount == common) --fitting;
+  const bool nextIsHeader = 2 * next.nameCount > next.filledCount;
+  if (nextIsHeader && (block.hashLines > 1 || fitting == block.lines)) return block.lines;
+  if (fitting < block.lines && fitting > 0) return fitting;
   return std::nullopt;
 }
 
