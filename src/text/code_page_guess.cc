@@ -96,7 +96,10 @@ Letters lettersOf(CodePage page) {
   return letters;
 }
 
-// The count of one word, its letters at least one.
+// The count of one word, its letters at least one: each letter from a byte of 128 on
+// counts -1 beside a letter of another script or as a capital right after a small
+// letter, else +1 when the word has two letters or more, all of one script, and if
+// Latin, an ASCII one among them.
 int wordCount(std::span<const Letter> word) {
   const Script script = word.front().script;
   const bool oneScript = std::all_of(word.begin(), word.end(),
