@@ -10,6 +10,7 @@
 #include "files/file_bytes.h"
 #include "run/table_reading.h"
 #include "text/code_pages.h"
+#include "text/shell_words.h"
 #include "text/text_rules.h"
 
 namespace darvelo {
@@ -21,12 +22,8 @@ constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 using Refusal = std::string;  // why the file holds no expected header
 
-struct Names {
-  std::vector<std::string> names;
-  FieldsMatch fieldsMatch = FieldsMatch::exact;
-};
-
-using NamesOrRefusal = std::variant<Names, Refusal>;
+// The names and their match, the source given at the end.
+using NamesOrRefusal = std::variant<ExpectedHeader, Refusal>;
 
 // The file's name on the usage error's one line: a control byte shows as "?".
 std::string shownName(std::string_view file) {
@@ -60,14 +57,12 @@ bool startsAsJsonObject(std::string_view bytes) {
 // A name of the schema's, trimmed as the run trims the header's.
 std::string trimmedName(const std::string& name) { return std::string(trimSpaces(name)); }
 
-std::string ordinal(std::size_t position) { return std::to_string(position); }
-
 NamesOrRefusal tableSchemaNames(const JsonValue& schema) {
   const auto fields = schema.find("fields");
   if (fields == schema.end() || !fields->is_array()) {
     return Refusal("its fields are no list of fields");
   }
-  Names read;
+  ExpectedHeader read;
   if (const auto match = schema.find("fieldsMatch"); match != schema.end()) {
     const std::optional<FieldsMatch> named =
         match->is_string() ? fieldsMatchNamed(match->get_ref<const std::string&>()) : std::nullopt;
@@ -79,7 +74,7 @@ NamesOrRefusal tableSchemaNames(const JsonValue& schema) {
   for (const JsonValue& field : *fields) {
     const auto name = field.is_object() ? field.find("name") : field.end();
     if (!field.is_object() || name == field.end() || !name->is_string()) {
-      return Refusal("field " + ordinal(read.names.size() + 1) + " has no name");
+      return Refusal("field " + std::to_string(read.names.size() + 1) + " has no name");
     }
     read.names.push_back(trimmedName(name->get_ref<const std::string&>()));
   }
@@ -117,14 +112,14 @@ NamesOrRefusal csvwColumnNames(const JsonValue& tableSchema) {
   if (!tableSchema.is_object() || columns == tableSchema.end() || !columns->is_array()) {
     return Refusal("its tableSchema holds no list of columns");
   }
-  Names read;
+  ExpectedHeader read;
   std::size_t position = 0;
   for (const JsonValue& column : *columns) {
     ++position;
-    if (!column.is_object()) return Refusal("column " + ordinal(position) + " has no name");
+    if (!column.is_object()) return Refusal("column " + std::to_string(position) + " has no name");
     if (isVirtual(column)) continue;
     const std::optional<std::string> name = columnName(column);
-    if (!name) return Refusal("column " + ordinal(position) + " has neither titles nor a name");
+    if (!name) return Refusal("column " + std::to_string(position) + " has neither titles nor a name");
     read.names.push_back(trimmedName(*name));
   }
   return read;
@@ -191,7 +186,7 @@ NamesOrRefusal darveloDocumentNames(const JsonValue& document, DocumentKind kind
     names = &document["header"];
   }
   if (!names || !names->is_array()) return Refusal("the run it tells of read no header");
-  Names read;
+  ExpectedHeader read;
   for (const JsonValue& name : *names) {
     if (!name.is_string()) return Refusal("its header holds a name that is no string");
     read.names.push_back(trimmedName(name.get_ref<const std::string&>()));
@@ -230,7 +225,7 @@ NamesOrRefusal namesOfTable(const std::string& file, const RunOptions& options) 
                    (reading.failure ? ": " + reading.failure->hint : std::string()));
   }
   const CodePage page = reading.record.codePage.value_or(CodePage::cp437);
-  Names read;
+  ExpectedHeader read;
   for (const std::string& name : *header) read.names.push_back(utf8FromCodePage(page, name));
   return read;
 }
@@ -258,11 +253,12 @@ std::variant<ExpectedHeader, std::string> readExpectedHeader(const std::string& 
                                                              const RunOptions& options,
                                                              std::string_view table) {
   NamesOrRefusal read = namesOfFile(file, options, table);
-  const std::string prefix = "darvelo: --expect=" + shownName(file) + ": ";
+  const std::string prefix = "darvelo: " + shellWord("--expect=" + shownName(file)) + ": ";
   if (const Refusal* refusal = std::get_if<Refusal>(&read)) return prefix + *refusal;
-  Names& names = std::get<Names>(read);
-  if (names.names.empty()) return prefix + "it names no column";
-  return ExpectedHeader{file, std::move(names.names), names.fieldsMatch};
+  ExpectedHeader& expected = std::get<ExpectedHeader>(read);
+  if (expected.names.empty()) return prefix + "it names no column";
+  expected.source = file;
+  return std::move(expected);
 }
 
 }  // namespace darvelo

@@ -8,7 +8,9 @@ namespace {
 
 using Header = std::vector<std::string>;
 
-bool isRead(const SetTable& table) { return table.status == 0 && table.reading.header; }
+bool isRead(const SetTable& table) {
+  return table.status == 0 && (table.reading.header || table.reading.columns);
+}
 
 // Return the value most of `values` hold; on a tie the one met first.
 template <typename Value>
@@ -37,7 +39,7 @@ std::vector<SetGroup> groupsOf(std::vector<SetTable>& tables) {
     if (!isRead(table)) continue;
     const CodePage page = table.reading.codePage.value_or(CodePage::utf8);
     const auto [bytes, bytesAdded] =
-        groupOfBytes.try_emplace({page, *table.reading.header}, groups.size());
+        groupOfBytes.try_emplace({page, *readHeader(table.reading)}, groups.size());
     if (bytesAdded) {
       Header header = decodedHeader(table);
       const auto [at, added] = groupOfHeader.try_emplace(header, groups.size());
@@ -174,9 +176,10 @@ void markOthers(SetRecord& set, bool autoDialect) {
 
 std::vector<std::string> decodedHeader(const SetTable& table) {
   std::vector<std::string> names;
-  if (!table.reading.header) return names;
+  const std::optional<std::vector<std::string>> header = readHeader(table.reading);
+  if (!header) return names;
   const CodePage page = table.reading.codePage.value_or(CodePage::utf8);
-  for (const std::string& name : *table.reading.header) {
+  for (const std::string& name : *header) {
     names.push_back(utf8FromCodePage(page, name));
   }
   return names;

@@ -74,6 +74,8 @@ SetTable setTableOf(std::string path, TableReading reading) {
   record.started.reset();
   record.ended.reset();
   record.alphabetical.reset();
+  // The columns hold the names once the scan is done.
+  if (record.columns) record.header.reset();
   if (record.header) record.header->shrink_to_fit();
   if (record.findings) record.findings->shrink_to_fit();
   table.bytes = reading.bytes;

@@ -20,8 +20,10 @@ struct SetTable {
   std::string source;                         // the path as given or found
   int status = 0;                             // as the single run's
   std::optional<FailureDescription> failure;  // the first failure, when the reading stopped
-  RunRecord reading;                          // what the single run's document would hold;
-                                              // its alphabetical names are left out
+  // What the single run's document would hold, but for what serves the run's files
+  // alone (file, source, stamps, the sorted names); once the scan gave the columns,
+  // the header is left out too: it is the columns' names (readHeader gives either).
+  RunRecord reading;
   std::uint64_t bytes = 0;                    // the table's size, as far as it was read
   // Against the reference: its group's changes, then the columns it empties (emptied,
   // at the table's and the reference's column).
@@ -30,6 +32,15 @@ struct SetTable {
   bool otherCodePage = false;        // its code page differs from most tables'
   std::optional<std::size_t> group;  // index into SetRecord::groups; none on failure
 };
+
+// Return the names of the table's header line as read (in its code page), or none
+// when it was never read.
+inline std::optional<std::vector<std::string>> readHeader(const RunRecord& reading) {
+  if (reading.header) return reading.header;
+  if (!reading.columns) return std::nullopt;
+  const std::vector<std::string>& names = reading.columns->headerNames;
+  return std::vector<std::string>(names.begin() + 1, names.end());
+}
 
 struct SetGroup {
   std::vector<std::string> header;    // UTF-8 names

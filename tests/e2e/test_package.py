@@ -57,7 +57,7 @@ class InstalledFiles(E2ETestCase):
         self.assertIn("darvelo - check the header line of a semicolon-separated table", page)
         sections = re.findall(r"^([A-Z][A-Z ]+)$", page, re.MULTILINE)
         self.assertEqual(sections, ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES",
-                                    "CONSOLE", "JSON OUTPUT", "HTML PAGE", "EXPECTED HEADER",
+                                    "CONSOLE", "JSON OUTPUT", "HTML PAGE", "EXPECTED HEADER", "A SET OF TABLES",
                                     "EXIT STATUS", "LIMITS", "EXAMPLES"])
 
 
