@@ -127,8 +127,7 @@ TEST(DialectDetectionTest, SkipsACommentBlockAtTheStart) {
       {"# id and name\n" + table("id,name\n", "1,a\n"), "--sep=, --skip=1"},
       // "#" that separates, and comments followed by no line that fits: as without them.
       {table("name#city#amount\n", "Smith#Boston#12\n"), "--sep=#"},
-      {table("#\n", "#notes\n", 30) + "headers{\n" + table("", "a|b|c\n"),
-       "--sep=|"},
+      {table("#\n", "#notes\n", 30) + "headers{\n" + table("", "a|b|c\n"), "--sep=|"},
   };
   for (const auto& c : cases) EXPECT_EQ(wordsFound(c.sample), c.words) << c.sample.substr(0, 60);
   // A block that fills the sample of a longer table is no block: here, lines of two fields.
