@@ -17,8 +17,6 @@ namespace {
 
 using fuzzing::check;
 
-constexpr std::size_t readerBlockSize = std::size_t{1} << 18;
-
 // Lines of ordinary bytes ended by CR LF, `length` bytes in all, ending in `tail`
 // ordinary bytes without a line end.
 std::string filler(std::size_t length, std::size_t tail) {
@@ -33,8 +31,8 @@ std::string fileBytes(const std::uint8_t* data, std::size_t size, unsigned mode)
   std::string prefix;
   switch ((mode & 0xF0) == 0xF0 ? mode & 3 : 0) {
     case 1: prefix = std::string(maxLineLength - 128 + shift, 'a'); break;
-    case 2: prefix = filler(readerBlockSize - shift, 0); break;
-    case 3: prefix = filler(readerBlockSize - shift, maxLineLength - 200); break;
+    case 2: prefix = filler(inputBlockSize - shift, 0); break;
+    case 3: prefix = filler(inputBlockSize - shift, maxLineLength - 200); break;
   }
   return prefix.append(reinterpret_cast<const char*>(data), size);
 }

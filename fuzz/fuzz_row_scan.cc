@@ -1,12 +1,12 @@
 // The fast data-row scan (block path and parallel slices) against the reference byte
 // and field rules, or under --quotes the quoted reading: the same fill counts, or the
 // same first failure. The first input byte gives the header count, whether the rows
-// are repeated past the reader's first block, whether they are read with --quotes and
-// whether a scan on one thread reads through windows; the second gives the slice plan
-// and the header line's shape (its line end, a byte order mark); the third is the
-// separator where a table may have it, else ";" stands; the fourth gives the quote
-// mark (" or ') and the escape byte (none or a backslash) under --quotes; the rest are
-// the data rows.
+// stand again across the end of the reader's first block, whether they are read with
+// --quotes and whether a scan on one thread reads through windows; the second gives the
+// slice plan and the header line's shape (its line end, a byte order mark); the third
+// is the separator where a table may have it, else ";" stands; the fourth gives the
+// quote mark (" or ') and the escape byte (none or a backslash) under --quotes; the
+// rest are the data rows.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,7 +25,11 @@ namespace {
 
 using fuzzing::check;
 
-constexpr std::size_t spanningSize = std::size_t{300} << 10;
+// A spanning table's rows stand again from a few KiB before the end of the reader's
+// first block to past it; rows of one value fill the table up to there, which costs
+// both readings far less than rows of every kind would.
+constexpr std::size_t fillerEnd = inputBlockSize - (std::size_t{4} << 10);
+constexpr std::size_t spanningSize = inputBlockSize + (std::size_t{4} << 10);
 
 struct Outcome {
   int code = 0;
@@ -47,8 +51,12 @@ std::string tableBytes(std::size_t columns, HeaderShape shape, const Dialect& di
   for (std::size_t k = 1; k <= columns; ++k) {
     bytes += "c" + std::to_string(k) + (k < columns ? separator : headerEnd);
   }
-  do bytes.append(rows);
-  while (spanBlocks && !rows.empty() && bytes.size() < spanningSize);
+  bytes.append(rows);
+  if (!spanBlocks || rows.empty()) return bytes;
+  const char value = dialect.separator == 'a' ? 'b' : 'a';
+  while (bytes.size() + 1002 <= fillerEnd) bytes.append("\r\n").append(1000, value);
+  bytes.append("\r\n");
+  while (bytes.size() < spanningSize) bytes.append(rows);
   return bytes;
 }
 

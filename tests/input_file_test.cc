@@ -17,9 +17,8 @@ using namespace std::string_literals;
 using test::codeRaisedBy;
 using test::nothingRaised;
 
-// The reader fetches the file in blocks of this size; the boundary cases below put
-// line ends and control bytes right at the ends of its blocks.
-constexpr std::size_t readBlockSize = std::size_t{1} << 18;
+// The reader fetches the file in blocks of inputBlockSize; the boundary cases below
+// put line ends and control bytes right at the ends of its blocks.
 
 // What reading a file gives: its lines, read as the run reads them, and the code that
 // stopped the reading (62 once every line has been read and one more is asked for).
@@ -253,7 +252,7 @@ TEST_F(InputFileTest, LineEndsAndControlBytesAtBlockBoundaries) {
       "z",
   };
   for (std::size_t block = 1; block <= 2; ++block) {
-    for (std::size_t offset = block * readBlockSize - 2; offset <= block * readBlockSize;
+    for (std::size_t offset = block * inputBlockSize - 2; offset <= block * inputBlockSize;
          ++offset) {
       for (const std::string& bytes : atBoundary) {
         const std::string data = linesFilling(offset) + bytes;
@@ -265,9 +264,9 @@ TEST_F(InputFileTest, LineEndsAndControlBytesAtBlockBoundaries) {
 }
 
 TEST_F(InputFileTest, LinesCrossingBlockBoundaries) {
-  const std::string start = linesFilling(readBlockSize - 10000) + "\r\n";
+  const std::string start = linesFilling(inputBlockSize - 10000) + "\r\n";
   const std::string a32766(32766, 'a'), a32767(32767, 'a');
-  const std::string nuls(3 * readBlockSize, '\0');
+  const std::string nuls(3 * inputBlockSize, '\0');
   const struct {
     std::string data;
     int code;
@@ -296,9 +295,12 @@ TEST_F(InputFileTest, RandomFilesReadAsTheLineRulesSay) {
     bool endsWithByte26;
     bool lfLines;  // LF line ends, and no CR within reach of the header line's reading
   } cases[] = {
-      {1, 5 * readBlockSize / 2, 0.1, false, false}, {2, 5 * readBlockSize / 2, 0.1, true, false},
-      {3, 3 * readBlockSize, 0.0002, false, false},  {4, 2 * readBlockSize, 0.00003, false, false},
-      {5, 5 * readBlockSize / 2, 0.1, false, true},  {6, 3 * readBlockSize, 0.0002, true, true},
+      {1, 5 * inputBlockSize / 2, 0.1, false, false},
+      {2, 5 * inputBlockSize / 2, 0.1, true, false},
+      {3, 3 * inputBlockSize, 0.0002, false, false},
+      {4, 2 * inputBlockSize, 0.00003, false, false},
+      {5, 5 * inputBlockSize / 2, 0.1, false, true},
+      {6, 3 * inputBlockSize, 0.0002, true, true},
   };
   for (const auto& c : cases) {
     std::mt19937 random(c.seed);

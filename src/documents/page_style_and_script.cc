@@ -149,8 +149,8 @@ vertical-align:top;overflow-wrap:anywhere}
 
 std::string pageContentPolicy(std::string_view styleSheet, std::string_view script) {
   const std::string scripts = script.empty() ? "'none'" : "'sha256-" + sha256Base64(script) + "'";
-  return "default-src 'none'; style-src 'sha256-" + sha256Base64(styleSheet) +
-         "'; script-src " + scripts + "; base-uri 'none'; form-action 'none'";
+  return "default-src 'none'; style-src 'sha256-" + sha256Base64(styleSheet) + "'; script-src " +
+         scripts + "; base-uri 'none'; form-action 'none'";
 }
 
 }  // namespace darvelo

@@ -146,6 +146,8 @@ FailureDescription describeFailure(const RunTimeError& failure, const RunContext
   description.place = placeOf(failure, context);
   description.hint = filledIn(ruleText(failure.code(), context.step, description.place), context,
                               description.place);
+  const bool notFound = failure.code() == fileNotFound || failure.code() == pathNotFound;
+  if (notFound && context.step == RunStep::staging) description.hint += context.notFoundAdvice;
   return description;
 }
 

@@ -14,7 +14,6 @@ namespace {
 constexpr std::size_t guardSize = 64;
 constexpr std::size_t keepSize = std::size_t{1} << 16;
 constexpr std::size_t blockStart = guardSize + keepSize;
-constexpr std::size_t blockSize = std::size_t{1} << 18;
 constexpr std::size_t slackSize = 64;
 constexpr std::size_t bufferAlignment = 64;
 
@@ -25,7 +24,8 @@ thread_local KeptInputBuffers* keptBuffers = nullptr;
 unsigned char* allocateBuffer() {
   unsigned char* bytes = keptBuffers ? keptBuffers->take() : nullptr;
   if (bytes == nullptr) {
-    void* memory = platform::allocateAligned(blockStart + blockSize + slackSize, bufferAlignment);
+    void* memory =
+        platform::allocateAligned(blockStart + inputBlockSize + slackSize, bufferAlignment);
     if (memory == nullptr) throw RunTimeError(ErrorCode::outOfMemory);
     bytes = static_cast<unsigned char*>(memory);
   }
@@ -93,7 +93,7 @@ void InputFile::close() {
 std::size_t InputFile::readAt(std::size_t destination) {
   std::size_t got = 0;
   const platform::Fault fault =
-      platform::readBlockAt(handle_, buffer_.get() + destination, blockSize, fileOffset_, got);
+      platform::readBlockAt(handle_, buffer_.get() + destination, inputBlockSize, fileOffset_, got);
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
   fileOffset_ += got;
   return got;

@@ -13,6 +13,9 @@
 
 namespace darvelo {
 
+// The bytes an InputFile reads at a time: a line may stand across a block's end.
+inline constexpr std::size_t inputBlockSize = std::size_t{1} << 18;
+
 // Whether an InputFile closes its handle: readers of one slice of a file share it.
 enum class HandleUse { owned, shared };
 

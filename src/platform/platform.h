@@ -119,6 +119,9 @@ std::string temporaryName(unsigned attempt);
 // (`lock` then stays invalidHandle), so that a run goes on there unlocked.
 Fault lockCurrentDirectory(FileHandle& lock);
 
+// True where a user types command lines for cmd.exe rather than a POSIX shell.
+bool commandLinesForCmd();
+
 // Console streams.
 enum class Stream { input, output, error };
 bool isTerminal(Stream stream);

@@ -596,6 +596,8 @@ Fault lockCurrentDirectory(FileHandle& lock) {
   return held ? Fault::sharingViolation : Fault::none;
 }
 
+bool commandLinesForCmd() { return false; }
+
 bool isTerminal(Stream stream) {
   return ::isatty(stream == Stream::input ? 0 : stream == Stream::output ? 1 : 2) == 1;
 }

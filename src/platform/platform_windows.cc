@@ -535,6 +535,8 @@ Fault lockCurrentDirectory(FileHandle& lock) {
                                                                        : Fault::none;
 }
 
+bool commandLinesForCmd() { return true; }
+
 bool isTerminal(Stream stream) { return isConsole(standardHandle(stream)); }
 
 namespace {

@@ -18,10 +18,11 @@ from harness import (OUTPUT_NAMES, REAL_TABLES, WORK_INPUT, E2ETestCase, failure
                      skip_under_wrapper)
 from terminal import LongScanCase
 from test_run_road import KUNDEN
-from test_wide_header import MAX_COLUMNS, finding_pairs, widest_header
+from test_wide_header import MAX_COLUMNS, equal_kind, finding_pairs, widest_header
 
 PAGE = "page.html"
 LIMIT = 10_000
+KINDS = ("duplicate", "case", "similar")  # the page's groups of findings, in order
 REAL_TABLE = REAL_TABLES / "btw17_kerg_trimmed_macroman.csv"
 
 # What the page's DOM holds, read by a script run in the page.
@@ -89,7 +90,7 @@ def digest(source: str) -> str:
 def expected_findings(names):
     """(kind, first column, second column) of each finding, in the report's order."""
     return [(kind, i + 1, j + 1) for i, j, case_only in finding_pairs(names)
-            for kind in (("case", "similar") if case_only else ("similar",))]
+            for kind in ((equal_kind(names, i, j), "similar") if case_only else ("similar",))]
 
 
 class PageCase(E2ETestCase):
@@ -166,10 +167,10 @@ class PageCase(E2ETestCase):
         the rest counted per kind."""
         shown_findings = [(kind, f"f{k}", [f"#c{i}", f"#c{j}"])
                           for k, (kind, i, j) in enumerate(findings[:LIMIT], 1)]
-        by_kind = [f for kind in ("case", "similar") for f in shown_findings if f[0] == kind]
+        by_kind = [f for kind in KINDS for f in shown_findings if f[0] == kind]
         self.assertEqual([(f["kind"], f["id"], f["links"]) for f in dom["findings"]], by_kind)
         hidden = {kind: sum(1 for f in findings[LIMIT:] if f[0] == kind)
-                  for kind in ("case", "similar")}
+                  for kind in KINDS}
         self.assertEqual(dom["more"], [[f"more-{kind}", f"and {count} more \u2014 see DARVELO.OUT"]
                                        for kind, count in hidden.items() if count])
 
