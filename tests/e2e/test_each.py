@@ -196,6 +196,22 @@ class PlantedSetTest(E2ETestCase):
             self.assertEqual((self.scratch.folder / name).read_bytes(), data, name)
         self.assertEqual((self.scratch.folder / "DARVELO.OUT").stat().st_mtime_ns, 10**18)
 
+    def test_a_table_without_permission_fails_alone(self):
+        self.need_unprivileged_user()
+        locked = self.scratch.write("locked/2024-01.csv", BASE)
+        locked.chmod(0o000)
+        (self.scratch.folder / "exports").chmod(0o755)
+        result = self.run_darvelo("--each", "--json", "locked", "exports/2024-01.csv",
+                                  unprivileged=True)
+        self.assertEqual(result.status, 1)
+        tables = json.loads(result.stdout)["tables"]
+        folder = Path(tempfile.mkdtemp(dir=self.scratch.folder))
+        folder.chmod(0o777)
+        single = self.run_darvelo("--json", str(locked), unprivileged=True, cwd=folder)
+        self.assertEqual(single.status, 75)
+        self.assertEqual([(t["source"], t["status"]) for t in tables],
+                         [("exports/2024-01.csv", 0), ("locked/2024-01.csv", 75)])
+
     def test_the_path_list_on_standard_input(self):
         listed = "exports/2024-05.csv\r\nexports/old\n\nexports/2024-01.csv"
         listing = self.scratch.write("list.txt", listed.encode())
