@@ -101,8 +101,8 @@ void TableCheck::checkTable() {
 
 void TableCheck::compareWithExpectedHeader() {
   if (!record_.expected || !record_.header) return;
-  record_.expected->changes = expectedHeaderChanges(
-      record_.expected->expected, *record_.header, record_.codePage.value_or(CodePage::cp437));
+  record_.expected->changes = expectedHeaderChanges(record_.expected->expected, *record_.header,
+                                                    record_.codePage.value_or(CodePage::cp437));
 }
 
 void TableCheck::readAsUtf16() {
@@ -165,6 +165,7 @@ int TableCheck::countHeaderFields() {
                         : options_.codePage ? *options_.codePage
                                             : chooseCodePage(headerBytes);
   record_.codePage = page;
+  record_.utf16Mark = workInput_->utf16Mark();
   console_.readTableTextBy(page);
   channels_.closeChannel(inputChannel);
   return headerCount;

@@ -74,19 +74,21 @@ CellMark leadingMark(const MatrixCell& cell, const MatrixColumn& column) {
 
 // The letters of every kind a cell is of: the pairing's unless the name is as it is.
 std::string cellLetters(const MatrixCell& cell, const MatrixColumn& column) {
-  std::string letters;
+  std::string_view pairing;
   if (cell.pairing != CellPairing::present) {
-    letters = pairingLetter(cell.pairing);
+    pairing = pairingLetter(cell.pairing);
   } else if (!column.referencePosition) {
-    letters = column.duplicate ? duplicateMark.letter : extraMark.letter;
+    pairing = column.duplicate ? duplicateMark.letter : extraMark.letter;
   }
+  std::string letters(pairing);
   if (cell.moved) letters += movedMark.letter;
   if (cell.emptiedTables != 0) letters += emptiedMark.letter;
   return letters.empty() ? std::string(presentMark.letter) : letters;
 }
 
 // The matrix stands in blocks of columns that the browser lays out only when they
-// come into view, so that a page of 16,383 columns opens at once.
+// come into view, so that a page of 16,383 columns opens at once; the style sheet
+// gives a block not yet laid out the width of this many columns.
 constexpr std::size_t matrixBlockSize = 256;
 
 std::string shareText(std::uint64_t tenths) {
@@ -107,7 +109,10 @@ std::string cellTitle(const MatrixCell& cell, std::size_t tables) {
                     std::to_string(tables) + (tables == 1 ? " table" : " tables"));
   }
   std::string title;
-  for (const std::string& part : parts) title += (title.empty() ? "" : ", ") + part;
+  for (const std::string& part : parts) {
+    if (!title.empty()) title += ", ";
+    title += part;
+  }
   return title;
 }
 
@@ -331,7 +336,12 @@ void SetPage::writeTableRow(std::size_t index) {
   doc_ << "</td><td>";
   if (reading.codePage) doc_ << codePageName(*reading.codePage);
   doc_ << "</td><td>";
-  doc_.string(joinedWords(dialectWords(reading.dialect)));
+  const std::vector<std::string> words = dialectWords(reading.dialect);
+  if (words.empty()) {
+    doc_ << "<span class=\"missing\">default</span>";
+  } else {
+    doc_.string(joinedWords(words));
+  }
   doc_ << "</td><td>";
   if (reading.findings && reading.columns) doc_ << std::uint64_t{reading.findings->size()};
   doc_ << "</td><td>" << std::uint64_t{table.changes.size()} << "</td></tr>\n";

@@ -241,6 +241,12 @@ class EachUsageTest(E2ETestCase):
                     self.assertEqual(result.stderr, error)
                 self.assertEqual(self.scratch.names(), [])
 
+    def test_help_and_version_answer_as_without_each(self):
+        for word in ("--help", "--version"):
+            with self.subTest(word=word):
+                self.assertEqual(self.run_darvelo("--each", word).stdout,
+                                 self.run_darvelo(word).stdout)
+
     def test_a_path_list_on_a_terminal_is_a_usage_error(self):
         if WRAPPER:
             self.skipTest("a terminal standard input is POSIX only here")
