@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "run/expected_header.h"
 #include "run/header_check_run.h"
+#include "run/program_information.h"
 #include "sets/set_run.h"
 #include "text/text_rules.h"
 
@@ -67,7 +68,10 @@ int main(int argc, char** argv) {
     darvelo::platform::writeConsole(darvelo::platform::Stream::error, line.data(), line.size());
     return darvelo::usageErrorStatus;
   }
-  if (options.each) return darvelo::runOverSet(options, paths, expected);
+  // "--each --help" asks for the usage as the run without --each does.
+  const bool information = paths.size() == 1 && !options.optionsEnded &&
+                           darvelo::requestedInformation(darvelo::lowerCased(paths.front()));
+  if (options.each && !information) return darvelo::runOverSet(options, paths, expected);
   darvelo::HeaderCheckRun run(options, std::move(expected));
   return run.execute(tail);
 }

@@ -117,7 +117,7 @@ TEST(DialectDetectionTest, SkipsACommentBlockAtTheStart) {
       {comments(40) + "id,name,city\n" + rows, "--sep=, --skip=40"},
       {comments(600) + "id,name,city\n" + rows, "--sep=, --skip=600"},  // past the lines scored
       {"  # notes\n\n# more\nid,name,city\n" + rows, "--sep=, --skip=3"},
-      // The last "#" line is the header when the line after it is a row.
+      // Over a row, the first of the block's last lines that all fit the table is its header.
       {"#FILE: ,dma4\n#DATE: ,2016\n\n##Temp,Time,E\n" + table("", " 21.5, 0.8,5.6e-002\n"),
        "--sep=, --skip=3"},
       // A header that begins with "#" over rows whose first values do too.

@@ -105,11 +105,13 @@ class SampleText {
     if (!dialect.quotes || dialect.skip > 0 || !holdsLineEnd_) return plainLfEndsLines_;
     return quotedLfEndsLines(sample_, dialect);
   }
-  // The lines detection scores (those of a comment block at the start and as many again
-  // as without one), or all the sample's lines.
+  // The lines detection scores (those of a comment block at the start that other lines
+  // follow, and as many again as without one), or all the sample's lines.
   const SampleLines& lines(bool lfEndsLines, bool all = false) {
     std::optional<SampleLines>& lines = lines_[all ? 1 : 0][lfEndsLines ? 1 : 0];
-    const std::size_t limit = all ? sample_.size() + 1 : commentBlock().lines + detectionLineLimit;
+    const CommentBlock& block = commentBlock();
+    const std::size_t above = block.reachesEnd ? 0 : block.lines;
+    const std::size_t limit = all ? sample_.size() + 1 : above + detectionLineLimit;
     if (!lines) lines = splitSampleLines(sample_, lfEndsLines, cut_, limit);
     return *lines;
   }

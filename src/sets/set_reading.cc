@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "failure/break_request.h"
+#include "files/input_file.h"
 #include "platform/platform.h"
 #include "run/table_reading.h"
 #include "sets/gathered_documents.h"
@@ -91,6 +92,7 @@ class SetWorker {
       : queue_(queue), options_(options), done_(done), bytes_(bytes) {}
 
   void work() {
+    KeptInputBuffers buffers;  // this thread's, for its tables one after another
     for (FoundTable found; !breakPending() && queue_.pop(found);) {
       if (found.kind != FoundKind::table && gather(found)) continue;
       if (found.kind == FoundKind::walkedDocument) {
