@@ -42,15 +42,21 @@ int main(int argc, char** argv) {
   std::string tail = darvelo::commandTail(wordCount, words.data());
   darvelo::RunOptions options;
   std::optional<std::string> error = darvelo::takeOptionWords(tail, options);
-  if (!error && options.htmlFile) error = darvelo::pageFileUsageError(*options.htmlFile);
   std::vector<std::string> paths;
   if (!error && options.each) {
-    paths = darvelo::argumentsAfterOptions(wordCount, words.data());
-    error = setUsageError(paths);
+    // The options of a set are its leading words alone: each argument after them is a
+    // path, blanks and all.
+    darvelo::SetArguments set = darvelo::splitSetArguments(wordCount, words.data());
+    options = {};
+    error = darvelo::takeOptionWords(set.optionText, options);
+    options.each = true;
+    paths = std::move(set.paths);
+    if (!error) error = setUsageError(paths);
   } else if (!error && darvelo::namesStandardInput(tail) &&
              darvelo::platform::isTerminal(darvelo::platform::Stream::input)) {
     error = std::string(darvelo::terminalInputError);
   }
+  if (!error && options.htmlFile) error = darvelo::pageFileUsageError(*options.htmlFile);
   std::optional<darvelo::ExpectedHeader> expected;
   if (!error && options.expectFile) {
     // A set has no one table whose name could choose among a CSV on the Web file's.

@@ -135,7 +135,7 @@ class SetPage {
 
  private:
   std::string title() const {
-    return "a set of " + std::to_string(set_.tables.size()) + " tables";
+    return "a set of " + groupedDigits(set_.tables.size()) + " tables";
   }
   void writeFacts();
   void writeMatrix();
@@ -159,7 +159,7 @@ void SetPage::writeFacts() {
   if (set_.failedCount == 0) {
     doc_ << "<p class=\"status\">Every table was read to its end.</p>\n";
   } else {
-    doc_ << "<p class=\"status stopped\">" << std::uint64_t{set_.failedCount}
+    doc_ << "<p class=\"status stopped\">" << groupedDigits(set_.failedCount)
          << (set_.failedCount == 1 ? " table" : " tables") << " could not be read.</p>\n";
   }
   doc_ << "</header>\n<section id=\"set\">\n<table class=\"facts\">\n<tbody>\n"
@@ -171,17 +171,18 @@ void SetPage::writeFacts() {
   } else {
     doc_ << "the header of ";
   }
-  doc_ << std::uint64_t{reference.tables} << " of " << std::uint64_t{set_.tables.size()}
+  doc_ << groupedDigits(reference.tables) << " of " << groupedDigits(set_.tables.size())
        << " tables";
   if (reference.from == ReferenceOrigin::majority && !reference.source.empty()) {
     doc_ << ", the first ";
     doc_.string(reference.source);
   }
   doc_ << "</td></tr>\n<tr><th scope=\"row\">Reference names</th><td>"
-       << std::uint64_t{reference.names.size()} << "</td></tr>\n"
-       << "<tr><th scope=\"row\">Totals</th><td>" << std::uint64_t{set_.tables.size()}
-       << " tables, " << std::uint64_t{set_.groups.size()} << " headers, "
-       << std::uint64_t{set_.changeCount} << " changes, " << std::uint64_t{set_.failedCount}
+       << groupedDigits(reference.names.size()) << "</td></tr>\n"
+       // The totals as the console's last line gives them.
+       << "<tr><th scope=\"row\">Totals</th><td>" << groupedDigits(set_.tables.size())
+       << " tables, " << groupedDigits(set_.groups.size()) << " headers, "
+       << groupedDigits(set_.changeCount) << " changes, " << groupedDigits(set_.failedCount)
        << " failed</td></tr>\n</tbody>\n</table>\n</section>\n";
 }
 
@@ -216,7 +217,7 @@ void SetPage::writeGroupHeads() {
     doc_ << "<div class=\"row-head\" id=\"g" << std::uint64_t{k + 1} << "\" title=\"";
     doc_.string(first) << (tables > 1 ? " to " : "");
     if (tables > 1) doc_.string(last);
-    doc_ << "\"><b>" << std::uint64_t{tables} << (tables == 1 ? " table" : " tables") << "</b>";
+    doc_ << "\"><b>" << groupedDigits(tables) << (tables == 1 ? " table" : " tables") << "</b>";
     if (group.header == set_.reference.names) doc_ << " <i>the reference</i>";
     doc_ << (tables > 1 ? ", from " : ": ");
     doc_.string(first);

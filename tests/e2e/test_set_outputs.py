@@ -214,7 +214,8 @@ class SetPageTest(E2ETestCase):
             self.scratch.write("many/t%04d.csv" % k, (header + "\r\n" + ROWS).encode("utf-8"))
         dom = self.open_page("set-5000.png", "many")
         self.assertEqual([row["text"].split(" ")[:2] for row in dom["rows"]],
-                         [["4950", "tables"], ["50", "tables,"]])
+                         [["4,950", "tables"], ["50", "tables,"]])
+        self.assertEqual(dom["facts"]["Totals"], "5,000 tables, 2 headers, 1 changes, 0 failed")
         self.assertEqual(len(dom["tables"]), 5000)
         self.assertEqual(dom["rows"][1]["cells"][3]["letters"], "C")
 
