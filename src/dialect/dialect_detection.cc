@@ -530,8 +530,8 @@ bool cutsClockValues(const Reading& reading, const std::vector<Reading>& reading
          });
 }
 
-// The quote mark stands at both ends of values, not at once inside them: a reading by the
-// other mark, which stands only inside values, keeps it where it stands.
+// A reading whose quote mark stands only inside values (it quotes none whole) while it
+// keeps the other mark at both ends of values: the other is the table's quote mark.
 bool keepsTheOtherQuoteMark(const Reading& reading, const std::vector<Reading>&) {
   const ValueMarks& marks = reading.marks;
   return marks.otherMarkKept > 0 && marks.ownMarkWhole == 0 && marks.ownMarkInside > 0;

@@ -146,6 +146,7 @@ vertical-align:top;overflow-wrap:anywhere}
 .tables th{background:var(--panel);white-space:nowrap}
 .tables td:not(:nth-child(2)){white-space:nowrap}
 .tables tr.stopped td{background:var(--failure)}
+.mark.other{color:var(--unnamed-text);border:1px solid var(--unnamed-text)}
 )";
 
 std::string pageContentPolicy(std::string_view styleSheet, std::string_view script) {

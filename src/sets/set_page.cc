@@ -322,6 +322,9 @@ void SetPage::groupLink(const SetTable& table) {
   doc_ << "<a href=\"#g" << number << "\">" << number << "</a>";
 }
 
+// Marks a code page or reading words other than most tables have.
+constexpr std::string_view otherMark = " <span class=\"mark other\">not as most</span>";
+
 void SetPage::writeTableRow(std::size_t index) {
   const SetTable& table = set_.tables[index];
   const RunRecord& reading = table.reading;
@@ -336,6 +339,7 @@ void SetPage::writeTableRow(std::size_t index) {
   if (reading.columns) doc_ << reading.columns->dataRowCount;
   doc_ << "</td><td>";
   if (reading.codePage) doc_ << codePageName(*reading.codePage);
+  if (table.otherCodePage) doc_ << otherMark;
   doc_ << "</td><td>";
   const std::vector<std::string> words = dialectWords(reading.dialect);
   if (words.empty()) {
@@ -343,9 +347,12 @@ void SetPage::writeTableRow(std::size_t index) {
   } else {
     doc_.string(joinedWords(words));
   }
+  if (table.otherDialect) doc_ << otherMark;
   doc_ << "</td><td>";
   if (reading.findings && reading.columns) doc_ << std::uint64_t{reading.findings->size()};
-  doc_ << "</td><td>" << std::uint64_t{table.changes.size()} << "</td></tr>\n";
+  doc_ << "</td><td>"
+       << std::uint64_t{table.changes.size() + table.otherDialect + table.otherCodePage}
+       << "</td></tr>\n";
 }
 
 }  // namespace
