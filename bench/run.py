@@ -470,6 +470,25 @@ def set_rows(a, gen, darvelo, table):
               "%.0f MB" % peak, "<= 200 MB", None, peak <= 200)
 
 
+def memory_by_kind_rows(a, darvelo, main_table, table):
+    """The peak memory of each kind of run on the main table. The staging copy maps the
+    windows of DARVELO.INP it fills, on up to 8 threads: their page-cache pages count as
+    resident while they are mapped, though they are the file's and no memory of ours."""
+    folder = a.work / "memory-kinds"
+    for label, pin in (("all cores", []), ("one core", ["taskset", "-c", "0"])):
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir()
+        run = pin + [str(darvelo)]
+        fresh = peak_rss_mb(run + [str(main_table)], folder)
+        over = peak_rss_mb(run + [str(main_table)], folder)  # the files of the run before
+        present = peak_rss_mb(run, folder)
+        piped = peak_rss_mb(["sh", "-c", 'cat "$0" | "$@" -', str(main_table), *run], folder)
+        table.row("5 peak memory, %s table, %s: fresh folder / over old files / DARVELO.INP "
+                  "present / from a pipe" % (a.size, label),
+                  "%.1f / %.1f / %.1f / %.1f MB" % (fresh, over, present, piped), "", None)
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 def peak_rss_mb(command, folder):
     done = subprocess.run(["/usr/bin/time", "-v", *command], cwd=folder, stdout=subprocess.DEVNULL,
                           stderr=subprocess.PIPE, text=True)
@@ -695,6 +714,7 @@ def main():
                           for which in (a.small, a.big))
             table.row("5 peak memory, %s vs %s table, %s" % (a.small, a.big, label),
                       "%.1f vs %.1f MB" % (small, big), "+ <= 4 MB", None, big - small <= 4)
+        memory_by_kind_rows(a, darvelo, main_table, table)
 
         duck = best(rows, "duckdb", "%d thr" % cores)
         mawk = best(rows, "mawk")

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace darvelo {
 namespace {
@@ -48,6 +49,16 @@ TEST(ShellWords, QuotesWhatTheInterpreterWouldSplitOrExpand) {
     EXPECT_EQ(shellWord(c.word, ShellRules::posix), c.posix) << c.word;
     EXPECT_EQ(shellWord(c.word, ShellRules::cmd), c.cmd) << c.word;
   }
+}
+
+// The lines a user pastes follow the interpreter of the system the run is on.
+TEST(ShellWords, ByTheRulesOfThisSystemsInterpreter) {
+  const std::vector<std::string> words{"--quotes", "--escape=\\", "--sep=|"};
+#ifdef _WIN32
+  EXPECT_EQ(shellWords(words), "--quotes --escape=\\ \"--sep=|\"");
+#else
+  EXPECT_EQ(shellWords(words), "--quotes '--escape=\\' '--sep=|'");
+#endif
 }
 
 }  // namespace

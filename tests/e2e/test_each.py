@@ -101,6 +101,8 @@ class EachAgainstSingleRunsTest(E2ETestCase):
     without --auto."""
 
     def check_folder(self, folder: Path):
+        if WRAPPER:
+            self.skipTest("hundreds of single runs under the emulator; the planted set runs there")
         if not folder.is_dir():
             self.skipTest(f"{folder} is absent")
         tables = tables_under(folder)
