@@ -1,12 +1,13 @@
 // The fast data-row scan (block path and parallel slices) against the reference byte
 // and field rules, or under --quotes the quoted reading: the same fill counts, or the
-// same first failure. The first input byte gives the header count, whether the rows
-// stand again across the end of the reader's first block, whether they are read with
-// --quotes and whether a scan on one thread reads through windows; the second gives the
-// slice plan and the header line's shape (its line end, a byte order mark); the third
-// is the separator where a table may have it, else ";" stands; the fourth gives the
-// quote mark (" or ') and the escape byte (none or a backslash) under --quotes; the
-// rest are the data rows.
+// same first failure. The first input byte gives the header count, whether the table is
+// long, whether it is read with --quotes and whether a scan on one thread reads through
+// windows; the second gives the slice plan and the header line's shape (its line end, a
+// byte order mark); the third is the separator where a table may have it, else ";"
+// stands; the fourth gives the quote mark (" or ') and the escape byte (none or a
+// backslash) under --quotes, and how a long table is long: its rows standing again past
+// the reader's first block, read on one thread, or repeated over the slices; the rest
+// are the data rows.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,11 +26,16 @@ namespace {
 
 using fuzzing::check;
 
-// A spanning table's rows stand again from a few KiB before the end of the reader's
-// first block to past it; rows of one value fill the table up to there, which costs
-// both readings far less than rows of every kind would.
+// How far a long table's rows go. Read on one thread, they stand again from a few KiB
+// before the end of the reader's first block to past it, after rows of one value that
+// fill the table up to there for far less than rows of every kind would cost both
+// readings. Cut into slices, whose readers start at the slices and never reach a
+// block's end, they are repeated over 8 KiB, so that every slice starts among them and
+// guesses its quote state from them.
+enum class Span { none, pastFirstBlock, overSlices };
 constexpr std::size_t fillerEnd = inputBlockSize - (std::size_t{4} << 10);
-constexpr std::size_t spanningSize = inputBlockSize + (std::size_t{4} << 10);
+constexpr std::size_t pastFirstBlock = inputBlockSize + (std::size_t{4} << 10);
+constexpr std::size_t overSlices = std::size_t{8} << 10;
 
 struct Outcome {
   int code = 0;
@@ -44,7 +50,7 @@ struct HeaderShape {
 };
 
 std::string tableBytes(std::size_t columns, HeaderShape shape, const Dialect& dialect,
-                       std::string_view rows, bool spanBlocks) {
+                       std::string_view rows, Span span) {
   std::string bytes = shape.byteOrderMark ? "\xEF\xBB\xBF" : "";
   const std::string separator(1, static_cast<char>(dialect.separator));
   const char* const headerEnd = shape.lfEnd ? "\n" : "\r\n";
@@ -52,11 +58,16 @@ std::string tableBytes(std::size_t columns, HeaderShape shape, const Dialect& di
     bytes += "c" + std::to_string(k) + (k < columns ? separator : headerEnd);
   }
   bytes.append(rows);
-  if (!spanBlocks || rows.empty()) return bytes;
-  const char value = dialect.separator == 'a' ? 'b' : 'a';
-  while (bytes.size() + 1002 <= fillerEnd) bytes.append("\r\n").append(1000, value);
-  bytes.append("\r\n");
-  while (bytes.size() < spanningSize) bytes.append(rows);
+  if (span == Span::none || rows.empty()) return bytes;
+  if (span == Span::pastFirstBlock) {
+    // The filling rows end as the header does: a CR under LF line ends would send every
+    // one of them down the exact readers' slow path.
+    const char value = dialect.separator == 'a' ? 'b' : 'a';
+    while (bytes.size() + 1002 <= fillerEnd) bytes.append(headerEnd).append(1000, value);
+    bytes.append(headerEnd);
+  }
+  const std::size_t end = span == Span::pastFirstBlock ? pastFirstBlock : overSlices;
+  while (bytes.size() < end) bytes.append(rows);
   return bytes;
 }
 
@@ -148,18 +159,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 4) return 0;
   static const fuzzing::ScratchFolder folder("rows");
   const std::size_t columns = 1 + data[0] % 70;
-  const bool spanBlocks = (data[0] & 0xF0) == 0xF0;
   // A scan on one thread (one thread, a small table, or the slice a failure leaves)
   // reads through windows of two pages or through the buffer.
-  const SlicePlan plan{1 + data[1] % 4u, 1 + data[1] * 8u, 1 + data[1] % 5u,
-                       (data[0] & 8) != 0 ? 2 * platform::viewAlignment() : 0};
+  SlicePlan plan{1 + data[1] % 4u, 1 + data[1] * 8u, 1 + data[1] % 5u,
+                 (data[0] & 8) != 0 ? 2 * platform::viewAlignment() : 0};
+  const Span span = (data[0] & 0xF0) != 0xF0 ? Span::none
+                    : (data[3] & 4) == 0     ? Span::pastFirstBlock
+                                             : Span::overSlices;
+  if (span == Span::pastFirstBlock) plan.threads = 1;
   Dialect dialect{.quotes = (data[0] & 4) != 0,
                   .quoteMark = static_cast<unsigned char>((data[3] & 1) != 0 ? '\'' : '"'),
                   .escape = static_cast<unsigned char>((data[3] & 2) != 0 ? '\\' : 0)};
   dialect.separator = separatorOf(data[2], dialect);
-  const std::string bytes =
-      tableBytes(columns, {(data[1] & 1) != 0, (data[1] & 2) != 0}, dialect,
-                 {reinterpret_cast<const char*>(data) + 4, size - 4}, spanBlocks);
+  const std::string bytes = tableBytes(columns, {(data[1] & 1) != 0, (data[1] & 2) != 0}, dialect,
+                                       {reinterpret_cast<const char*>(data) + 4, size - 4}, span);
   const auto path = folder.path() / "table";
   fuzzing::writeFile(path, bytes);
 
