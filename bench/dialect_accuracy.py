@@ -114,8 +114,9 @@ def comment_lines(text, separator, quote, escape):
     """The lines a run of lines that begin with "#" (after blanks; blank lines among them)
     at the table's start stands for, or None: all of them when the record after them has
     the most common number of fields of those of more than one field after them and holds
-    names (at least half its filled cells), unless the run is one line that has that number
-    too; else those before its last line when that one has it."""
+    names (more than half its filled cells), unless the run is one line that has that
+    number too; else, when the record after has that number, the lines before the last
+    lines of the run that all have it, when some line stays before them."""
     lines = re.split(r"\r\n|\r|\n", text)
     block = hashes = 0
     for k, line in enumerate(lines):
@@ -130,21 +131,24 @@ def comment_lines(text, separator, quote, escape):
         return None
     if block == 0 or separator == "#":
         return None
-    records = [fields for _, fields in field_counts("\n".join(lines[block - 1:]), separator,
-                                                     quote, escape)]
-    tally = collections.Counter(len(fields) for fields in records[1:] if len(fields) > 1)
-    if len(records) < 2 or not tally:
+    counts = [len(fields) for _, fields in field_counts("\n".join(lines[:block]), separator,
+                                                          quote, escape)]
+    after = [fields for _, fields in field_counts("\n".join(lines[block:]), separator, quote,
+                                                   escape)]
+    tally = collections.Counter(len(fields) for fields in after if len(fields) > 1)
+    if not after or not tally:
         return None
     common = max(tally, key=lambda count: (tally[count], count))
-    last_fits = len(records[0]) == common
-    following = records[1]
-    filled = [cell for cell in following if cell.strip()]
+    if len(after[0]) != common or len(counts) < block:
+        return None
+    fitting = block
+    while fitting > 0 and counts[fitting - 1] == common:
+        fitting -= 1
+    filled = [cell for cell in after[0] if cell.strip()]
     names = sum(is_name(cell) for cell in filled)
-    if len(following) == common and 2 * names >= len(filled) and (hashes > 1 or not last_fits):
+    if 2 * names > len(filled) and (hashes > 1 or fitting == block):
         return block
-    if last_fits and block > 1:
-        return block - 1
-    return None
+    return fitting if 0 < fitting < block else None
 
 
 def preamble_lines(path, encoding, separator, quote, escape):

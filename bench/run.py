@@ -224,13 +224,20 @@ def page_rows(a, darvelo, folder, prepare, table):
               seconds < 3)
 
 
-def duckdb_quoted_mbs(a, table, runs):
-    """DuckDB's MB/s on the quoted table, as a user's quoted reading; None without it."""
+def duckdb_module(a):
+    """The path of @duckdb/node-api as peers.sh installed it; None without it."""
     node_dir = a.work / "peers" / "duckdb-node"
     if not (node_dir / "node_modules" / "@duckdb" / "node-api").exists():
         return None
-    module = subprocess.run(["node", "-p", "require.resolve('@duckdb/node-api')"], cwd=node_dir,
-                            capture_output=True, text=True).stdout.strip()
+    return subprocess.run(["node", "-p", "require.resolve('@duckdb/node-api')"], cwd=node_dir,
+                          capture_output=True, text=True).stdout.strip()
+
+
+def duckdb_quoted_mbs(a, table, runs):
+    """DuckDB's MB/s on the quoted table, as a user's quoted reading; None without it."""
+    module = duckdb_module(a)
+    if module is None:
+        return None
     # DuckDB reads UTF-8: the table's code page 437 bytes get a transcoded copy.
     utf8 = table.with_name(table.stem + ".utf8.csv")
     if not utf8.exists() or utf8.stat().st_mtime < table.stat().st_mtime:
@@ -303,6 +310,183 @@ def dialect_rows(a, gen, darvelo, table):
     table.row("  DuckDB on the quoted table, all threads",
               "%.0f MB/s" % duck if duck else "not measured", "",
               mbs["quoted", "all"] / duck if duck else None)
+
+
+# The drifts planted in a set of small tables, by the table's number modulo 20: the
+# others keep the generator's header.
+DRIFTS = {1: "renamed", 2: "case", 3: "added", 4: "dropped"}
+
+
+def drifted(data, drift):
+    """A table's bytes (CR LF lines, ";" fields) with its header drifted so: its third
+    name renamed, its second upper-cased, a column added (empty in every row) or its
+    last column dropped."""
+    lines = data.split(b"\r\n")
+    header = lines[0].split(b";")
+    rows = lines[1:]
+    if drift == "renamed":
+        header[2] += b"_neu"
+    elif drift == "case":
+        header[1] = header[1].upper()
+    elif drift == "added":
+        header.append(b"Zusatz")
+        rows = [row + b";" if row else row for row in rows]
+    elif drift == "dropped":
+        header.pop()
+        rows = [row.rsplit(b";", 1)[0] if row else row for row in rows]
+    return b"\r\n".join([b";".join(header), *rows])
+
+
+def small_set(gen, folder, count):
+    """`count` tables of about 20 KB, UTF-8, drawn from eight generated ones, a fifth of
+    them drifted; made again only when the count changes."""
+    stamp = folder / "count"
+    if stamp.exists() and stamp.read_text() == str(count):
+        return folder
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    bases = []
+    for seed in range(1, 9):
+        base = folder.parent / ("base%d.csv" % seed)
+        subprocess.run([sys.executable, gen, str(base), "--size", "20K", "--seed", str(seed),
+                        "--quiet"], check=True)
+        bases.append(base.read_bytes().decode("cp437").encode("utf-8"))
+        base.unlink()
+    for k in range(count):
+        data = bases[k % len(bases)]
+        drift = DRIFTS.get(k % 20)
+        (folder / ("t%06d.csv" % k)).write_bytes(drifted(data, drift) if drift else data)
+    stamp.write_text(str(count))
+    return folder
+
+
+def linked_set(source, folder, count):
+    """`count` hard links to the tables of `source`, in turn: a large set of small
+    tables that takes no more disk."""
+    stamp = folder / "count"
+    if stamp.exists() and stamp.read_text() == str(count):
+        return folder
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    tables = sorted(source.glob("*.csv"))
+    for k in range(count):
+        os.link(tables[k % len(tables)], folder / ("t%06d.csv" % k))
+    stamp.write_text(str(count))
+    return folder
+
+
+def set_document(folder, name="set.json"):
+    return json.loads((folder / name).read_text(encoding="utf-8"))
+
+
+def xargs_recipe(darvelo, tables):
+    """The README's recipe of single runs: one folder per table, the runs in parallel,
+    the documents gathered by jq."""
+    return ["sh", "-c", 'find "$1" -name "*.csv" -print0 | xargs -0 -P "$(nproc)" -I{} sh -c '
+            '\'mkdir -p "checks/${1##*/}" && cd "checks/${1##*/}" && "$0" --json -- "$1" '
+            '> result.json\' "$2" {} && jq -s . checks/*/result.json > results.json',
+            "sh", str(tables), str(darvelo)]
+
+
+def set_rows(a, gen, darvelo, table):
+    """Goal 10: --each over 10,000 small tables against the README's xargs recipe of
+    single runs and against DuckDB reading the same files' headers; 16 large tables
+    against the single run's scan rate over the same bytes; the peak memory over
+    100,000 small tables."""
+    work = a.work / "sets"
+    count = 200 if a.smoke else 10000
+    tables = small_set(gen, work / "small", count)
+    run = work / "run"
+    run.mkdir(parents=True, exist_ok=True)
+    each = {}
+    for label, words in (("words", []), ("auto", ["--auto"])):
+        each[label] = timed([str(darvelo), "--each", "--json", *words, str(tables)], run, a.runs,
+                            console="set-%s.json" % label)[0]
+        totals = set_document(run, "set-%s.json" % label)["totals"]
+        ok = totals == {"tables": count, "headers": 1 + len(DRIFTS),
+                        "changes": totals["changes"], "failed": 0}
+        table.note("%s over %d small tables: %d headers, %d changes%s"
+                   % (" ".join(["--each", *words]), count, totals["headers"],
+                      totals["changes"], "" if ok else " (WRONG TOTALS)"))
+
+    def clear_checks():
+        shutil.rmtree(run / "checks", ignore_errors=True)
+    xargs, _ = timed(xargs_recipe(darvelo, tables), run, a.runs, prepare=clear_checks)
+    ratio = xargs / each["words"]
+    table.row("10 --each, %s small tables, vs the xargs recipe" % format(count, ","),
+              "%.3f s" % each["words"], ">= 5x xargs", ratio, ratio >= 5)
+    table.row("  the README's xargs recipe, -P %d, with jq -s" % os.cpu_count(), "%.3f s" % xargs)
+    table.row("  --each --auto", "%.3f s" % each["auto"], "", xargs / each["auto"])
+    module = None if a.smoke or a.no_duckdb else duckdb_module(a)
+    if module:
+        script = Path(__file__).resolve().parent / "duckdb_headers.cjs"
+        duck_command = ["env", "DDB_NODE=" + module, "node", str(script), str(tables)]
+        duck, _ = timed(duck_command, run, a.runs)
+        duck_mb = peak_rss_mb(duck_command, run)
+        for label, goal in (("words", 10), ("auto", 5)):
+            ratio = duck / each[label]
+            table.row("10 --each%s vs DuckDB's headers (union_by_name)"
+                      % (" --auto" if label == "auto" else ""), "%.3f s" % each[label],
+                      ">= %dx DuckDB" % goal, ratio, ratio >= goal)
+        table.row("  DuckDB DESCRIBE read_csv(*.csv, union_by_name), peak", "%.3f s, %.0f MB"
+                  % (duck, duck_mb))
+    else:
+        table.row("10 --each vs DuckDB's headers (union_by_name)", "not measured", ">= 10x")
+
+    # Large tables: hard links to one generated table, read by the parallel scan, each
+    # against the single run over that table with all cores (DARVELO.INP present).
+    big_count, big_size = (4, "4M") if a.smoke else (16, "256M")
+    big = work / "big"
+    big.mkdir(exist_ok=True)
+    generate(gen, big / "table.csv", "--size", big_size)
+    large = work / "large"
+    large.mkdir(exist_ok=True)
+    for k in range(big_count):
+        link = large / ("t%02d.csv" % k)
+        if not link.exists():
+            os.link(big / "table.csv", link)
+    settle_in_cache(big / "table.csv")
+    single = staged(work / "single", big / "table.csv")
+    walls = {"each": [], "single": []}
+    for _ in range(a.runs):
+        walls["each"].append(timed([str(darvelo), "--each", "--json", str(large)], run, 1,
+                                   console="large.json")[0])
+        walls["single"].append(timed([str(darvelo)], single, 1)[0])
+    size = (big / "table.csv").stat().st_size
+    each_mbs = big_count * size / MB / statistics.median(walls["each"])
+    single_mbs = size / MB / statistics.median(walls["single"])
+    ok = all(t["dataRows"] == set_document(run, "large.json")["tables"][0]["dataRows"]
+             for t in set_document(run, "large.json")["tables"])
+    table.row("10 --each, %d tables of %s%s" % (big_count, big_size, "" if ok else
+                                                " (COUNTS DIFFER)"),
+              "%.0f MB/s" % each_mbs, ">= 0.8 single", each_mbs / single_mbs,
+              ok and each_mbs / single_mbs >= 0.8)
+    table.row("  the single run over one of them, all cores", "%.0f MB/s" % single_mbs)
+
+    many_count = 2000 if a.smoke else 100000
+    many = linked_set(tables, work / "many", many_count)
+    peak = peak_rss_mb([str(darvelo), "--each", "--json", str(many)], run)
+    table.row("10 peak memory, --each over %s small tables" % format(many_count, ","),
+              "%.0f MB" % peak, "<= 200 MB", None, peak <= 200)
+
+
+def memory_by_kind_rows(a, darvelo, main_table, table):
+    """The peak memory of each kind of run on the main table. The staging copy maps the
+    windows of DARVELO.INP it fills, on up to 8 threads: their page-cache pages count as
+    resident while they are mapped, though they are the file's and no memory of ours."""
+    folder = a.work / "memory-kinds"
+    for label, pin in (("all cores", []), ("one core", ["taskset", "-c", "0"])):
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir()
+        run = pin + [str(darvelo)]
+        fresh = peak_rss_mb(run + [str(main_table)], folder)
+        over = peak_rss_mb(run + [str(main_table)], folder)  # the files of the run before
+        present = peak_rss_mb(run, folder)
+        piped = peak_rss_mb(["sh", "-c", 'cat "$0" | "$@" -', str(main_table), *run], folder)
+        table.row("5 peak memory, %s table, %s: fresh folder / over old files / DARVELO.INP "
+                  "present / from a pipe" % (a.size, label),
+                  "%.1f / %.1f / %.1f / %.1f MB" % (fresh, over, present, piped), "", None)
+    shutil.rmtree(folder, ignore_errors=True)
 
 
 def peak_rss_mb(command, folder):
@@ -530,6 +714,7 @@ def main():
                           for which in (a.small, a.big))
             table.row("5 peak memory, %s vs %s table, %s" % (a.small, a.big, label),
                       "%.1f vs %.1f MB" % (small, big), "+ <= 4 MB", None, big - small <= 4)
+        memory_by_kind_rows(a, darvelo, main_table, table)
 
         duck = best(rows, "duckdb", "%d thr" % cores)
         mawk = best(rows, "mawk")
@@ -561,6 +746,7 @@ def main():
                       bytes_ / MB / wn / width_limn if width_limn else None)
 
         dialect_rows(a, gen, darvelo, table)
+        set_rows(a, gen, darvelo, table)
 
     results = micro_benchmarks(a, micro)
     for name, label in (("lineReader/20", "micro: line reader, 20 columns"),

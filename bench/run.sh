@@ -9,8 +9,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/tools/needs.sh"
 case " $* " in
-  *" --smoke "*) needs_packages benchmark time ;;
-  *) needs_packages benchmark time peers ;;
+  *" --smoke "*) needs_packages benchmark time jq ;;
+  *) needs_packages benchmark time jq peers ;;
 esac
 case " $* " in *" --clone "*) needs_packages xfs ;; esac
 mkdir -p "$top/build"

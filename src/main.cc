@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "run/expected_header.h"
 #include "run/header_check_run.h"
+#include "run/program_information.h"
 #include "sets/set_run.h"
 #include "text/text_rules.h"
 
@@ -41,15 +42,21 @@ int main(int argc, char** argv) {
   std::string tail = darvelo::commandTail(wordCount, words.data());
   darvelo::RunOptions options;
   std::optional<std::string> error = darvelo::takeOptionWords(tail, options);
-  if (!error && options.htmlFile) error = darvelo::pageFileUsageError(*options.htmlFile);
   std::vector<std::string> paths;
   if (!error && options.each) {
-    paths = darvelo::argumentsAfterOptions(wordCount, words.data());
-    error = setUsageError(paths);
+    // The options of a set are its leading words alone: each argument after them is a
+    // path, blanks and all.
+    darvelo::SetArguments set = darvelo::splitSetArguments(wordCount, words.data());
+    options = {};
+    error = darvelo::takeOptionWords(set.optionText, options);
+    options.each = true;
+    paths = std::move(set.paths);
+    if (!error) error = setUsageError(paths);
   } else if (!error && darvelo::namesStandardInput(tail) &&
              darvelo::platform::isTerminal(darvelo::platform::Stream::input)) {
     error = std::string(darvelo::terminalInputError);
   }
+  if (!error && options.htmlFile) error = darvelo::pageFileUsageError(*options.htmlFile);
   std::optional<darvelo::ExpectedHeader> expected;
   if (!error && options.expectFile) {
     // A set has no one table whose name could choose among a CSV on the Web file's.
@@ -67,7 +74,10 @@ int main(int argc, char** argv) {
     darvelo::platform::writeConsole(darvelo::platform::Stream::error, line.data(), line.size());
     return darvelo::usageErrorStatus;
   }
-  if (options.each) return darvelo::runOverSet(options, paths, expected);
+  // "--each --help" asks for the usage as the run without --each does.
+  const bool information = paths.size() == 1 && !options.optionsEnded &&
+                           darvelo::requestedInformation(darvelo::lowerCased(paths.front()));
+  if (options.each && !information) return darvelo::runOverSet(options, paths, expected);
   darvelo::HeaderCheckRun run(options, std::move(expected));
   return run.execute(tail);
 }

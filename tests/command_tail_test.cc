@@ -51,5 +51,33 @@ TEST(CommandTail, NamesStandardInputByADashAlone) {
   }
 }
 
+// Under --each each argument after the option words is one path as given: blanks,
+// CRs and words that only look like options included; "--" ends the options, and an
+// argument with a blank is no option word.
+TEST(SplitSetArguments, EachArgumentAfterTheOptionWordsIsOnePath) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string optionText;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {{"--each"}, "--each", {}},
+      {{"--each", "a.csv"}, "--each", {"a.csv"}},
+      {{"--EACH", "--json", "--sep=,", "a b.csv", "c.csv"}, "--EACH --json --sep=,",
+       {"a b.csv", "c.csv"}},
+      {{"--each", "a.csv", "--strict"}, "--each", {"a.csv", "--strict"}},
+      {{"--each", "--", "--strict", "x"}, "--each --", {"--strict", "x"}},
+      {{"--each", "--x.csv"}, "--each", {"--x.csv"}},
+      {{"--each", "--json x", "y"}, "--each", {"--json x", "y"}},
+      {{"--each", "a\rb", "-"}, "--each", {"a\rb", "-"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv{"darvelo"};
+    for (const std::string& argument : c.arguments) argv.push_back(argument.c_str());
+    const SetArguments set = splitSetArguments(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(set.optionText, c.optionText) << c.optionText;
+    EXPECT_EQ(set.paths, c.paths) << c.optionText;
+  }
+}
+
 }  // namespace
 }  // namespace darvelo

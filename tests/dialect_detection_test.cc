@@ -117,16 +117,17 @@ TEST(DialectDetectionTest, SkipsACommentBlockAtTheStart) {
       {comments(40) + "id,name,city\n" + rows, "--sep=, --skip=40"},
       {comments(600) + "id,name,city\n" + rows, "--sep=, --skip=600"},  // past the lines scored
       {"  # notes\n\n# more\nid,name,city\n" + rows, "--sep=, --skip=3"},
-      // The last "#" line is the header when the line after it is a row.
+      // Over a row, the first of the block's last lines that all fit the table is its header.
       {"#FILE: ,dma4\n#DATE: ,2016\n\n##Temp,Time,E\n" + table("", " 21.5, 0.8,5.6e-002\n"),
        "--sep=, --skip=3"},
+      // A header that begins with "#" over rows whose first values do too.
+      {"#;Name\n#1;x\n" + table("", "2;y\n"), ""},
       // One "#" line that fits the table is its header; one that does not, a title.
       {"#id,name\n" + table("", "1,a\n"), "--sep=,"},
       {"# id and name\n" + table("id,name\n", "1,a\n"), "--sep=, --skip=1"},
       // "#" that separates, and comments followed by no line that fits: as without them.
       {table("name#city#amount\n", "Smith#Boston#12\n"), "--sep=#"},
-      {table("#\n", "#notes\n", 30) + "headers{\n" + table("", "a|b|c\n"),
-       "--sep=|"},
+      {table("#\n", "#notes\n", 30) + "headers{\n" + table("", "a|b|c\n"), "--sep=|"},
   };
   for (const auto& c : cases) EXPECT_EQ(wordsFound(c.sample), c.words) << c.sample.substr(0, 60);
   // A block that fills the sample of a longer table is no block: here, lines of two fields.
@@ -222,7 +223,9 @@ TEST(CellKindsTest, TellsClockValuesAndNames) {
   for (const char* value : {"12:3", "1:234", "12:30:4", "30,01", "ab:cd", "12:", ":30", "12"}) {
     EXPECT_FALSE(isClockValue(value)) << value;
   }
-  for (const char* value : {"id", "Zeit hh:mm:ss", "# t_number"}) EXPECT_TRUE(looksLikeName(value));
+  for (const char* value : {"id", "Zeit hh:mm:ss", "# t_number", "\t\tname"}) {
+    EXPECT_TRUE(looksLikeName(value)) << value;
+  }
   for (const char* value : {"", "-", "12", "5.6564e-002", "12:30", "'x'"}) {
     EXPECT_FALSE(looksLikeName(value)) << value;
   }

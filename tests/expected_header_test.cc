@@ -142,7 +142,7 @@ TEST_F(ExpectedHeaderFile, RefusesAMissingFileAndAFolder) {
   EXPECT_EQ(std::get<std::string>(readExpectedHeader("folder", RunOptions{})),
             "darvelo: --expect=folder: a folder, not a file");
   EXPECT_EQ(std::get<std::string>(readExpectedHeader("a\nb", RunOptions{})),
-            "darvelo: --expect=a?b: no such file");
+            "darvelo: '--expect=a?b': no such file");
 }
 
 }  // namespace

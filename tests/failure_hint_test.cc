@@ -190,14 +190,25 @@ TEST(FailureHint, WordsAndPlaceByCodeAndStep) {
   }
 }
 
+// A break tells what the files hold: during the copy, nothing was replaced or made.
 TEST(FailureHint, BreakIsNoFailure) {
-  const FailureDescription description =
-      describeFailure(RunTimeError(ErrorCode::breakRequest), {RunStep::scan, "DARVELO.INP", 3});
-  EXPECT_TRUE(description.isBreak);
-  EXPECT_EQ(description.code, 0);
-  EXPECT_EQ(description.message, "*Unterbrochen*");
-  EXPECT_EQ(hintLine(description),
-            "darvelo: the run was interrupted; the output files hold what was written before");
+  const std::pair<RunStep, std::string> cases[] = {
+      {RunStep::scan,
+       "darvelo: the run was interrupted; the output files hold what was written before"},
+      {RunStep::staging,
+       "darvelo: the run was interrupted during the copy: DARVELO.INP is as it was, and no "
+       "output file was touched"},
+  };
+  for (const auto& [step, line] : cases) {
+    RunContext context;
+    context.step = step;
+    const FailureDescription description =
+        describeFailure(RunTimeError(ErrorCode::breakRequest), context);
+    EXPECT_TRUE(description.isBreak);
+    EXPECT_EQ(description.code, 0);
+    EXPECT_EQ(description.message, "*Unterbrochen*");
+    EXPECT_EQ(hintLine(description), line);
+  }
 }
 
 }  // namespace

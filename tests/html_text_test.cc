@@ -55,5 +55,21 @@ TEST(HtmlText, NamesByTheirCodePage) {
   }
 }
 
+// A name may wrap at its blanks and after "_", "-" and ".", not inside a word.
+TEST(HtmlText, NamesWrapAfterTheirJoints) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"geo_breite_latitude", "geo_<wbr>breite_<wbr>latitude"},
+      {"a-b.c d", "a-<wbr>b.<wbr>c d"},
+      {"x_", "x_"},
+      {"__<", "_<wbr>_<wbr>&lt;"},
+      {"latitude", "latitude"},
+  };
+  for (const auto& [name, html] : cases) {
+    std::string out;
+    appendHtmlName(out, name, CodePage::utf8);
+    EXPECT_EQ(out, html) << name;
+  }
+}
+
 }  // namespace
 }  // namespace darvelo

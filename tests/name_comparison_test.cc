@@ -15,8 +15,7 @@
 namespace darvelo {
 
 void PrintTo(const NameFinding& f, std::ostream* out) {
-  *out << "{" << f.first << ", " << f.second
-       << (f.kind == FindingKind::caseOnly ? ", case}" : ", similar}");
+  *out << "{" << f.first << ", " << f.second << ", " << findingKindWord(f.kind) << "}";
 }
 
 namespace {
@@ -148,6 +147,7 @@ std::vector<NameFinding> findingsOf(const std::vector<std::string>& names) {
   return findings;
 }
 
+constexpr FindingKind duplicate = FindingKind::duplicate;
 constexpr FindingKind caseOnly = FindingKind::caseOnly;
 constexpr FindingKind similar = FindingKind::similar;
 
@@ -160,15 +160,17 @@ TEST(CompareHeaderNames, FindingsOfTheEdgeCases) {
       {{"Name"}, {}},
       {{""}, {}},
       {{"Name", "Ort", "NAME"}, {{1, 3, caseOnly}, {1, 3, similar}}},
-      {{"Ort", "Ort"}, {{1, 2, caseOnly}, {1, 2, similar}}},
-      {{"", ""}, {{1, 2, caseOnly}, {1, 2, similar}}},
+      // Byte-equal names are duplicates; names that differ in letter case alone are not.
+      {{"Ort", "Ort"}, {{1, 2, duplicate}, {1, 2, similar}}},
+      {{"", ""}, {{1, 2, duplicate}, {1, 2, similar}}},
       {{"a", "A", "a"},
        {{1, 2, caseOnly},
         {1, 2, similar},
-        {1, 3, caseOnly},
+        {1, 3, duplicate},
         {1, 3, similar},
         {2, 3, caseOnly},
         {2, 3, similar}}},
+      {{"\x8E", "\x8E"}, {{1, 2, duplicate}, {1, 2, similar}}},
       {{"ab", "ba"}, {{1, 2, similar}}},
       {{"aff", "bbi"}, {{1, 2, similar}}},
       {{"wxyzwxyz", "zyxwzyxw"}, {}},
@@ -203,7 +205,7 @@ std::vector<NameFinding> findingsOfEveryPair(const std::vector<std::string>& nam
       const std::string a = lowerCased(names[i]), b = lowerCased(names[j]);
       const auto first = static_cast<std::uint16_t>(i + 1);
       const auto second = static_cast<std::uint16_t>(j + 1);
-      if (a == b) findings.push_back({first, second, caseOnly});
+      if (a == b) findings.push_back({first, second, names[i] == names[j] ? duplicate : caseOnly});
       const bool sameSignature = byteSum(a) == byteSum(b) && scaledProduct(a) == scaledProduct(b);
       if (a.size() == b.size() && sameSignature) {
         findings.push_back({first, second, similar});

@@ -136,7 +136,7 @@ TEST(OptionWords, TakesTheCodePageByNameAndThePageAsTyped) {
 // Each wrong word gives one line that names the fault.
 TEST(OptionWords, RefusesWrongWordsWithOneLine) {
   const std::string codePageError =
-      "darvelo: --code-page=NAME takes 437, 850, 1250, 1251, 1252, latin-1, latin-9, mac, utf-8 "
+      "--code-page=NAME takes 437, 850, 1250, 1251, 1252, latin-1, latin-9, mac, utf-8 "
       "or utf-16 (or cp437, cp850, cp1250, cp1251, cp1252, windows-1250, windows-1251, "
       "windows-1252)";
   const struct {
@@ -157,19 +157,29 @@ TEST(OptionWords, RefusesWrongWordsWithOneLine) {
       {"--auto --json --auto", "darvelo: option --auto given twice"},
       {"--help x.csv",
        "darvelo: --help takes no table name (a table of that name: darvelo "
-       "./--help x.csv)"},
+       "'./--help x.csv')"},
       {"--json --version x",
        "darvelo: --version takes no table name (a table of that name: "
-       "darvelo ./--version x)"},
-      {"--code-page", codePageError},
-      {"--code-page=", codePageError},
-      {"--code-page=latin1 x.csv", codePageError},
+       "darvelo './--version x')"},
+      {"--code-page", "darvelo: --code-page refused: " + codePageError},
+      {"--code-page=", "darvelo: --code-page= refused: " + codePageError},
+      {"--code-page=latin1 x.csv", "darvelo: --code-page=latin1 refused: " + codePageError},
       {"--code-page=utf-8 --code-page=mac", "darvelo: option --code-page given twice"},
-      {"--html=", "darvelo: --html=FILE takes the page's file name"},
-      {"--html", "darvelo: --html=FILE takes the page's file name"},
-      {"--expect=", "darvelo: --expect=FILE takes the name of the file with the expected header"},
+      {"--html=", "darvelo: --html= refused: --html=FILE takes the page's file name"},
+      {"--html", "darvelo: --html refused: --html=FILE takes the page's file name"},
+      // The words a shell would split or expand, quoted to paste.
+      {"--a=x|y",
+       "darvelo: unknown option '--a=x|y' (darvelo --help lists the options; a table of that name: "
+       "darvelo './--a=x|y')"},
+      {"--help x y.csv",
+       "darvelo: --help takes no table name (a table of that name: darvelo './--help x y.csv')"},
+      {"--code-page=it's", "darvelo: \"--code-page=it's\" refused: " + codePageError},
+      {"--expect=",
+       "darvelo: --expect= refused: --expect=FILE takes the name of the file with "
+       "the expected header"},
       {"--expect x.csv",
-       "darvelo: --expect=FILE takes the name of the file with the expected header"},
+       "darvelo: --expect refused: --expect=FILE takes the name of the file with the expected "
+       "header"},
       {"--expect=a --EXPECT=b", "darvelo: option --expect given twice"},
       // A control byte would break the line: the word shows by its name alone.
       {"--b=so\n--x", "darvelo: unknown option --b (darvelo --help lists the options)"},
@@ -184,23 +194,37 @@ TEST(OptionWords, RefusesWrongWordsWithOneLine) {
 
 TEST(OptionWords, RefusesSeparatorsAndLineCountsItCannotTake) {
   const std::string separatorError =
-      "darvelo: --sep=C takes one byte C other than a blank, a quote mark, CR, LF, NUL and "
-      "byte 26, or the word tab or space";
-  const std::string skipError = "darvelo: --skip=N takes a whole number N from 0 to 2147483647";
-  for (const std::string& tail : std::vector<std::string>{
-           "--sep", "--sep=", "--sep=\"", "--sep=\r", "--sep=\n", std::string("--sep=\0", 7),
-           "--sep=\x1a", "--sep=ab", "--sep=\xc3\xa4", "--sep=tabs", "--sep=spaces",
-           "--quotes=' --sep=\""}) {
+      "--sep=C takes one byte C other than a blank, a quote mark, CR, LF, NUL and byte 26, or "
+      "the word tab or space";
+  const std::string skipError = "--skip=N takes a whole number N from 0 to 2147483647";
+  // (the words, the word refused as the line shows it; none where it would break the line)
+  const std::vector<std::pair<std::string, std::string>> separators{
+      {"--sep", "--sep"},
+      {"--sep=", "--sep="},
+      {"--sep=\"", "'--sep=\"'"},
+      {"--sep=\r", ""},
+      {"--sep=\n", ""},
+      {std::string("--sep=\0", 7), ""},
+      {"--sep=\x1a", ""},
+      {"--sep=ab", "--sep=ab"},
+      {"--sep=\xc3\xa4", "--sep=\xc3\xa4"},
+      {"--sep=tabs", "--sep=tabs"},
+      {"--sep=spaces", "--sep=spaces"},
+      {"--quotes=' --sep=\"", "'--sep=\"'"},
+  };
+  for (const auto& [tail, refused] : separators) {
     std::string words = tail + " x.csv";
     RunOptions options;
-    EXPECT_EQ(takeOptionWords(words, options), separatorError) << tail;
+    const std::string shown = refused.empty() ? "" : refused + " refused: ";
+    EXPECT_EQ(takeOptionWords(words, options), "darvelo: " + shown + separatorError) << tail;
   }
   for (const std::string& tail :
        std::vector<std::string>{"--skip", "--skip=", "--skip=-1", "--skip=+1", "--skip=1.5",
                                 "--skip=2147483648", "--skip=99999999999999999999", "--skip=x"}) {
     std::string words = tail;
     RunOptions options;
-    EXPECT_EQ(takeOptionWords(words, options), skipError) << tail;
+    EXPECT_EQ(takeOptionWords(words, options), "darvelo: " + tail + " refused: " + skipError)
+        << tail;
   }
 }
 
@@ -208,40 +232,73 @@ TEST(OptionWords, RefusesSeparatorsAndLineCountsItCannotTake) {
 // separator (given before or after it) is refused.
 TEST(OptionWords, RefusesQuoteMarksAndEscapeBytesItCannotTake) {
   const std::string quotesError =
-      "darvelo: --quotes=C takes one byte C other than a blank, a letter, a digit, the "
+      " refused: --quotes=C takes one byte C other than a blank, a letter, a digit, the "
       "separator, CR, LF, NUL and byte 26";
   const std::string escapeError =
-      "darvelo: --escape=C takes one byte C other than a blank, a letter, a digit, the "
+      " refused: --escape=C takes one byte C other than a blank, a letter, a digit, the "
       "separator, the quote mark, CR, LF, NUL and byte 26";
-  const std::vector<std::string> badBytes{
-      "", "ab", "a", "Z", "7", "\r", "\n", std::string("\0", 1), "\x1a", "\xc3\xa4"};
+  const std::vector<std::string> badBytes{"", "ab", "a", "Z", "7", "\xc3\xa4"};
   for (const std::string& bad : badBytes) {
     for (const auto& [word, error] :
          {std::pair{"--quotes=", quotesError}, std::pair{"--escape=", escapeError}}) {
       std::string tail = word + bad + " x.csv";
       RunOptions options;
-      EXPECT_EQ(takeOptionWords(tail, options), error) << tail;
+      EXPECT_EQ(takeOptionWords(tail, options), "darvelo: " + std::string(word) + bad + error)
+          << tail;
     }
   }
+  // A byte that would break the line is not shown.
+  for (const std::string& bad :
+       std::vector<std::string>{"\r", "\n", std::string("\0", 1), "\x1a"}) {
+    std::string tail = "--escape=" + bad + " x.csv";
+    RunOptions options;
+    EXPECT_EQ(takeOptionWords(tail, options), "darvelo: " + escapeError.substr(10)) << tail;
+  }
+  // The word refused is the quote mark's or the escape's, as typed, in either order.
   const struct {
     std::string tail;
     std::string line;
   } clashes[] = {
-      {"--quotes=;", quotesError},
-      {"--sep=, --quotes=,", quotesError},
-      {"--quotes=, --sep=,", quotesError},
-      {"--escape", escapeError},
-      {"--escape=\"", escapeError},
-      {"--escape=;", escapeError},
-      {"--escape=\t --sep=tab", escapeError},
-      {"--quotes=' --escape='", escapeError},
-      {"--escape=' --quotes='", escapeError},
+      {"--quotes=;", "darvelo: '--quotes=;'" + quotesError},
+      {"--sep=, --QUOTES=,", "darvelo: --QUOTES=," + quotesError},
+      {"--quotes=, --sep=,", "darvelo: --quotes=," + quotesError},
+      {"--escape", "darvelo: --escape" + escapeError},
+      {"--escape=\"", "darvelo: '--escape=\"'" + escapeError},
+      {"--escape=;", "darvelo: '--escape=;'" + escapeError},
+      {"--quotes=' --escape='", "darvelo: \"--escape='\"" + escapeError},
+      {"--escape=' --quotes='", "darvelo: \"--escape='\"" + escapeError},
+      {"--escape=| --sep=|", "darvelo: '--escape=|'" + escapeError},
+      {"--escape=\t --sep=tab", "darvelo: " + escapeError.substr(10)},
   };
   for (const auto& c : clashes) {
     std::string tail = c.tail;
     RunOptions options;
     EXPECT_EQ(takeOptionWords(tail, options), c.line) << c.tail;
   }
+}
+
+// A name that holds option words after a blank, or a word such as -x, tells that
+// options go first; a name without such words gets nothing.
+TEST(OptionWords, AdviceForOptionsAfterTheTablesName) {
+  const std::string goFirst = "; options go before the table's name: darvelo ";
+  const std::string noOption = "; darvelo has no option ";
+  const std::string helpList =
+      " (darvelo --help lists the options, which go before the table's name)";
+  const std::pair<std::string, std::string> cases[] = {
+      {"kunden.csv --json", goFirst + "--json kunden.csv"},
+      {"kunden.csv --JSON --sep=| --skip=2", goFirst + "--JSON '--sep=|' --skip=2 kunden.csv"},
+      {"Meine Tabelle.csv --strict", goFirst + "--strict 'Meine Tabelle.csv'"},
+      {"-x case.csv", noOption + "-x" + helpList},
+      {"kunden.csv --json -v", goFirst + "--json kunden.csv" + noOption + "-v" + helpList},
+      {"kunden.csv --jsn", noOption + "--jsn" + helpList},
+      {"kunden.csv", ""},
+      {"Meine Tabelle.csv", ""},
+      {"a.csv -2.csv", ""},
+      {"a.csv --help", ""},
+      {"--json", ""},
+      {"a.csv\n--json", ""},
+  };
+  for (const auto& [name, advice] : cases) EXPECT_EQ(misplacedOptionsAdvice(name), advice) << name;
 }
 
 }  // namespace

@@ -97,6 +97,23 @@ TEST(SetPage, EachKindOfCellByLetterAndClass) {
   EXPECT_NE(page.find("4 tables, 3 headers, "), std::string::npos);
 }
 
+// The table of all tables marks a table read with other words or of another code page
+// than most, and counts those among its changes.
+TEST(SetPage, TheTableOfAllTablesMarksOtherWordsAndCodePages) {
+  const Names header = {"a", "b"};
+  SetRecord set = setOf(header, {header, header, header});
+  set.tables[1].otherDialect = true;
+  set.tables[1].reading.dialect.separator = ',';
+  set.tables[2].otherCodePage = true;
+  set.tables[2].reading.codePage = CodePage::cp1252;
+  const std::string page = pageOf(set);
+  const std::string mark = " <span class=\"mark other\">not as most</span>";
+  EXPECT_NE(page.find("<td>--sep=," + mark + "</td><td></td><td>1</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td>1252" + mark + "</td>"), std::string::npos);
+  EXPECT_EQ(occurrences(page, mark), 2u);
+}
+
 // Rows are groups: 16,383 columns stand in blocks of 256, and many tables of one
 // header make one row, so the page grows with the tables' list alone.
 TEST(SetPage, SizeFollowsTheColumnsAndTheGroupsNotTheTables) {

@@ -7,7 +7,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/tools/needs.sh"
-needs_packages tmux strace jq jsonschema xfs browser package windows
+needs_packages tmux strace jq jsonschema xfs browser dask parallel package windows
 jobs=${DARVELO_JOBS:-$(nproc)}
 for preset in debug sanitize; do
   echo "== $preset build and tests =="

@@ -21,6 +21,8 @@ needs_packages() {
       jsonschema) python3 -c 'import jsonschema' 2>/dev/null || missing+=(python3-jsonschema) ;;
       xfs) command -v mkfs.xfs >/dev/null || missing+=(xfsprogs) ;;
       browser) command -v chromium >/dev/null || missing+=(chromium) ;;
+      dask) command -v dask-scheduler >/dev/null || missing+=(python3-distributed) ;;
+      parallel) command -v parallel >/dev/null || missing+=(parallel) ;;
       peers) for tool in hyperfine mawk gawk sqlite3; do command -v $tool >/dev/null || missing+=($tool); done
              command -v mlr >/dev/null || missing+=(miller) ;;
       package) command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)

@@ -34,15 +34,15 @@ std::size_t wordCount(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> argumentsAfterOptions(int argc, const char* const* argv) {
+SetArguments splitSetArguments(int argc, const char* const* argv) {
   int candidates = 1;
   while (candidates < argc && mayBeOptionWord(argv[candidates])) ++candidates;
-  std::string text = commandTail(candidates, argv);
+  std::string left = commandTail(candidates, argv);
   RunOptions options;
-  takeOptionWords(text, options);
+  takeOptionWords(left, options);
   // What the option words left of the candidates are paths too.
-  const int first = candidates - static_cast<int>(wordCount(text));
-  return {argv + first, argv + argc};
+  const int first = candidates - static_cast<int>(wordCount(left));
+  return {commandTail(first, argv), {argv + first, argv + argc}};
 }
 
 bool namesStandardInput(std::string_view tail) { return trimSpaces(tail) == standardInputName; }

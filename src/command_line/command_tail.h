@@ -12,11 +12,15 @@ namespace darvelo {
 // Return the prepared text of the arguments, joined by single blanks.
 std::string commandTail(int argc, const char* const* argv);
 
-// Return the arguments after the leading option words (and a "--" that ends them),
-// each as given: the paths of a run over a set of tables. The option words are those
-// that takeOptionWords takes from the prepared text. REQUIRES: that text's option
-// words are right.
-std::vector<std::string> argumentsAfterOptions(int argc, const char* const* argv);
+// The arguments of a run over a set of tables: the leading option words (and a "--"
+// that ends them) as a prepared text for takeOptionWords, and each argument after
+// them as given, a path. An option word is an argument of its own: one with a blank
+// in it, and all after it, are paths.
+struct SetArguments {
+  std::string optionText;
+  std::vector<std::string> paths;
+};
+SetArguments splitSetArguments(int argc, const char* const* argv);
 
 // The table name that stands for standard input; a table so named is "./-".
 inline constexpr std::string_view standardInputName = "-";

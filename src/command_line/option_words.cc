@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "text/line_rules.h"
+#include "text/shell_words.h"
 #include "text/text_rules.h"
 
 namespace darvelo {
@@ -52,14 +54,21 @@ constexpr std::array optionNames{
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A word the user meant as an option: "--", a letter, then letters, digits and
-// hyphens up to the end or an "=". Table names such as "--x.csv" are none.
-bool looksLikeOption(Word word) {
-  if (word.size() < 3 || !word.starts_with(endOfOptions) || !isAsciiLetter(word[2])) return false;
-  for (const char c : word.substr(2, word.find('=') - 2)) {
+// A word such as -x or --json, which a user means as an option wherever it stands:
+// dashes, a letter, then letters, digits and hyphens up to the end or an "=".
+bool looksLikeAnyOption(Word word) {
+  const std::size_t dashes = word.starts_with(endOfOptions) ? 2 : word.starts_with('-') ? 1 : 0;
+  if (dashes == 0 || word.size() <= dashes || !isAsciiLetter(word[dashes])) return false;
+  for (const char c : word.substr(dashes, word.find('=') - dashes)) {
     if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '-') return false;
   }
   return true;
+}
+
+// A word the user meant as an option: "--", a letter, then letters, digits and
+// hyphens up to the end or an "=". Table names such as "--x.csv" are none.
+bool looksLikeOption(Word word) {
+  return word.starts_with(endOfOptions) && looksLikeAnyOption(word);
 }
 
 bool asksForInformation(Word word) {
@@ -78,7 +87,7 @@ bool showsOnOneLine(std::string_view text) {
 
 std::string tableOfThatName(std::string_view name) {
   if (!showsOnOneLine(name)) return "";
-  return " (a table of that name: darvelo ./" + std::string(name) + ")";
+  return " (a table of that name: darvelo " + shellWord("./" + std::string(name)) + ")";
 }
 
 std::string unknownOption(Word word) {
@@ -86,9 +95,15 @@ std::string unknownOption(Word word) {
     return usageError("unknown option " + std::string(word.substr(0, word.find('='))) +
                       " (darvelo --help lists the options)");
   }
-  return usageError("unknown option " + std::string(word) +
-                    " (darvelo --help lists the options; a table of that name: darvelo ./" +
-                    std::string(word) + ")");
+  return usageError("unknown option " + shellWord(word) +
+                    " (darvelo --help lists the options; a table of that name: darvelo " +
+                    shellWord("./" + std::string(word)) + ")");
+}
+
+// The word as typed leads the rule it breaks, unless it would break the error's line.
+std::string refusedWord(Word word, std::string_view rule) {
+  if (word.empty() || !showsOnOneLine(word)) return usageError(rule);
+  return usageError(shellWord(word) + " refused: " + std::string(rule));
 }
 
 // The bytes no reading option takes: they end lines or the data, or vanish.
@@ -135,15 +150,6 @@ constexpr std::string_view escapeError =
     "--escape=C takes one byte C other than a blank, a letter, a digit, the separator, the "
     "quote mark, CR, LF, NUL and byte 26";
 
-// The bytes of the dialect must differ, whichever of them its words named first.
-std::optional<std::string> clashingBytes(const Dialect& dialect) {
-  if (dialect.quoteMark == dialect.separator) return usageError(quotesError);
-  if (dialect.escape == dialect.separator || dialect.escape == dialect.quoteMark) {
-    return usageError(escapeError);
-  }
-  return std::nullopt;
-}
-
 class OptionReader {
  public:
   explicit OptionReader(RunOptions& options) : options_(options) {}
@@ -155,19 +161,41 @@ class OptionReader {
       return usageError("option " + lowerCased(option.name) + " given twice");
     }
     given_[flag] = true;
+    typed_[flag] = word;
     const std::size_t equals = word.find('=');
-    if (equals == Word::npos) return takeValue(option.option, std::nullopt);
-    return takeValue(option.option, word.substr(equals + 1));
+    const std::optional<Word> value =
+        equals == Word::npos ? std::nullopt : std::optional<Word>(word.substr(equals + 1));
+    if (const std::optional<std::string_view> rule = takeValue(option.option, value)) {
+      return refusedWord(word, *rule);
+    }
+    return std::nullopt;
+  }
+
+  // The bytes of the dialect must differ, whichever of them its words named first: the
+  // word refused is the quote mark's or the escape's.
+  std::optional<std::string> clashingBytes() const {
+    const Dialect& dialect = options_.dialect;
+    if (dialect.quoteMark == dialect.separator)
+      return refusedWord(typedWord(Option::quotes), quotesError);
+    if (dialect.escape == dialect.separator || dialect.escape == dialect.quoteMark) {
+      return refusedWord(typedWord(Option::escape), escapeError);
+    }
+    return std::nullopt;
   }
 
  private:
-  std::optional<std::string> takeValue(Option option, std::optional<Word> value);
+  // Return the rule that `value` breaks, if it does.
+  std::optional<std::string_view> takeValue(Option option, std::optional<Word> value);
+  std::string_view typedWord(Option option) const {
+    return typed_[static_cast<std::size_t>(option)];
+  }
 
   RunOptions& options_;
   std::array<bool, optionNames.size()> given_{};
+  std::array<std::string, optionNames.size()> typed_{};  // the words as typed
 };
 
-std::optional<std::string> OptionReader::takeValue(Option option, std::optional<Word> value) {
+std::optional<std::string_view> OptionReader::takeValue(Option option, std::optional<Word> value) {
   switch (option) {
     case Option::json: options_.json = true; return std::nullopt;
     case Option::quotes:
@@ -178,7 +206,7 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
         options_.dialect.quoteMark = *mark;
         return std::nullopt;
       }
-      return usageError(quotesError);
+      return quotesError;
     case Option::escape:
       options_.dialect.quotes = true;
       options_.given.quotes = true;
@@ -187,39 +215,37 @@ std::optional<std::string> OptionReader::takeValue(Option option, std::optional<
         options_.dialect.escape = *escape;
         return std::nullopt;
       }
-      return usageError(escapeError);
+      return escapeError;
     case Option::separator:
       options_.given.separator = true;
       if (const auto separator = value ? separatorNamed(*value) : std::nullopt) {
         options_.dialect.separator = *separator;
         return std::nullopt;
       }
-      return usageError(
-          "--sep=C takes one byte C other than a blank, a quote mark, CR, LF, NUL and byte 26, "
-          "or the word tab or space");
+      return "--sep=C takes one byte C other than a blank, a quote mark, CR, LF, NUL and byte 26, "
+             "or the word tab or space";
     case Option::skip:
       options_.given.skip = true;
       if (const auto count = value ? lineCountNamed(*value) : std::nullopt) {
         options_.dialect.skip = *count;
         return std::nullopt;
       }
-      return usageError("--skip=N takes a whole number N from 0 to 2147483647");
+      return "--skip=N takes a whole number N from 0 to 2147483647";
     case Option::codePage:
       if (const auto page = value ? codePageNamed(*value) : std::nullopt) {
         options_.codePage = *page;
         return std::nullopt;
       }
-      return usageError(
-          "--code-page=NAME takes 437, 850, 1250, 1251, 1252, latin-1, latin-9, mac, utf-8 or "
-          "utf-16 (or cp437, cp850, cp1250, cp1251, cp1252, windows-1250, windows-1251, "
-          "windows-1252)");
+      return "--code-page=NAME takes 437, 850, 1250, 1251, 1252, latin-1, latin-9, mac, utf-8 or "
+             "utf-16 (or cp437, cp850, cp1250, cp1251, cp1252, windows-1250, windows-1251, "
+             "windows-1252)";
     case Option::html:
-      if (!value || value->empty()) return usageError("--html=FILE takes the page's file name");
+      if (!value || value->empty()) return "--html=FILE takes the page's file name";
       options_.htmlFile = *value;
       return std::nullopt;
     case Option::expect:
       if (!value || value->empty()) {
-        return usageError("--expect=FILE takes the name of the file with the expected header");
+        return "--expect=FILE takes the name of the file with the expected header";
       }
       options_.expectFile = *value;
       return std::nullopt;
@@ -245,8 +271,7 @@ void dropWord(std::string& tail, std::size_t wordSize) {
   tail.erase(0, tail.find_first_not_of(blank, wordSize));
 }
 
-std::optional<std::string> takeWords(std::string& tail, RunOptions& options) {
-  OptionReader reader(options);
+std::optional<std::string> takeWords(std::string& tail, RunOptions& options, OptionReader& reader) {
   while (!tail.empty()) {
     const Word word = Word(tail).substr(0, tail.find(blank));
     if (word == endOfOptions) {
@@ -269,11 +294,58 @@ std::optional<std::string> takeWords(std::string& tail, RunOptions& options) {
   return std::nullopt;
 }
 
+bool asksForHelp(Word word) { return asksForInformation(word) || upperCased(word) == "-H"; }
+
+// The words of a table's name between its blanks, sorted into option words of this
+// program, other option-like words and the rest, in their order.
+struct NameWords {
+  std::vector<std::string> options;
+  std::vector<std::string> strangers;
+  std::string rest;
+};
+
+NameWords sortedNameWords(std::string_view name) {
+  NameWords words;
+  bool first = true;
+  for (std::size_t start = 0; start < name.size();) {
+    const std::size_t end = std::min(name.find(blank, start), name.size());
+    const Word word = name.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    if (!first && optionOf(word) != nullptr) {
+      words.options.emplace_back(word);
+    } else if (looksLikeAnyOption(word) && !optionOf(word) && !asksForHelp(word)) {
+      words.strangers.emplace_back(word);
+    } else {
+      if (!words.rest.empty()) words.rest += blank;
+      words.rest += word;
+    }
+    first = false;
+  }
+  return words;
+}
+
 }  // namespace
 
+std::string misplacedOptionsAdvice(std::string_view name) {
+  if (name.find(blank) == std::string_view::npos || !showsOnOneLine(name)) return "";
+  const NameWords words = sortedNameWords(name);
+  std::string advice;
+  if (!words.options.empty() && !words.rest.empty()) {
+    advice = "; options go before the table's name: darvelo " + shellWords(words.options) + " " +
+             shellWord(words.rest);
+  }
+  if (!words.strangers.empty()) {
+    advice += "; darvelo has no option " + shellWords(words.strangers) +
+              " (darvelo --help lists the options, which go before the table's name)";
+  }
+  return advice;
+}
+
 std::optional<std::string> takeOptionWords(std::string& tail, RunOptions& options) {
-  if (auto error = takeWords(tail, options)) return error;
-  return clashingBytes(options.dialect);
+  OptionReader reader(options);
+  if (auto error = takeWords(tail, options, reader)) return error;
+  return reader.clashingBytes();
 }
 
 }  // namespace darvelo

@@ -15,7 +15,8 @@ namespace darvelo {
 
 // The exit status of a run whose option words are wrong.
 inline constexpr int usageErrorStatus = 2;
-// The exit status of a run under --strict that ended normally with a finding.
+// The exit status of a run under --strict that ended normally with a finding, or with
+// a hint that other reading words may read the table.
 inline constexpr int findingsExitStatus = 1;
 
 struct RunOptions {
@@ -26,9 +27,9 @@ struct RunOptions {
   std::optional<CodePage> codePage;     // else the run chooses it from the header line
   std::optional<std::string> htmlFile;  // the value as typed
   std::optional<std::string> expectFile;  // the value as typed: the header the table must have
-  bool strict = false;                  // findings end a normal run with findingsExitStatus
-  bool each = false;                    // the arguments after the options are tables' paths
-  bool optionsEnded = false;            // "--" ended them: what follows names a table
+  bool strict = false;  // findings, hints and changes end a normal run with findingsExitStatus
+  bool each = false;    // the arguments after the options are tables' paths
+  bool optionsEnded = false;  // "--" ended them: what follows names a table
 };
 
 // Takes the option words off the front of a prepared command-line text, with the
@@ -37,5 +38,11 @@ struct RunOptions {
 // take, or a separator, quote mark and escape byte not all different; `tail` and
 // `options` are then of no use.
 std::optional<std::string> takeOptionWords(std::string& tail, RunOptions& options);
+
+// Return the words for a table that was not found by `name`, as typed, when the name
+// holds an option word after a blank or a word such as -x: they tell that options go
+// before the table's name, with the command line that puts them there, such as
+// "; options go before the table's name: darvelo --json kunden.csv". Empty otherwise.
+std::string misplacedOptionsAdvice(std::string_view name);
 
 }  // namespace darvelo

@@ -197,6 +197,9 @@ bool isClockValue(std::string_view value) {
 }
 
 bool looksLikeName(std::string_view value) {
+  // Tabs that align a name are no part of it.
+  value.remove_prefix(std::min(value.find_first_not_of('\t'), value.size()));
+  value.remove_suffix(value.size() - std::min(value.find_last_not_of('\t') + 1, value.size()));
   return !value.empty() && value != "-" && isWord(value) && !isNumberLike(value);
 }
 

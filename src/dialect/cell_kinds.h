@@ -14,8 +14,8 @@ bool looksLikeValue(std::string_view value);
 // minutes, ":" and two digits, perhaps ":" and two more and a fraction after ".", perhaps
 // signed (such as "12:30", "08:00:00", "1:02:03.5", "-00:30", "01:02.5").
 bool isClockValue(std::string_view value);
-// Return true when `value` (blank-trimmed) looks like a column's name: a word, not a
-// number, a date or an empty value.
+// Return true when `value` (blank-trimmed, tabs at its ends aside) looks like a column's name: a
+// word, not a number, a date or an empty value.
 bool looksLikeName(std::string_view value);
 
 }  // namespace darvelo

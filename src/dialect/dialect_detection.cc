@@ -29,11 +29,11 @@ constexpr double tieMargin = 1e-9;
 
 struct RecordShape {
   std::uint32_t fieldCount;
-  std::uint32_t reach;       // the number of the last field that holds a value
-  bool firstEmpty;           // the first field holds none
-  std::uint32_t typedCount;  // the values looked at
-  std::uint32_t valueCount;  // those that look like a value of some kind
-  std::uint32_t nameCount;   // those that look like a column's name
+  std::uint32_t reach;        // the number of the last field that holds a value
+  bool firstEmpty;            // the first field holds none
+  std::uint32_t typedCount;   // the values looked at
+  std::uint32_t valueCount;   // those that look like a value of some kind
+  std::uint32_t nameCount;    // those that look like a column's name
   std::uint32_t filledCount;  // those that are not empty
   std::uint32_t lines;
 };
@@ -105,11 +105,13 @@ class SampleText {
     if (!dialect.quotes || dialect.skip > 0 || !holdsLineEnd_) return plainLfEndsLines_;
     return quotedLfEndsLines(sample_, dialect);
   }
-  // The lines detection scores (those of a comment block at the start and as many again
-  // as without one), or all the sample's lines.
+  // The lines detection scores (those of a comment block at the start that other lines
+  // follow, and as many again as without one), or all the sample's lines.
   const SampleLines& lines(bool lfEndsLines, bool all = false) {
     std::optional<SampleLines>& lines = lines_[all ? 1 : 0][lfEndsLines ? 1 : 0];
-    const std::size_t limit = all ? sample_.size() + 1 : commentBlock().lines + detectionLineLimit;
+    const CommentBlock& block = commentBlock();
+    const std::size_t above = block.reachesEnd ? 0 : block.lines;
+    const std::size_t limit = all ? sample_.size() + 1 : above + detectionLineLimit;
     if (!lines) lines = splitSampleLines(sample_, lfEndsLines, cut_, limit);
     return *lines;
   }
@@ -122,7 +124,8 @@ class SampleText {
       commentBlock_ = commentBlockOf(first.lines);
       if (commentBlock_->reachesEnd && first.lastCut) {
         const std::size_t all = sample_.size() + 1;
-        commentBlock_ = commentBlockOf(splitSampleLines(sample_, plainLfEndsLines_, cut_, all).lines);
+        commentBlock_ =
+            commentBlockOf(splitSampleLines(sample_, plainLfEndsLines_, cut_, all).lines);
       }
       if (commentBlock_->lines == 0) lines_[0][plainLfEndsLines_ ? 1 : 0] = first;
     }
@@ -213,8 +216,8 @@ void markValues(const Dialect& dialect, std::span<const std::string_view> fields
 // Return the records of the sample's lines by the rules `lfEndsLines`, read by `dialect`
 // from the line after those it skips, and what their values show; none when the reading
 // fails.
-std::optional<SampleReading> readShapes(SampleText& text, const Dialect& dialect,
-                                        bool lfEndsLines, bool allLines = false) {
+std::optional<SampleReading> readShapes(SampleText& text, const Dialect& dialect, bool lfEndsLines,
+                                        bool allLines = false) {
   const std::size_t typedLimit = allLines ? std::size_t(-1) : typedRecordLimit;
   SampleReading reading;
   std::vector<RecordShape>& shapes = reading.shapes;
@@ -327,24 +330,35 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
 
 // Return the lines that a comment block at the table's start stands for, by `dialect`: all
 // of them when the line after fits the table and holds names, unless the block is one line
-// that fits it too (a header whose first name begins with "#"); else those before its last
-// line when that one fits the table; none when neither fits, and in a table "#" separates.
-// A line fits the table when it has the number of fields most records of more than one
-// field after the block have.
+// that fits it too (a header whose first name begins with "#"); else, when the line after
+// fits, those before the last lines of the block that all fit (the header, and rows whose
+// first values begin with "#" too); none when no line fits, in a table "#" separates, and
+// where the block would keep no line. A line fits the table when it has the number of
+// fields most records of more than one field after the block have.
 std::optional<std::uint32_t> commentLines(SampleText& text, Dialect dialect) {
   const CommentBlock& block = text.commentBlock();
   if (block.lines == 0 || block.reachesEnd || dialect.separator == '#') return std::nullopt;
-  dialect.skip = block.lines - 1;
-  const std::optional<SampleReading> read = readShapes(text, dialect, text.plainRules());
-  if (!read || read->shapes.size() < 2 || read->shapes.front().lines != 1) return std::nullopt;
-  const std::span<const RecordShape> after = std::span(read->shapes).subspan(1);
-  const std::uint32_t common = commonFieldCount(after, 2);
-  if (common == 0) return std::nullopt;
-  const bool lastFits = read->shapes.front().fieldCount == common;
-  const RecordShape& next = after.front();
-  const bool nextIsHeader = next.fieldCount == common && 2 * next.nameCount >= next.filledCount;
-  if (nextIsHeader && (block.hashLines > 1 || !lastFits)) return block.lines;
-  if (lastFits && block.lines > 1) return block.lines - 1;
+  dialect.skip = block.lines;
+  const std::optional<SampleReading> after = readShapes(text, dialect, text.plainRules());
+  dialect.skip = 0;
+  const std::optional<SampleReading> all = readShapes(text, dialect, text.plainRules());
+  if (!after || !all || after->shapes.empty() || all->shapes.size() < block.lines) {
+    return std::nullopt;
+  }
+  const std::uint32_t common = commonFieldCount(after->shapes, 2);
+  const RecordShape& next = after->shapes.front();
+  if (common == 0 || next.fieldCount != common) return std::nullopt;
+  // The block's lines are one record each, unless a quote mark opens a value in them.
+  const std::span<const RecordShape> comments = std::span(all->shapes).first(block.lines);
+  if (std::any_of(comments.begin(), comments.end(),
+                  [](const RecordShape& s) { return s.lines != 1; })) {
+    return std::nullopt;
+  }
+  std::uint32_t fitting = block.lines;
+  while (fitting > 0 && comments[fitting - 1].fieldCount == common) --fitting;
+  const bool nextIsHeader = 2 * next.nameCount > next.filledCount;
+  if (nextIsHeader && (block.hashLines > 1 || fitting == block.lines)) return block.lines;
+  if (fitting < block.lines && fitting > 0) return fitting;
   return std::nullopt;
 }
 
@@ -364,10 +378,9 @@ std::size_t recordsInComments(SampleText& text, const Dialect& dialect,
 Reading scored(const Dialect& dialect, const SampleReading& read, std::size_t first) {
   Reading reading = scoreShapes(dialect, read.shapes, first);
   reading.marks = read.marks;
-  reading.oneColumn =
-      read.shapes.size() >= 2 &&
-      std::all_of(read.shapes.begin(), read.shapes.end(),
-                  [](const RecordShape& shape) { return shape.fieldCount == 1; });
+  reading.oneColumn = read.shapes.size() >= 2 &&
+                      std::all_of(read.shapes.begin(), read.shapes.end(),
+                                  [](const RecordShape& shape) { return shape.fieldCount == 1; });
   if (reading.oneColumn) reading.commonShare = 1;
   return reading;
 }
@@ -503,7 +516,8 @@ std::vector<Reading> withoutMisreadings(std::vector<Reading> readings,
   for (const Reading& reading : readings) {
     if (!misreads(reading, readings)) left.push_back(reading);
   }
-  const bool reads = std::any_of(left.begin(), left.end(), [](const Reading& r) { return r.score > 0; });
+  const bool reads =
+      std::any_of(left.begin(), left.end(), [](const Reading& r) { return r.score > 0; });
   return reads ? left : readings;
 }
 
@@ -516,8 +530,8 @@ bool cutsClockValues(const Reading& reading, const std::vector<Reading>& reading
          });
 }
 
-// The quote mark stands at both ends of values, not at once inside them: a reading by the
-// other mark, which stands only inside values, keeps it where it stands.
+// A reading whose quote mark stands only inside values (it quotes none whole) while it
+// keeps the other mark at both ends of values: the other is the table's quote mark.
 bool keepsTheOtherQuoteMark(const Reading& reading, const std::vector<Reading>&) {
   const ValueMarks& marks = reading.marks;
   return marks.otherMarkKept > 0 && marks.ownMarkWhole == 0 && marks.ownMarkInside > 0;
@@ -531,11 +545,11 @@ std::optional<Reading> bestReading(const std::vector<Reading>& readings) {
   std::optional<Reading> best;
   for (const Reading& reading : readings) {
     if (reading.score <= 0) continue;
-    const bool better = !best || (reading.spread && !best->spread) ||
-                        (reading.spread == best->spread &&
-                         (reading.score > best->score + tieMargin ||
-                          (reading.score >= best->score - tieMargin &&
-                           wordCount(reading) < wordCount(*best))));
+    const bool better =
+        !best || (reading.spread && !best->spread) ||
+        (reading.spread == best->spread &&
+         (reading.score > best->score + tieMargin ||
+          (reading.score >= best->score - tieMargin && wordCount(reading) < wordCount(*best))));
     if (better) best = reading;
   }
   return best;
@@ -562,9 +576,9 @@ std::optional<Reading> oneColumnReading(const std::vector<Reading>& readings,
 unsigned char separatorOfMostLines(const std::vector<std::string>& lines) {
   unsigned char found = defaultSeparator;
   std::size_t most = 0;
-  for (const unsigned char separator : {defaultSeparator, static_cast<unsigned char>(','),
-                                        static_cast<unsigned char>('\t'),
-                                        static_cast<unsigned char>('|')}) {
+  for (const unsigned char separator :
+       {defaultSeparator, static_cast<unsigned char>(','), static_cast<unsigned char>('\t'),
+        static_cast<unsigned char>('|')}) {
     const auto holding = static_cast<std::size_t>(
         std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
           return line.find(static_cast<char>(separator)) != std::string::npos;
@@ -581,7 +595,8 @@ unsigned char separatorOfMostLines(const std::vector<std::string>& lines) {
 // the separator most lines hold, no quotes, and the lines of a comment block at the start.
 Dialect fallbackOf(SampleText& text, const Dialect& given, const DialectParts& givenParts) {
   Dialect fallback = given;
-  if (!givenParts.separator) fallback.separator = separatorOfMostLines(text.lines(text.plainRules()).lines);
+  if (!givenParts.separator)
+    fallback.separator = separatorOfMostLines(text.lines(text.plainRules()).lines);
   if (!givenParts.quotes && !givenParts.escape) {
     fallback.quotes = false;
     fallback.quoteMark = defaultQuoteMark;

@@ -3,7 +3,10 @@
 // Each candidate reads the sample as the run would; the reading whose records most
 // often have one common number of fields (more than one), and whose values most often
 // look like values of some kind, wins; among readings that tie, the one of fewest
-// option words. The cost is bounded by the sample, whatever the table's size.
+// option words. A reading that cuts clock values or keeps the table's quote mark in its
+// values loses; a quoted table of one column beats a reading that cuts its values; a block
+// of "#" lines at the start is skipped. The cost is bounded by the sample, whatever the
+// table's size.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +31,9 @@ struct DetectedDialect {
 };
 
 // Return the dialect that reads `sample` best, keeping the parts of `given` that
-// `givenParts` names; the default dialect when no candidate reads it better, and for
-// an empty sample. `sample` is the start of the table after any byte order mark; `cut`
+// `givenParts` names. When no candidate reads two columns or more, the table is one
+// column: read by the usual separator most of its lines hold (the default on a tie, and
+// for an empty sample), past a comment block at its start, with an empty reason. `sample` is the start of the table after any byte order mark; `cut`
 // says the table goes on past it (a record cut there is not held against a candidate).
 DetectedDialect detectDialect(std::string_view sample, bool cut, const Dialect& given,
                               const DialectParts& givenParts);

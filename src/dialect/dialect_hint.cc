@@ -6,6 +6,7 @@
 #include "dialect/dialect_words.h"
 #include "dialect/sample_lines.h"
 #include "dialect/sample_records.h"
+#include "text/shell_words.h"
 
 namespace darvelo {
 namespace {
@@ -58,7 +59,7 @@ std::optional<DialectHint> dialectHint(std::string_view sample, bool cut, std::u
 DialectHint utf16Hint() { return {{"--auto"}, "it starts with a UTF-16 byte order mark"}; }
 
 std::string dialectHintLine(const DialectHint& hint) {
-  return "darvelo: " + joinedWords(hint.words) + " may read this table: " + hint.reason;
+  return "darvelo: " + shellWords(hint.words) + " may read this table: " + hint.reason;
 }
 
 }  // namespace darvelo

@@ -23,7 +23,7 @@ struct DialectHint {
 std::optional<DialectHint> dialectHint(std::string_view sample, bool cut, std::uint64_t stopLine);
 // The hint for a UTF-16 table read as bytes: --auto reads it through its transcoding.
 DialectHint utf16Hint();
-// Return the line for a terminal's standard error, without its line end.
+// Return the line for standard error, without its line end; the words quoted to paste.
 std::string dialectHintLine(const DialectHint& hint);
 
 }  // namespace darvelo

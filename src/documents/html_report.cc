@@ -33,7 +33,7 @@ class Page {
         // The findings name their columns, which the scan gives: both or neither.
         content_{given(record.columns), record.columns ? given(record.findings) : nullptr,
                  record.codePage.value_or(CodePage::cp437)},
-        doc_(out, appendHtmlText, appendHtmlText) {}
+        doc_(out, appendHtmlText, appendHtmlName) {}
 
   void write() {
     writePageHead(doc_, record_.file, pageStyleSheet, pageSortScript);
@@ -131,6 +131,15 @@ std::string readingWordsText(const Dialect& dialect, const DialectParts& givenPa
   return text.empty() ? "none: the default dialect" : text;
 }
 
+// The byte order mark the lines follow: the UTF-8 one, or the UTF-16 one of a table
+// read through its UTF-8 transcoding, whose first character it is.
+std::string_view markWords(const LineRules& rules, std::optional<Utf16Order> utf16Mark) {
+  if (!rules.byteOrderMark) return "";
+  if (!utf16Mark) return ", after a UTF-8 byte order mark";
+  return *utf16Mark == Utf16Order::littleEndian ? ", after a UTF-16 LE byte order mark"
+                                                : ", after a UTF-16 BE byte order mark";
+}
+
 std::string codePageOrigin(CodePage page, const RunOptions& options) {
   if (options.codePage) return ", as --code-page named it";
   return page == CodePage::utf16 ? ", by its UTF-16 byte order mark"
@@ -170,9 +179,9 @@ void Page::writeFacts() {
     factEnd();
   }
   if (const LineRules* rules = given(record_.lineRules)) {
-    fact("Line ends", std::string(rules->lfEndsLines ? "LF, CR and CR LF end lines"
-                                                     : "CR LF or CR; LF is data") +
-                          (rules->byteOrderMark ? ", after a UTF-8 byte order mark" : ""));
+    std::string lineEnds =
+        rules->lfEndsLines ? "LF, CR and CR LF end lines" : "CR LF or CR; LF is data";
+    fact("Line ends", lineEnds += markWords(*rules, record_.utf16Mark));
   }
   std::uint64_t headerCount = 0;
   if (record_.headerCount) headerCount = static_cast<std::uint64_t>(*record_.headerCount);

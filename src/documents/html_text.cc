@@ -46,4 +46,15 @@ void appendHtmlText(std::string& out, std::string_view bytes, CodePage page) {
   appendEscaped(out, utf8FromCodePage(page, bytes));
 }
 
+void appendHtmlName(std::string& out, std::string_view bytes, CodePage page) {
+  const std::string text = utf8FromCodePage(page, bytes);
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t joint = text.find_first_of("_-.", start);
+    const std::size_t end = joint == std::string::npos ? text.size() : joint + 1;
+    appendEscaped(out, std::string_view(text).substr(start, end - start));
+    if (end < text.size()) out += "<wbr>";
+    start = end;
+  }
+}
+
 }  // namespace darvelo

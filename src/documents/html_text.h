@@ -16,5 +16,9 @@ namespace darvelo {
 void appendHtmlText(std::string& out, std::string_view bytes);
 // Appends `bytes` read by `page` as HTML text, escaped as above.
 void appendHtmlText(std::string& out, std::string_view bytes, CodePage page);
+// Appends a name read by `page` as appendHtmlText does, with a line break opportunity
+// (<wbr>) after each "_", "-" and "." inside it: a long name such as
+// "geo_breite_latitude" wraps there, not inside one of its words.
+void appendHtmlName(std::string& out, std::string_view bytes, CodePage page);
 
 }  // namespace darvelo

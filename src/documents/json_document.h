@@ -16,6 +16,7 @@
 #include "scan/column_tables.h"
 #include "text/code_pages.h"
 #include "text/dialect.h"
+#include "text/utf16_text.h"
 
 namespace darvelo {
 
@@ -32,6 +33,7 @@ struct RunRecord {
   std::optional<int> headerCount;                        // after the first pass
   std::optional<LineRules> lineRules;                    // after the first pass
   std::optional<CodePage> codePage;                      // after the first pass
+  std::optional<Utf16Order> utf16Mark;                   // the mark of a UTF-16 table read as UTF-8
   std::optional<std::vector<std::string>> header;        // after the first pass, in column order
   std::optional<ColumnTables> columns;                   // after the scan, names in column order
   std::optional<std::vector<NameFinding>> findings;      // those written so far

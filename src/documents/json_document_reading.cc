@@ -193,7 +193,8 @@ void EntryReader::readError(RunReading& reading) {
     const std::optional<std::uint64_t> value = count(*code);
     failure.code = static_cast<int>(std::min<std::uint64_t>(value.value_or(0), 255));
   }
-  if (const JsonValue* message = parts.given("message")) failure.message = text(*message).value_or("");
+  if (const JsonValue* message = parts.given("message"))
+    failure.message = text(*message).value_or("");
   if (const JsonValue* hint = parts.given("hint")) failure.hint = text(*hint).value_or("");
   if (const JsonValue* row = parts.given("row")) failure.place.line = count(*row).value_or(0);
   if (const JsonValue* column = parts.given("column")) {
@@ -240,14 +241,15 @@ void EntryReader::readDialect(RunRecord& record) {
   }
   const EntryReader parts(*dialect);
   Dialect& read = record.dialect;
-  if (const JsonValue* separator = parts.given("separator")) read.separator = dialectByte(*separator);
+  if (const JsonValue* separator = parts.given("separator"))
+    read.separator = dialectByte(*separator);
   if (const JsonValue* quotes = parts.given("quotes")) {
     if (!quotes->is_boolean()) valid_ = false;
     read.quotes = quotes->is_boolean() && quotes->get<bool>();
   }
   if (const JsonValue* skip = parts.given("skip")) {
-    read.skip = static_cast<std::uint32_t>(std::min<std::uint64_t>(count(*skip).value_or(0),
-                                                                   UINT32_MAX));
+    read.skip =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(count(*skip).value_or(0), UINT32_MAX));
   }
   if (const JsonValue* quote = parts.given("quote")) read.quoteMark = dialectByte(*quote);
   if (const JsonValue* escape = parts.given("escape")) read.escape = dialectByte(*escape);
@@ -284,7 +286,8 @@ void EntryReader::readColumns(RunRecord& record) {
     }
     tables.headerNames[column] = name(*columnName);
     tables.filledCounts[column] = count(*filled).value_or(0);
-    tables.longestNameLength = std::max(tables.longestNameLength, tables.headerNames[column].size());
+    tables.longestNameLength =
+        std::max(tables.longestNameLength, tables.headerNames[column].size());
   }
   const JsonValue* dataRows = given("dataRows");
   if (!dataRows) valid_ = false;
@@ -304,7 +307,9 @@ void EntryReader::readFindings(RunRecord& record) {
     const JsonValue* columns = item.is_object() ? EntryReader(item).given("columns") : nullptr;
     const bool pair = columns && columns->is_array() && columns->size() == 2 &&
                       (*columns)[0].is_number_unsigned() && (*columns)[1].is_number_unsigned();
-    if (!kind || !pair || (*kind != "case" && *kind != "similar")) {
+    const std::optional<FindingKind> kindNamed =
+        kind && kind->is_string() ? findingKindNamed(kind->get<std::string>()) : std::nullopt;
+    if (!kindNamed || !pair) {
       valid_ = false;
       return;
     }
@@ -314,8 +319,8 @@ void EntryReader::readFindings(RunRecord& record) {
       valid_ = false;
       return;
     }
-    read.push_back({static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second),
-                    *kind == "case" ? FindingKind::caseOnly : FindingKind::similar});
+    read.push_back(
+        {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second), *kindNamed});
   }
 }
 
@@ -330,8 +335,8 @@ DocumentKind documentKind(const JsonValue& value) {
                      value.contains("tables");
     return set ? DocumentKind::set : DocumentKind::none;
   }
-  for (const char* key : {"file", "status", "error", "headerCount", "dialect", "codePage",
-                          "header", "columns", "findings"}) {
+  for (const char* key : {"file", "status", "error", "headerCount", "dialect", "codePage", "header",
+                          "columns", "findings"}) {
     if (!value.contains(key)) return DocumentKind::none;
   }
   return DocumentKind::run;

@@ -78,9 +78,7 @@ void JsonReading::source() {
   valueOrNull(doc_, given(record_.source), [&](const std::string& name) { doc_.string(name); });
 }
 
-void JsonReading::status(int status) {
-  keys_.key("status") << static_cast<std::uint64_t>(status);
-}
+void JsonReading::status(int status) { keys_.key("status") << static_cast<std::uint64_t>(status); }
 
 void JsonReading::error(const FailureDescription* failure) {
   keys_.key("error");
@@ -101,8 +99,7 @@ void JsonReading::headerCount() {
 
 void JsonReading::dataRows() {
   keys_.key("dataRows");
-  valueOrNull(doc_, given(record_.columns),
-              [&](const ColumnTables& c) { doc_ << c.dataRowCount; });
+  valueOrNull(doc_, given(record_.columns), [&](const ColumnTables& c) { doc_ << c.dataRowCount; });
 }
 
 void JsonReading::lfEndsLines() {
@@ -181,11 +178,9 @@ void JsonReading::findings() {
                 }
                 keys_.array(findings.size(), [&](std::size_t k) {
                   const NameFinding& f = findings[k];
-                  doc_ << (f.kind == FindingKind::caseOnly ? "{\"kind\": \"case\""
-                                                           : "{\"kind\": \"similar\"")
-                       << ", \"columns\": [" << std::uint64_t{f.first} << ", "
-                       << std::uint64_t{f.second} << "], \"names\": [" << quoted[f.first]
-                       << ", " << quoted[f.second] << "]}";
+                  doc_ << "{\"kind\": \"" << findingKindWord(f.kind) << "\", \"columns\": ["
+                       << std::uint64_t{f.first} << ", " << std::uint64_t{f.second}
+                       << "], \"names\": [" << quoted[f.first] << ", " << quoted[f.second] << "]}";
                 });
               });
 }

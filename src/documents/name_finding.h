@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace darvelo {
 
 enum class FindingKind : std::uint8_t {
-  caseOnly,  // "identical, only lower/upper differences"
-  similar,   // "seems not too different"
+  duplicate,  // byte for byte the same name; the report's words are those of caseOnly
+  caseOnly,   // "identical, only lower/upper differences"
+  similar,    // "seems not too different"
 };
 
 // A pair of columns, first < second, and what was found about them. The columns fit
@@ -20,5 +23,24 @@ struct NameFinding {
   FindingKind kind;
   bool operator==(const NameFinding&) const = default;
 };
+
+// Return the word the JSON document and the page name `kind` by.
+constexpr std::string_view findingKindWord(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::duplicate: return "duplicate";
+    case FindingKind::caseOnly: return "case";
+    case FindingKind::similar: break;
+  }
+  return "similar";
+}
+
+// Return the kind that findingKindWord names `word`; none for another word.
+constexpr std::optional<FindingKind> findingKindNamed(std::string_view word) {
+  for (const FindingKind kind :
+       {FindingKind::duplicate, FindingKind::caseOnly, FindingKind::similar}) {
+    if (findingKindWord(kind) == word) return kind;
+  }
+  return std::nullopt;
+}
 
 }  // namespace darvelo

@@ -12,14 +12,18 @@ namespace darvelo {
 namespace {
 
 std::string_view kindName(FindingKind kind) {
-  return kind == FindingKind::caseOnly ? "Equal but for letter case" : "Look alike";
+  switch (kind) {
+    case FindingKind::duplicate: return "The same name";
+    case FindingKind::caseOnly: return "Equal but for letter case";
+    case FindingKind::similar: break;
+  }
+  return "Look alike";
 }
 
-std::string_view kindId(FindingKind kind) {
-  return kind == FindingKind::caseOnly ? "case" : "similar";
-}
+std::string_view kindId(FindingKind kind) { return findingKindWord(kind); }
 
-constexpr std::array findingKinds = {FindingKind::caseOnly, FindingKind::similar};
+constexpr std::array findingKinds = {FindingKind::duplicate, FindingKind::caseOnly,
+                                     FindingKind::similar};
 
 void columnLink(DocumentText& doc, const PageContent& content, std::size_t column) {
   doc << "<a href=\"#c" << column << "\">";

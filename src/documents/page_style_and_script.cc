@@ -127,7 +127,7 @@ background:var(--panel)}
 display:flex;align-items:flex-end;font-weight:600;background:var(--panel)}
 .matrix .row-head{height:2.6rem;padding:.15rem .6rem;line-height:1.15rem;overflow:hidden;
 white-space:nowrap;text-overflow:ellipsis;border-top:1px solid var(--line)}
-.block{flex:none;content-visibility:auto;contain-intrinsic-size:auto 26rem auto 14rem}
+.block{flex:none;content-visibility:auto;contain-intrinsic-size:auto 409.6rem auto 14rem}
 .block table{border-collapse:collapse;table-layout:fixed}
 .block thead th{position:sticky;top:0;z-index:1;height:11rem;padding:.3rem 0 .3rem;
 background:var(--panel);vertical-align:bottom;font-weight:400;width:1.6rem;max-width:1.6rem;
@@ -143,14 +143,16 @@ border:1px solid var(--page);white-space:nowrap}
 .tables{width:100%;font-variant-numeric:tabular-nums}
 .tables th,.tables td{padding:.2rem .5rem;border-bottom:1px solid var(--line);text-align:left;
 vertical-align:top;overflow-wrap:anywhere}
-.tables th{background:var(--panel)}
+.tables th{background:var(--panel);white-space:nowrap}
+.tables td:not(:nth-child(2)){white-space:nowrap}
 .tables tr.stopped td{background:var(--failure)}
+.mark.other{color:var(--unnamed-text);border:1px solid var(--unnamed-text)}
 )";
 
 std::string pageContentPolicy(std::string_view styleSheet, std::string_view script) {
   const std::string scripts = script.empty() ? "'none'" : "'sha256-" + sha256Base64(script) + "'";
-  return "default-src 'none'; style-src 'sha256-" + sha256Base64(styleSheet) +
-         "'; script-src " + scripts + "; base-uri 'none'; form-action 'none'";
+  return "default-src 'none'; style-src 'sha256-" + sha256Base64(styleSheet) + "'; script-src " +
+         scripts + "; base-uri 'none'; form-action 'none'";
 }
 
 }  // namespace darvelo

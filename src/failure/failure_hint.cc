@@ -7,7 +7,6 @@ namespace {
 
 constexpr std::uint64_t maxColumns = 16383;
 
-
 // A rule holds for its code in its step, or in every step when it names none; the
 // first rule that holds gives the words. In them {file} stands for the step's file,
 // {input} for the table the passes read (DARVELO.INP in the run), {line} for its
@@ -121,6 +120,16 @@ TablePlace placeOf(const RunTimeError& failure, const RunContext& context) {
   return place;
 }
 
+// What the files hold after a break in `step`: the copy replaces DARVELO.INP only once
+// it is complete, before any output file is made.
+std::string_view breakHint(RunStep step) {
+  if (step == RunStep::staging) {
+    return "the run was interrupted during the copy: DARVELO.INP is as it was, and no output "
+           "file was touched";
+  }
+  return "the run was interrupted; the output files hold what was written before";
+}
+
 }  // namespace
 
 std::string groupedDigits(std::uint64_t value) {
@@ -138,7 +147,7 @@ FailureDescription describeFailure(const RunTimeError& failure, const RunContext
   if (failure.isBreak()) {
     description.isBreak = true;
     description.message = breakMessage;
-    description.hint = "the run was interrupted; the output files hold what was written before";
+    description.hint = std::string(breakHint(context.step));
     return description;
   }
   description.code = number(failure.code());
@@ -146,6 +155,8 @@ FailureDescription describeFailure(const RunTimeError& failure, const RunContext
   description.place = placeOf(failure, context);
   description.hint = filledIn(ruleText(failure.code(), context.step, description.place), context,
                               description.place);
+  const bool notFound = failure.code() == fileNotFound || failure.code() == pathNotFound;
+  if (notFound && context.step == RunStep::staging) description.hint += context.notFoundAdvice;
   return description;
 }
 

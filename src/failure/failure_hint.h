@@ -35,13 +35,15 @@ enum class RunStep {
 
 // What the run is doing: the step, the file that step opens or reads (empty when it
 // has none of its own), the header count once the first pass has counted it, the
-// lines the reading options drop before the header line, and the table's name.
+// lines the reading options drop before the header line, the table's name, and the
+// words that end the hint when the table to stage, or a folder on its way, is not found.
 struct RunContext {
   RunStep step = RunStep::starting;
   std::string fileName;
   std::uint64_t headerCount = 0;
-  std::uint32_t skippedLines = 0;  // the lines before the header line
+  std::uint32_t skippedLines = 0;         // the lines before the header line
   std::string inputName = "DARVELO.INP";  // the table the passes read, as the words name it
+  std::string notFoundAdvice = {};        // such as "; options go before the table's name: ..."
 };
 
 struct FailureDescription {

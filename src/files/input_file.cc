@@ -1,7 +1,6 @@
 #include "files/input_file.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "failure/run_time_error.h"
 #include "files/file_faults.h"
@@ -18,36 +17,12 @@ constexpr std::size_t blockStart = guardSize + keepSize;
 constexpr std::size_t slackSize = 64;
 constexpr std::size_t bufferAlignment = 64;
 
-// Buffers a thread keeps for the next file it reads: a set of tables reads thousands
-// of files on each thread, and a buffer freed and taken again for each one would
-// scatter the heap between the small summaries that stay.
-class KeptBuffers {
- public:
-  ~KeptBuffers() {
-    for (unsigned char* buffer : kept_) platform::freeAligned(buffer);
-  }
-  unsigned char* take() {
-    if (kept_.empty()) return nullptr;
-    unsigned char* buffer = kept_.back();
-    kept_.pop_back();
-    return buffer;
-  }
-  // Return false when enough are kept: the caller frees the buffer.
-  bool keep(unsigned char* buffer) {
-    if (kept_.size() >= keptLimit) return false;
-    kept_.push_back(buffer);
-    return true;
-  }
-
- private:
-  static constexpr std::size_t keptLimit = 4;
-  std::vector<unsigned char*> kept_;
-};
-
-thread_local KeptBuffers keptBuffers;
+// The buffers this thread keeps, if any. A plain pointer: a thread's own objects with
+// destructors are not ended alike on every platform's threads.
+thread_local KeptInputBuffers* keptBuffers = nullptr;
 
 unsigned char* allocateBuffer() {
-  unsigned char* bytes = keptBuffers.take();
+  unsigned char* bytes = keptBuffers ? keptBuffers->take() : nullptr;
   if (bytes == nullptr) {
     void* memory =
         platform::allocateAligned(blockStart + inputBlockSize + slackSize, bufferAlignment);
@@ -59,7 +34,9 @@ unsigned char* allocateBuffer() {
 }
 
 void releaseBuffer(void* buffer) {
-  if (!keptBuffers.keep(static_cast<unsigned char*>(buffer))) platform::freeAligned(buffer);
+  if (!keptBuffers || !keptBuffers->keep(static_cast<unsigned char*>(buffer))) {
+    platform::freeAligned(buffer);
+  }
 }
 
 // Bytes that end a run of ordinary line bytes.
@@ -68,6 +45,21 @@ bool isLineControl(unsigned char byte) {
 }
 
 }  // namespace
+
+KeptInputBuffers::KeptInputBuffers() : outer_(keptBuffers) { keptBuffers = this; }
+
+KeptInputBuffers::~KeptInputBuffers() {
+  keptBuffers = outer_;
+  for (std::size_t k = 0; k < count_; ++k) platform::freeAligned(kept_[k]);
+}
+
+unsigned char* KeptInputBuffers::take() { return count_ == 0 ? nullptr : kept_[--count_]; }
+
+bool KeptInputBuffers::keep(unsigned char* buffer) {
+  if (count_ == limit) return false;
+  kept_[count_++] = buffer;
+  return true;
+}
 
 InputFile::InputFile(platform::FileHandle handle, std::uint64_t startOffset, HandleUse use,
                      LineRules rules)

@@ -19,6 +19,29 @@ inline constexpr std::size_t inputBlockSize = std::size_t{1} << 18;
 // Whether an InputFile closes its handle: readers of one slice of a file share it.
 enum class HandleUse { owned, shared };
 
+// While one lives on a thread, the input files of that thread take their buffers from
+// it and give them back, so that a thread that reads thousands of files does not
+// scatter the heap between the small summaries that stay: a set's workers keep one
+// each. Its end frees the buffers.
+class KeptInputBuffers {
+ public:
+  KeptInputBuffers();
+  ~KeptInputBuffers();
+  KeptInputBuffers(const KeptInputBuffers&) = delete;
+  KeptInputBuffers& operator=(const KeptInputBuffers&) = delete;
+
+  // Return a kept buffer, or nullptr when none is kept.
+  unsigned char* take();
+  // Return false when enough are kept: the caller frees the buffer.
+  bool keep(unsigned char* buffer);
+
+ private:
+  static constexpr std::size_t limit = 4;
+  unsigned char* kept_[limit] = {};
+  std::size_t count_ = 0;
+  KeptInputBuffers* outer_;  // the one this thread kept before, restored at the end
+};
+
 class InputFile {
  public:
   // Reading starts at `startOffset`, which must be the first byte of a line, and

@@ -22,11 +22,12 @@ void writeAll(platform::FileHandle handle, const std::string& bytes) {
 }
 
 // Writes the UTF-8 of the UTF-16 file `source` into `target`, block by block, a
-// break request acted on between blocks.
-void transcode(platform::FileHandle source, platform::FileHandle target) {
+// break request acted on between blocks. Return the order its byte order mark named.
+std::optional<Utf16Order> transcode(platform::FileHandle source, platform::FileHandle target) {
   std::vector<unsigned char> block(transcodingBlockSize);
   std::string utf8;
   std::optional<Utf16Decoder> decoder;
+  std::optional<Utf16Order> markOrder;
   for (std::uint64_t offset = 0;;) {
     checkForBreak();
     std::size_t got = 0;
@@ -35,13 +36,14 @@ void transcode(platform::FileHandle source, platform::FileHandle target) {
     if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
     const std::span<const unsigned char> bytes(block.data(), got);
     if (!decoder) {
-      decoder.emplace(utf16MarkOrder(bytes).value_or(utf16OrderWithoutMark(bytes)));
+      markOrder = utf16MarkOrder(bytes);
+      decoder.emplace(markOrder.value_or(utf16OrderWithoutMark(bytes)));
     }
     utf8.clear();
     if (got == 0) {
       decoder->finish(utf8);
       writeAll(target, utf8);
-      return;
+      return markOrder;
     }
     decoder->decode(bytes, utf8);
     writeAll(target, utf8);
@@ -71,7 +73,7 @@ bool WorkInput::readAsUtf16(ChannelTable& channels, int channel, Utf16Reading re
     const platform::Fault fault = platform::createUnnamedFile(target);
     if (fault != platform::Fault::none) throw RunTimeError(createCode(fault));
     transcoding_ = target;
-    transcode(source, transcoding_);
+    utf16Mark_ = transcode(source, transcoding_);
   }
   channels.closeChannel(channel);
   return transcoded();

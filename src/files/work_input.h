@@ -5,11 +5,13 @@
 // A table read in place is its own work input: then the name is the table's path.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "files/channel_table.h"
 #include "files/work_files.h"
 #include "platform/platform.h"
+#include "text/utf16_text.h"
 
 namespace darvelo {
 
@@ -32,6 +34,9 @@ class WorkInput {
   // be made, 61, 70, 75 or 57 for its reads and writes, and the break request.
   bool readAsUtf16(ChannelTable& channels, int channel, Utf16Reading reading);
   bool transcoded() const { return transcoding_ != platform::invalidHandle; }
+  // The byte order that the mark of a table read through its transcoding named; none
+  // for a table read as bytes or one without a mark.
+  std::optional<Utf16Order> utf16Mark() const { return utf16Mark_; }
   // Opens the input on `channel`, from its first byte: for the passes, the detection's
   // sample and the hints. Raises what ChannelTable::openInput raises.
   void openOn(ChannelTable& channels, int channel) const;
@@ -40,6 +45,7 @@ class WorkInput {
  private:
   std::string name_;
   platform::FileHandle transcoding_ = platform::invalidHandle;
+  std::optional<Utf16Order> utf16Mark_;
 };
 
 }  // namespace darvelo

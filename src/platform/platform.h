@@ -66,14 +66,16 @@ Fault writeBlock(FileHandle handle, const void* buffer, std::size_t size, std::s
 Fault truncateToZero(FileHandle handle);
 Fault closeFile(FileHandle handle);
 Fault fileSize(FileHandle handle, std::uint64_t& size);
+// Asked between the chunks of a copy with the bytes in place so far; false stops it.
+using CopyWatch = std::function<bool(std::uint64_t copied)>;
 // Copies the whole contents of `from` into the empty file `to`, a large file on
 // several threads, else with the kernel's copy where it can; `keepGoing` is asked
-// between chunks (about once a millisecond on threads) and stops the copy when false.
-Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)());
+// between chunks (about once a millisecond on threads), on the calling thread.
+Fault copyContents(FileHandle from, FileHandle to, const CopyWatch& keepGoing);
 // Copies standard input from where it stands to its end into the empty file `to`. A
 // wait for input that a break cuts short gives `interrupted`, with nothing more read;
-// `keepGoing` is asked between chunks and stops the copy when false.
-Fault copyStandardInput(FileHandle to, bool (*keepGoing)());
+// `keepGoing` is asked between chunks.
+Fault copyStandardInput(FileHandle to, const CopyWatch& keepGoing);
 // Reads up to `size` bytes of standard input, waiting for them; `got` 0 means its end.
 // On POSIX a break cuts the wait short (interrupted).
 Fault readStandardInput(void* buffer, std::size_t size, std::size_t& got);
@@ -118,6 +120,9 @@ std::string temporaryName(unsigned attempt);
 // is free for it; none when it is taken, and also where the file system has no locks
 // (`lock` then stays invalidHandle), so that a run goes on there unlocked.
 Fault lockCurrentDirectory(FileHandle& lock);
+
+// True where a user types command lines for cmd.exe rather than a POSIX shell.
+bool commandLinesForCmd();
 
 // Console streams.
 enum class Stream { input, output, error };

@@ -214,7 +214,8 @@ struct MappedCopy {
   std::atomic<bool> stop{false};
   std::atomic<std::uint64_t> sourceEnd{size};  // lowered where the source ends early
   std::atomic<int> error{0};
-  std::atomic<bool> unmappable{false};  // the target's file system maps no files
+  std::atomic<bool> unmappable{false};   // the target's file system maps no files
+  std::atomic<std::uint64_t> placed{0};  // the bytes of the windows copied whole
 };
 
 void lowerTo(std::atomic<std::uint64_t>& value, std::uint64_t bound) {
@@ -244,6 +245,7 @@ bool copyMappedWindow(MappedCopy& copy, std::uint64_t offset) {
     done += static_cast<std::size_t>(n);
   }
   ::munmap(mapped, length);
+  copy.placed.fetch_add(done, std::memory_order_relaxed);
   if (done < length) lowerTo(copy.sourceEnd, offset + done);
   return done == length && copy.error.load() == 0;
 }
@@ -263,7 +265,8 @@ void copyMappedStretch(MappedCopy& copy, unsigned part, unsigned parts) {
 // about once a millisecond; `copied` tells how many are in place (0 where the target's
 // file system can neither reserve blocks nor map files, which leaves it empty). The
 // file positions are left after them.
-Fault copyMapped(int in, int out, std::uint64_t size, bool (*keepGoing)(), std::uint64_t& copied) {
+Fault copyMapped(int in, int out, std::uint64_t size, const CopyWatch& keepGoing,
+                 std::uint64_t& copied) {
   copied = 0;
   if (::fallocate(out, 0, 0, static_cast<off_t>(size)) != 0) {
     return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? Fault::diskFull : Fault::none;
@@ -273,7 +276,7 @@ Fault copyMapped(int in, int out, std::uint64_t size, bool (*keepGoing)(), std::
   runThreads(
       threads, [&](unsigned part) { copyMappedStretch(copy, part, threads); },
       [&] {
-        if (!keepGoing()) copy.stop.store(true);
+        if (!keepGoing(copy.placed.load(std::memory_order_relaxed))) copy.stop.store(true);
       });
   if (copy.error.load() != 0) return faultOf(copy.error.load());
   if (copy.unmappable.load()) return ::ftruncate(out, 0) == 0 ? Fault::none : lastFault();
@@ -287,12 +290,12 @@ Fault copyMapped(int in, int out, std::uint64_t size, bool (*keepGoing)(), std::
 }
 
 // Copies from the file positions to the end of `from` with the kernel's copy where
-// it can, else through a buffer.
-Fault copyRest(int in, int out, bool (*keepGoing)()) {
+// it can, else through a buffer; `copied` bytes are in place before.
+Fault copyRest(int in, int out, const CopyWatch& keepGoing, std::uint64_t copied = 0) {
   constexpr std::size_t chunk = std::size_t{1} << 26;
   bool kernelCopy = true;
   std::vector<char> buffer;
-  while (keepGoing()) {
+  while (keepGoing(copied)) {
     ssize_t n = -1;
     if (kernelCopy) {
       n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
@@ -313,26 +316,27 @@ Fault copyRest(int in, int out, bool (*keepGoing)()) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return lastFault();
     if (n == 0) return Fault::none;
+    copied += static_cast<std::uint64_t>(n);
   }
   return Fault::none;
 }
 
 }  // namespace
 
-Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
+Fault copyContents(FileHandle from, FileHandle to, const CopyWatch& keepGoing) {
   const int in = static_cast<int>(from);
   const int out = static_cast<int>(to);
   struct stat source {};
+  std::uint64_t copied = 0;
   if (::fstat(in, &source) == 0 && S_ISREG(source.st_mode) &&
       static_cast<std::uint64_t>(source.st_size) >= mappedCopyMinimum) {
-    std::uint64_t copied = 0;
     const Fault fault =
         copyMapped(in, out, static_cast<std::uint64_t>(source.st_size), keepGoing, copied);
     if (fault != Fault::none) return fault;
   }
   // What the parallel copy left: all of a small or unusual file, or what a growing
   // source gained meanwhile.
-  return copyRest(in, out, keepGoing);
+  return copyRest(in, out, keepGoing, copied);
 }
 
 namespace {
@@ -347,13 +351,14 @@ struct FreeAligned {
 
 // Copies a pipe, a socket or a device on standard input to its end. Each read waits
 // for input first, so a break ends a wait on a silent writer.
-Fault copyStreamInput(int out, bool (*keepGoing)()) {
+Fault copyStreamInput(int out, const CopyWatch& keepGoing) {
   // On a page, as the pipe's own pages are: the kernel copies out of a pipe into a
   // buffer off a 64-byte line at half the speed on some processors.
   const std::unique_ptr<char, FreeAligned> buffer(
       static_cast<char*>(allocateAligned(inputChunk, viewAlignment())));
   if (!buffer) throw std::bad_alloc();
-  while (keepGoing()) {
+  std::uint64_t copied = 0;
+  while (keepGoing(copied)) {
     pollfd input{0, POLLIN, 0};
     const int ready = pollUntilBreak(input);
     if (ready <= 0) return ready == 0 ? Fault::interrupted : lastFault();
@@ -366,6 +371,7 @@ Fault copyStreamInput(int out, bool (*keepGoing)()) {
     const Fault fault = writeBlock(out, buffer.get(), got, written);
     if (fault != Fault::none) return fault;
     if (written < got) return Fault::diskFull;
+    copied += got;
   }
   return Fault::none;
 }
@@ -386,7 +392,7 @@ Fault readStandardInput(void* buffer, std::size_t size, std::size_t& got) {
   }
 }
 
-Fault copyStandardInput(FileHandle to, bool (*keepGoing)()) {
+Fault copyStandardInput(FileHandle to, const CopyWatch& keepGoing) {
   struct stat input {};
   if (::fstat(0, &input) != 0) return lastFault();
   // A file is copied from where its position stands, by the kernel's copy.
@@ -454,10 +460,9 @@ extern "C" void onBusError(int signal, siginfo_t* info, void* context) {
   const int interruptedErrno = errno;
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   void* const page = reinterpret_cast<void*>(address & ~(pageBytes - 1));
-  const bool replaced =
-      info->si_code == BUS_ADRERR && inView(address) &&
-      ::mmap(page, pageBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
-          MAP_FAILED;
+  const bool replaced = info->si_code == BUS_ADRERR && inView(address) &&
+                        ::mmap(page, pageBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+                               -1, 0) != MAP_FAILED;
   errno = interruptedErrno;
   if (!replaced) passOnBusError(signal, info, context);
 }
@@ -595,6 +600,8 @@ Fault lockCurrentDirectory(FileHandle& lock) {
   // Any other refusal is a file system without such locks (some network ones).
   return held ? Fault::sharingViolation : Fault::none;
 }
+
+bool commandLinesForCmd() { return false; }
 
 bool isTerminal(Stream stream) {
   return ::isatty(stream == Stream::input ? 0 : stream == Stream::output ? 1 : 2) == 1;

@@ -309,9 +309,9 @@ Fault fileSize(FileHandle handle, std::uint64_t& size) {
   return Fault::none;
 }
 
-Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
+Fault copyContents(FileHandle from, FileHandle to, const CopyWatch& keepGoing) {
   std::vector<char> buffer(std::size_t{1} << 20);
-  while (keepGoing()) {
+  for (std::uint64_t copied = 0; keepGoing(copied);) {
     std::size_t got = 0;
     Fault fault = readBlock(from, buffer.data(), buffer.size(), got);
     if (fault != Fault::none || got == 0) return fault;
@@ -319,6 +319,7 @@ Fault copyContents(FileHandle from, FileHandle to, bool (*keepGoing)()) {
     fault = writeBlock(to, buffer.data(), got, written);
     if (fault != Fault::none) return fault;
     if (written < got) return Fault::diskFull;
+    copied += got;
   }
   return Fault::none;
 }
@@ -362,15 +363,17 @@ void readChunks(const std::shared_ptr<PipeReading>& reading) {
   }
 }
 
-// Waits for the chunk asked for, asking `keepGoing` between looks; false when it said no.
-bool awaitChunk(const PipeReading& reading, bool (*keepGoing)()) {
+// Waits for the chunk asked for, asking `keepGoing` with the `copied` bytes before and
+// between looks; false when it said no.
+bool awaitChunk(const PipeReading& reading, const CopyWatch& keepGoing, std::uint64_t copied) {
+  if (!keepGoing(copied)) return false;
   while (::WaitForSingleObject(reading.done, breakLookMilliseconds) == WAIT_TIMEOUT) {
-    if (!keepGoing()) return false;
+    if (!keepGoing(copied)) return false;
   }
   return true;
 }
 
-Fault copyPipe(HANDLE input, FileHandle to, bool (*keepGoing)()) {
+Fault copyPipe(HANDLE input, FileHandle to, const CopyWatch& keepGoing) {
   const auto reading = std::make_shared<PipeReading>(input);
   if (reading->wanted == nullptr || reading->done == nullptr) return lastFault();
   try {
@@ -387,7 +390,8 @@ Fault copyPipe(HANDLE input, FileHandle to, bool (*keepGoing)()) {
     }
   } stop{*reading};
   ::SetEvent(reading->wanted);
-  for (unsigned k = 0; awaitChunk(*reading, keepGoing); k ^= 1) {
+  std::uint64_t copied = 0;
+  for (unsigned k = 0; awaitChunk(*reading, keepGoing, copied); k ^= 1) {
     const std::size_t got = reading->got;
     if (reading->fault != Fault::none || got == 0) return reading->fault;
     ::SetEvent(reading->wanted);
@@ -395,6 +399,7 @@ Fault copyPipe(HANDLE input, FileHandle to, bool (*keepGoing)()) {
     const Fault fault = writeBlock(to, reading->buffers[k].data(), got, written);
     if (fault != Fault::none) return fault;
     if (written < got) return Fault::diskFull;
+    copied += got;
   }
   return Fault::none;
 }
@@ -405,7 +410,7 @@ Fault readStandardInput(void* buffer, std::size_t size, std::size_t& got) {
   return readBlock(reinterpret_cast<FileHandle>(standardHandle(Stream::input)), buffer, size, got);
 }
 
-Fault copyStandardInput(FileHandle to, bool (*keepGoing)()) {
+Fault copyStandardInput(FileHandle to, const CopyWatch& keepGoing) {
   const HANDLE input = standardHandle(Stream::input);
   if (::GetFileType(input) == FILE_TYPE_PIPE) return copyPipe(input, to, keepGoing);
   return copyContents(reinterpret_cast<FileHandle>(input), to, keepGoing);
@@ -534,6 +539,8 @@ Fault lockCurrentDirectory(FileHandle& lock) {
   return error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED ? Fault::sharingViolation
                                                                        : Fault::none;
 }
+
+bool commandLinesForCmd() { return true; }
 
 bool isTerminal(Stream stream) { return isConsole(standardHandle(stream)); }
 

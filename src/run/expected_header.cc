@@ -10,6 +10,7 @@
 #include "files/file_bytes.h"
 #include "run/table_reading.h"
 #include "text/code_pages.h"
+#include "text/shell_words.h"
 #include "text/text_rules.h"
 
 namespace darvelo {
@@ -252,7 +253,7 @@ std::variant<ExpectedHeader, std::string> readExpectedHeader(const std::string& 
                                                              const RunOptions& options,
                                                              std::string_view table) {
   NamesOrRefusal read = namesOfFile(file, options, table);
-  const std::string prefix = "darvelo: --expect=" + shownName(file) + ": ";
+  const std::string prefix = "darvelo: " + shellWord("--expect=" + shownName(file)) + ": ";
   if (const Refusal* refusal = std::get_if<Refusal>(&read)) return prefix + *refusal;
   ExpectedHeader& expected = std::get<ExpectedHeader>(read);
   if (expected.names.empty()) return prefix + "it names no column";

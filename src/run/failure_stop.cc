@@ -31,7 +31,8 @@ FailureStop::FailureStop(Console& console, const RunContext& context, StopTellin
     : console_(console),
       context_(context),
       quiet_(telling == StopTelling::quiet),
-      hintShown_(!quiet_ && platform::isTerminal(platform::Stream::error)) {}
+      hintShown_(telling == StopTelling::toldForLog ||
+                 (!quiet_ && platform::isTerminal(platform::Stream::error))) {}
 
 void FailureStop::guard(const std::function<void()>& step) {
   try {

@@ -1,9 +1,9 @@
 // The failure stop: the one place where a RunTimeError is caught. It reports the
-// failure (or the break) on the console, with its hint line on a terminal's standard
-// error, lets the run close its files, shows the key prompt on an interactive console
-// and decides the exit status. Memory that runs out stops the run as run-time error 14.
-// A table read among others has a quiet stop of its own: it tells nothing, and since
-// the other tables are still being read, a break stays pending for them.
+// failure (or the break) on the console, with its hint line on a terminal's (or a
+// log's) standard error, lets the run close its files, shows the key prompt on an interactive
+// console and decides the exit status. Memory that runs out stops the run as run-time error 14. A
+// table read among others has a quiet stop of its own: it tells nothing, and since the other tables
+// are still being read, a break stays pending for them.
 #pragma once
 
 #include <functional>
@@ -19,13 +19,14 @@ namespace darvelo {
 inline constexpr int breakExitStatus = 130;
 
 // Whether the stop tells the failure and ends the run's breaks, or only records it.
-enum class StopTelling { told, quiet };
+// Told, the hint line goes to a terminal's standard error, or for a log (under
+// --strict) to standard error whatever it is.
+enum class StopTelling { told, toldForLog, quiet };
 
 class FailureStop {
  public:
   // `context` is read when a failure is described.
-  FailureStop(Console& console, const RunContext& context,
-              StopTelling telling = StopTelling::told);
+  FailureStop(Console& console, const RunContext& context, StopTelling telling = StopTelling::told);
 
   // Runs `step`. A RunTimeError it raises, or std::bad_alloc as run-time error 14, is
   // reported at once; from the first one on the run is stopping and break requests

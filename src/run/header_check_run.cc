@@ -39,7 +39,9 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
     return 0;
   }
   check_.nameSource(source);
-  FailureStop stop(check_.console(), check_.context());
+  // Under --strict the English lines are for a log too, such as a CI job's.
+  FailureStop stop(check_.console(), check_.context(),
+                   options_.strict ? StopTelling::toldForLog : StopTelling::told);
   stop.guard([&] { runSteps(); });
   check_.enterStep(RunStep::closing);
   ChannelTable& channels = check_.channels();
@@ -51,11 +53,12 @@ int HeaderCheckRun::execute(const std::string& commandTail) {
   const FailureDescription* failure = stop.firstFailure();
   if (pageFile_ && !(failure && failure->isBreak)) stop.guard([&] { writePage(failure); });
   int status = stop.finish();
-  // Under --strict a finding or a change from the expected header fails a normal end
-  // for a script; nothing else changes.
+  // Under --strict a finding, a table the run may have read wrongly or a change from the
+  // expected header fails a normal end for a script.
+  const bool misread = check_.record().hint.has_value();
   const std::optional<ExpectedHeaderCheck>& expected = check_.record().expected;
   const bool changed = expected && expected->changes && !expected->changes->empty();
-  if (options_.strict && status == 0 && (check_.findingCount() > 0 || changed)) {
+  if (options_.strict && status == 0 && (check_.findingCount() > 0 || misread || changed)) {
     status = findingsExitStatus;
   }
   if (jsonDocument_) writeDocument(status, stop.firstFailure());
@@ -114,7 +117,7 @@ void HeaderCheckRun::suggestReadingOption(FailureStop& stop) {
   if (!record.hint) return;
   // On one terminal the hint follows the console's last line, not the other way round.
   check_.console().flush();
-  writeTerminalError(dialectHintLine(*record.hint));
+  writeEnglishLine(dialectHintLine(*record.hint), options_);
 }
 
 void HeaderCheckRun::writeStandardOutput(std::string_view bytes) {
@@ -140,7 +143,10 @@ void HeaderCheckRun::stageSource() {
     return;
   }
   check_.enterStep(RunStep::staging, sourceArgument_);
-  check_.readRowsFrom(stageWorkInput(trimSpaces(commandTail_), workInputName));
+  const std::string_view typed = trimSpaces(commandTail_);
+  // After "--" the words are the name the user meant.
+  if (!options_.optionsEnded) check_.context().notFoundAdvice = misplacedOptionsAdvice(typed);
+  check_.readRowsFrom(stageWorkInput(typed, workInputName));
 }
 
 }  // namespace darvelo

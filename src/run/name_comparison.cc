@@ -51,7 +51,7 @@ class FindingLines {
     const std::string& b = headerNames_[finding.second];
     const std::string& i = columnText_[finding.first];
     const std::string& j = columnText_[finding.second];
-    if (finding.kind == FindingKind::caseOnly) {
+    if (finding.kind != FindingKind::similar) {
       joinTextInto(text_, {"The Columns ", a, " (col.", i, ") and ", b, " (col.", j,
                            ") are identical, only lower/upper differences"});
     } else {
@@ -125,7 +125,8 @@ std::uint64_t compareHeaderNames(const std::vector<std::string>& headerNames,
       const auto second = static_cast<std::uint16_t>(*j);
       if (loweredId[i] == loweredId[*j]) {
         ++findingCount;
-        found({first, second, FindingKind::caseOnly});
+        const bool sameBytes = headerNames[i] == headerNames[*j];
+        found({first, second, sameBytes ? FindingKind::duplicate : FindingKind::caseOnly});
       }
       ++findingCount;
       found({first, second, FindingKind::similar});

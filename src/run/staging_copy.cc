@@ -9,6 +9,7 @@
 #include "files/file_names.h"
 #include "files/temporary_file.h"
 #include "platform/platform.h"
+#include "scan/scan_progress.h"
 
 namespace darvelo {
 namespace {
@@ -43,7 +44,14 @@ class TemporaryCopy {
   }
 };
 
-bool noBreakPending() { return !breakPending(); }
+// Asked between the chunks of a copy: shows how far it is on a terminal, and stops it
+// once a break is pending.
+platform::CopyWatch watchOfCopy(ScanProgress& progress) {
+  return [&progress](std::uint64_t copied) {
+    progress.update(copied);
+    return !breakPending();
+  };
+}
 
 // Clones the source where the file system can, else copies it; true for a clone. The
 // version is taken first, so that a change made during the clone shows.
@@ -52,8 +60,12 @@ bool cloneOrCopy(TemporaryCopy& copy, platform::FileVersion& version) {
       platform::cloneContents(copy.source, copy.target)) {
     return true;
   }
+  std::uint64_t size = 0;
+  const bool sized = platform::fileSize(copy.source, size) == platform::Fault::none;
+  ScanProgress progress(sized ? std::optional(size) : std::nullopt, ProgressDisplay::onTerminal,
+                        ProgressWork::copy);
   const platform::Fault copyFault =
-      platform::copyContents(copy.source, copy.target, noBreakPending);
+      platform::copyContents(copy.source, copy.target, watchOfCopy(progress));
   if (copyFault != platform::Fault::none) throw RunTimeError(transferCode(copyFault));
   return false;
 }
@@ -98,7 +110,9 @@ void stageStandardInput(std::string_view workInputName) {
   const ResolvedName to = resolveName(workInputName);
   TemporaryCopy copy;
   copy.create();
-  const platform::Fault fault = platform::copyStandardInput(copy.target, noBreakPending);
+  ScanProgress progress(std::nullopt, ProgressDisplay::onTerminal, ProgressWork::copy);
+  const platform::Fault fault = platform::copyStandardInput(copy.target, watchOfCopy(progress));
+  progress.finish();
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
   checkForBreak();
   copy.closeBoth();

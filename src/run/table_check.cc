@@ -13,6 +13,7 @@
 #include "run/statistics_writer.h"
 #include "text/code_page_guess.h"
 #include "text/code_pages.h"
+#include "text/shell_words.h"
 #include "text/stamps.h"
 #include "text/text_rules.h"
 #include "text/utf16_text.h"
@@ -27,8 +28,8 @@ bool startsWithUtf16Mark(std::string_view bytes) {
 
 }  // namespace
 
-void writeTerminalError(const std::string& line) {
-  if (!platform::isTerminal(platform::Stream::error)) return;
+void writeEnglishLine(const std::string& line, const RunOptions& options) {
+  if (!options.strict && !platform::isTerminal(platform::Stream::error)) return;
   const std::string ended = line + "\r\n";
   platform::writeConsole(platform::Stream::error, ended.data(), ended.size());
 }
@@ -41,8 +42,7 @@ TableCheck::TableCheck(const RunOptions& options, CheckedTable table, ConsoleOut
                 options.expectFile),
       rows_(rows),
       console_(console),
-      channels_(table == CheckedTable::inPlace ? ChannelOutputs::discarded
-                                               : ChannelOutputs::files),
+      channels_(table == CheckedTable::inPlace ? ChannelOutputs::discarded : ChannelOutputs::files),
       writer_(console_, channels_) {
   if (table == CheckedTable::workInput) workInput_.emplace();
 }
@@ -101,8 +101,8 @@ void TableCheck::checkTable() {
 
 void TableCheck::compareWithExpectedHeader() {
   if (!record_.expected || !record_.header) return;
-  record_.expected->changes = expectedHeaderChanges(
-      record_.expected->expected, *record_.header, record_.codePage.value_or(CodePage::cp437));
+  record_.expected->changes = expectedHeaderChanges(record_.expected->expected, *record_.header,
+                                                    record_.codePage.value_or(CodePage::cp437));
 }
 
 void TableCheck::readAsUtf16() {
@@ -125,8 +125,9 @@ void TableCheck::findDialect() {
   context_.skippedLines = detected.dialect.skip;
   const std::vector<std::string>& words = record_.found.emplace(dialectWords(detected.dialect));
   if (table_ == CheckedTable::inPlace) return;
-  writeTerminalError("darvelo: read as " +
-                     (words.empty() ? std::string("the default dialect") : joinedWords(words)));
+  writeEnglishLine("darvelo: read as " +
+                       (words.empty() ? std::string("the default dialect") : shellWords(words)),
+                   options_);
 }
 
 TableSample TableCheck::readInputSample() {
@@ -164,6 +165,7 @@ int TableCheck::countHeaderFields() {
                         : options_.codePage ? *options_.codePage
                                             : chooseCodePage(headerBytes);
   record_.codePage = page;
+  record_.utf16Mark = workInput_->utf16Mark();
   console_.readTableTextBy(page);
   channels_.closeChannel(inputChannel);
   return headerCount;

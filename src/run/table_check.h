@@ -28,8 +28,9 @@ namespace darvelo {
 // Which table the check reads: the run's DARVELO.INP, or a table where it lies.
 enum class CheckedTable { workInput, inPlace };
 
-// Writes `line` and a line end to standard error when that is a terminal.
-void writeTerminalError(const std::string& line);
+// Writes `line` and a line end to standard error when that is a terminal, or under
+// --strict whatever it is, so that a log (a CI job's) holds it.
+void writeEnglishLine(const std::string& line, const RunOptions& options);
 
 class TableCheck {
  public:

@@ -86,9 +86,9 @@ bool countFromClonedSource(const ClonedSource& source, const RowCounting& counti
   ColumnTables& tables = counting.tables;
   std::vector<std::uint64_t> counts = tables.filledCounts;
   InputFile rows(source.handle(), input.nextOffset(), HandleUse::shared, input.lineRules());
-  const std::uint64_t rowCount = countRemainingRows({rows, counting.data.size}, counting.dialect,
-                                                    {counts, firstLine}, counting.progress,
-                                                    counting.slices);
+  const std::uint64_t rowCount =
+      countRemainingRows({rows, counting.data.size}, counting.dialect, {counts, firstLine},
+                         counting.progress, counting.slices);
   if (!source.unchanged()) return false;
   tables.filledCounts = std::move(counts);
   tables.dataRowCount += rowCount;
@@ -128,9 +128,8 @@ void countFilledFields(ChannelTable& channels, const Dialect& dialect, ColumnTab
   const bool fromSource = clonedSource.present() && input.morePending() &&
                           countFromClonedSource(clonedSource, counting, nextLine);
   if (!fromSource) {
-    tables.dataRowCount +=
-        countRemainingRows(counting.data, dialect, {tables.filledCounts, nextLine}, progress,
-                           plan.slices);
+    tables.dataRowCount += countRemainingRows(
+        counting.data, dialect, {tables.filledCounts, nextLine}, progress, plan.slices);
   }
   progress.finish();
   channels.closeChannel(inputChannel);

@@ -1,5 +1,6 @@
 #include "scan/scan_progress.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/status_line.h"
@@ -10,9 +11,13 @@ namespace {
 
 constexpr std::uint64_t lookStepBytes = std::uint64_t{1} << 18;
 constexpr double firstDrawAfterSeconds = 1.0;
-constexpr double redrawAfterSeconds = 0.1;
+// Seconds between draws: a few a second for a copy, which a slow source may hold up
+// for long.
+constexpr double redrawAfterSeconds(ProgressWork work) {
+  return work == ProgressWork::copy ? 0.25 : 0.1;
+}
 
-// Whole megabytes, or kilobytes for files below ten megabytes.
+// Whole megabytes, or kilobytes below ten megabytes.
 struct Unit {
   std::uint64_t size;
   const char* name;
@@ -23,9 +28,12 @@ Unit unitFor(std::uint64_t totalBytes) {
 
 }  // namespace
 
-ScanProgress::ScanProgress(std::uint64_t totalBytes, ProgressDisplay display)
+ScanProgress::ScanProgress(std::optional<std::uint64_t> totalBytes, ProgressDisplay display,
+                           ProgressWork work)
     : totalBytes_(totalBytes),
-      nextLook_(display == ProgressDisplay::onTerminal && platform::isTerminal(platform::Stream::error)
+      work_(work),
+      nextLook_(display == ProgressDisplay::onTerminal &&
+                        platform::isTerminal(platform::Stream::error)
                     ? 0
                     : never) {
   if (nextLook_ == never) return;
@@ -38,8 +46,8 @@ void ScanProgress::look(std::uint64_t bytesDone) {
   nextLook_ = bytesDone + lookStepBytes;
   const double now = platform::monotonicSeconds();
   if (now < nextDrawSeconds_) return;
-  nextDrawSeconds_ = now + redrawAfterSeconds;
-  std::string text = scanProgressText(bytesDone, totalBytes_, now - startSeconds_);
+  nextDrawSeconds_ = now + redrawAfterSeconds(work_);
+  std::string text = progressText(work_, bytesDone, totalBytes_, now - startSeconds_);
   // A line that wrapped could not be erased with one line erase.
   const unsigned columns = platform::terminalColumns(platform::Stream::error);
   if (columns > 0 && text.size() >= columns) text.resize(columns - 1);
@@ -54,16 +62,23 @@ void ScanProgress::finish() {
   eraseStatusLine();
 }
 
-std::string scanProgressText(std::uint64_t bytesDone, std::uint64_t totalBytes, double seconds) {
-  if (bytesDone > totalBytes) totalBytes = bytesDone;
-  const unsigned share =
-      totalBytes == 0 ? 100 : static_cast<unsigned>(bytesDone * 100 / totalBytes);
-  const Unit unit = unitFor(totalBytes);
+std::string progressText(ProgressWork work, std::uint64_t bytesDone,
+                         std::optional<std::uint64_t> totalBytes, double seconds) {
+  const char* label = work == ProgressWork::copy ? "Kopiert" : "Gelesen";
   const double rate = seconds > 0 ? static_cast<double>(bytesDone) / seconds / 1e6 : 0;
   char text[96];
-  std::snprintf(text, sizeof text, "Gelesen: %u %% (%llu von %llu %s, %.0f MB/s)", share,
+  if (!totalBytes) {
+    const Unit unit = unitFor(bytesDone);
+    std::snprintf(text, sizeof text, "%s: %llu %s (%.0f MB/s)", label,
+                  static_cast<unsigned long long>(bytesDone / unit.size), unit.name, rate);
+    return text;
+  }
+  const std::uint64_t total = std::max(*totalBytes, bytesDone);
+  const unsigned share = total == 0 ? 100 : static_cast<unsigned>(bytesDone * 100 / total);
+  const Unit unit = unitFor(total);
+  std::snprintf(text, sizeof text, "%s: %u %% (%llu von %llu %s, %.0f MB/s)", label, share,
                 static_cast<unsigned long long>(bytesDone / unit.size),
-                static_cast<unsigned long long>(totalBytes / unit.size), unit.name, rate);
+                static_cast<unsigned long long>(total / unit.size), unit.name, rate);
   return text;
 }
 

@@ -1,22 +1,29 @@
-// The progress display of a long data-row scan: once the scan has run for about a
-// second, one status line on a terminal standard error with the share of the file
-// read, the bytes and the rate, redrawn at most ten times a second. Nothing at all is
+// The progress display of a long pass over a file's bytes, the data-row scan or the
+// staging copy: once it has run for about a second, one status line on a terminal
+// standard error with the share done, the bytes and the rate (a copy from a pipe,
+// whose size nobody knows beforehand, shows the bytes and the rate alone), redrawn at
+// most ten times a second for a scan and four times for a copy. Nothing at all is
 // written when standard error is not a terminal. Use it from one thread.
 #pragma once
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace darvelo {
 
 // Whether the display may show: a scan among many at once shows none of its own.
 enum class ProgressDisplay { onTerminal, none };
+// What the bytes done are: read by the scan, or put in place by the staging copy.
+enum class ProgressWork { scan, copy };
 
 class ScanProgress {
  public:
-  explicit ScanProgress(std::uint64_t totalBytes,
-                        ProgressDisplay display = ProgressDisplay::onTerminal);
+  // `totalBytes` is none where the size is not known.
+  explicit ScanProgress(std::optional<std::uint64_t> totalBytes,
+                        ProgressDisplay display = ProgressDisplay::onTerminal,
+                        ProgressWork work = ProgressWork::scan);
   ~ScanProgress() { finish(); }
   ScanProgress(const ScanProgress&) = delete;
   ScanProgress& operator=(const ScanProgress&) = delete;
@@ -34,14 +41,17 @@ class ScanProgress {
   static constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
   void look(std::uint64_t bytesDone);
 
-  std::uint64_t totalBytes_;
+  std::optional<std::uint64_t> totalBytes_;
+  ProgressWork work_;
   std::uint64_t nextLook_;
   bool watching_ = false;
   double startSeconds_ = 0;
   double nextDrawSeconds_ = 0;
 };
 
-// Return the display text: share, bytes done and total, and rate after `seconds`.
-std::string scanProgressText(std::uint64_t bytesDone, std::uint64_t totalBytes, double seconds);
+// Return the display text of `work` after `seconds`: the share, the bytes done and
+// the total, and the rate; without a total, the bytes done and the rate.
+std::string progressText(ProgressWork work, std::uint64_t bytesDone,
+                         std::optional<std::uint64_t> totalBytes, double seconds);
 
 }  // namespace darvelo

@@ -32,7 +32,11 @@ std::string groupLine(const SetRecord& set, const SetGroup& group) {
   const std::string& last = set.tables[group.tables.back()].source;
   std::string line = counted(group.tables.size(), "table", "tables");
   line += group.tables.size() == 1 ? ": " + first : " from " + first + " to " + last;
-  if (group.changes.empty()) line += ", the reference header";
+  if (group.header == set.reference.names) {
+    line += ", the reference header";
+  } else if (group.changes.empty()) {
+    line += ", no change the expected header counts";
+  }
   return line;
 }
 

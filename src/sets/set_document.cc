@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
+#include "dialect/dialect_words.h"
 #include "documents/json_expected.h"
 #include "documents/json_reading.h"
 #include "documents/json_text.h"
 
 namespace darvelo {
 namespace {
+
+using Words = std::vector<std::string>;
 
 // The set's own names are UTF-8 already, whatever page each table was read by.
 void writeName(DocumentText& doc, const std::string& name) { doc.name(name, CodePage::utf8); }
@@ -46,7 +49,37 @@ void writeGroup(DocumentText& doc, const SetRecord& set, const SetGroup& group) 
   doc << "\n    }";
 }
 
-void writeTable(DocumentText& doc, const SetTable& table) {
+// A change beyond the names: what the table has, `name`, against what most tables
+// have, `reference`, at no position.
+void writeReadingChange(DocumentText& doc, std::string_view kind, std::string_view name,
+                        std::string_view reference) {
+  doc << "{\"kind\": \"" << kind << "\", \"name\": ";
+  doc.string(name) << ", \"position\": null, \"reference\": ";
+  doc.string(reference) << ", \"referencePosition\": null}";
+}
+
+std::string_view pageName(const std::optional<CodePage>& page) {
+  return page ? codePageName(*page) : std::string_view();
+}
+
+// The table's changes: its header's and emptied columns, then its other words and its
+// other code page.
+void writeTableChanges(JsonKeys& keys, const SetRecord& set, const SetTable& table) {
+  const std::size_t count = table.changes.size();
+  keys.key("changes");
+  keys.array(count + table.otherDialect + table.otherCodePage, [&](std::size_t k) {
+    if (k < count) return writeHeaderChange(keys.doc(), table.changes[k]);
+    if (k == count && table.otherDialect) {
+      return writeReadingChange(keys.doc(), "dialect",
+                                joinedWords(table.reading.found.value_or(Words{})),
+                                joinedWords(set.dialectWords.value_or(Words{})));
+    }
+    writeReadingChange(keys.doc(), "codePage", pageName(table.reading.codePage),
+                       pageName(set.codePage));
+  });
+}
+
+void writeTable(DocumentText& doc, const SetRecord& set, const SetTable& table) {
   doc << "{\n";
   JsonKeys keys(doc, "      ");
   keys.key("source").string(table.source);
@@ -60,7 +93,7 @@ void writeTable(DocumentText& doc, const SetTable& table) {
   reading.dataRows();
   reading.columns();
   reading.findings();
-  writeChanges(keys, table.changes);
+  writeTableChanges(keys, set, table);
   keys.key("group");
   if (table.group) {
     doc << std::uint64_t{*table.group};
@@ -89,7 +122,7 @@ void writeSetDocument(const SetRecord& set, const DocumentSink& out) {
   keys.key("groups");
   keys.array(set.groups.size(), [&](std::size_t k) { writeGroup(doc, set, set.groups[k]); });
   keys.key("tables");
-  keys.array(set.tables.size(), [&](std::size_t k) { writeTable(doc, set.tables[k]); });
+  keys.array(set.tables.size(), [&](std::size_t k) { writeTable(doc, set, set.tables[k]); });
   writeTotals(keys, set);
   doc << "\n}\n";
   doc.flush();

@@ -74,19 +74,21 @@ CellMark leadingMark(const MatrixCell& cell, const MatrixColumn& column) {
 
 // The letters of every kind a cell is of: the pairing's unless the name is as it is.
 std::string cellLetters(const MatrixCell& cell, const MatrixColumn& column) {
-  std::string letters;
+  std::string_view pairing;
   if (cell.pairing != CellPairing::present) {
-    letters = pairingLetter(cell.pairing);
+    pairing = pairingLetter(cell.pairing);
   } else if (!column.referencePosition) {
-    letters = column.duplicate ? duplicateMark.letter : extraMark.letter;
+    pairing = column.duplicate ? duplicateMark.letter : extraMark.letter;
   }
+  std::string letters(pairing);
   if (cell.moved) letters += movedMark.letter;
   if (cell.emptiedTables != 0) letters += emptiedMark.letter;
   return letters.empty() ? std::string(presentMark.letter) : letters;
 }
 
 // The matrix stands in blocks of columns that the browser lays out only when they
-// come into view, so that a page of 16,383 columns opens at once.
+// come into view, so that a page of 16,383 columns opens at once; the style sheet
+// gives a block not yet laid out the width of this many columns.
 constexpr std::size_t matrixBlockSize = 256;
 
 std::string shareText(std::uint64_t tenths) {
@@ -107,7 +109,10 @@ std::string cellTitle(const MatrixCell& cell, std::size_t tables) {
                     std::to_string(tables) + (tables == 1 ? " table" : " tables"));
   }
   std::string title;
-  for (const std::string& part : parts) title += (title.empty() ? "" : ", ") + part;
+  for (const std::string& part : parts) {
+    if (!title.empty()) title += ", ";
+    title += part;
+  }
   return title;
 }
 
@@ -130,7 +135,7 @@ class SetPage {
 
  private:
   std::string title() const {
-    return "a set of " + std::to_string(set_.tables.size()) + " tables";
+    return "a set of " + groupedDigits(set_.tables.size()) + " tables";
   }
   void writeFacts();
   void writeMatrix();
@@ -154,7 +159,7 @@ void SetPage::writeFacts() {
   if (set_.failedCount == 0) {
     doc_ << "<p class=\"status\">Every table was read to its end.</p>\n";
   } else {
-    doc_ << "<p class=\"status stopped\">" << std::uint64_t{set_.failedCount}
+    doc_ << "<p class=\"status stopped\">" << groupedDigits(set_.failedCount)
          << (set_.failedCount == 1 ? " table" : " tables") << " could not be read.</p>\n";
   }
   doc_ << "</header>\n<section id=\"set\">\n<table class=\"facts\">\n<tbody>\n"
@@ -166,17 +171,18 @@ void SetPage::writeFacts() {
   } else {
     doc_ << "the header of ";
   }
-  doc_ << std::uint64_t{reference.tables} << " of " << std::uint64_t{set_.tables.size()}
+  doc_ << groupedDigits(reference.tables) << " of " << groupedDigits(set_.tables.size())
        << " tables";
   if (reference.from == ReferenceOrigin::majority && !reference.source.empty()) {
     doc_ << ", the first ";
     doc_.string(reference.source);
   }
   doc_ << "</td></tr>\n<tr><th scope=\"row\">Reference names</th><td>"
-       << std::uint64_t{reference.names.size()} << "</td></tr>\n"
-       << "<tr><th scope=\"row\">Totals</th><td>" << std::uint64_t{set_.tables.size()}
-       << " tables, " << std::uint64_t{set_.groups.size()} << " headers, "
-       << std::uint64_t{set_.changeCount} << " changes, " << std::uint64_t{set_.failedCount}
+       << groupedDigits(reference.names.size()) << "</td></tr>\n"
+       // The totals as the console's last line gives them.
+       << "<tr><th scope=\"row\">Totals</th><td>" << groupedDigits(set_.tables.size())
+       << " tables, " << groupedDigits(set_.groups.size()) << " headers, "
+       << groupedDigits(set_.changeCount) << " changes, " << groupedDigits(set_.failedCount)
        << " failed</td></tr>\n</tbody>\n</table>\n</section>\n";
 }
 
@@ -211,7 +217,7 @@ void SetPage::writeGroupHeads() {
     doc_ << "<div class=\"row-head\" id=\"g" << std::uint64_t{k + 1} << "\" title=\"";
     doc_.string(first) << (tables > 1 ? " to " : "");
     if (tables > 1) doc_.string(last);
-    doc_ << "\"><b>" << std::uint64_t{tables} << (tables == 1 ? " table" : " tables") << "</b>";
+    doc_ << "\"><b>" << groupedDigits(tables) << (tables == 1 ? " table" : " tables") << "</b>";
     if (group.header == set_.reference.names) doc_ << " <i>the reference</i>";
     doc_ << (tables > 1 ? ", from " : ": ");
     doc_.string(first);
@@ -316,6 +322,9 @@ void SetPage::groupLink(const SetTable& table) {
   doc_ << "<a href=\"#g" << number << "\">" << number << "</a>";
 }
 
+// Marks a code page or reading words other than most tables have.
+constexpr std::string_view otherMark = " <span class=\"mark other\">not as most</span>";
+
 void SetPage::writeTableRow(std::size_t index) {
   const SetTable& table = set_.tables[index];
   const RunRecord& reading = table.reading;
@@ -330,11 +339,20 @@ void SetPage::writeTableRow(std::size_t index) {
   if (reading.columns) doc_ << reading.columns->dataRowCount;
   doc_ << "</td><td>";
   if (reading.codePage) doc_ << codePageName(*reading.codePage);
+  if (table.otherCodePage) doc_ << otherMark;
   doc_ << "</td><td>";
-  doc_.string(joinedWords(dialectWords(reading.dialect)));
+  const std::vector<std::string> words = dialectWords(reading.dialect);
+  if (words.empty()) {
+    doc_ << "<span class=\"missing\">default</span>";
+  } else {
+    doc_.string(joinedWords(words));
+  }
+  if (table.otherDialect) doc_ << otherMark;
   doc_ << "</td><td>";
   if (reading.findings && reading.columns) doc_ << std::uint64_t{reading.findings->size()};
-  doc_ << "</td><td>" << std::uint64_t{table.changes.size()} << "</td></tr>\n";
+  doc_ << "</td><td>"
+       << std::uint64_t{table.changes.size() + table.otherDialect + table.otherCodePage}
+       << "</td></tr>\n";
 }
 
 }  // namespace

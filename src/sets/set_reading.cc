@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "failure/break_request.h"
+#include "files/input_file.h"
 #include "platform/platform.h"
 #include "run/table_reading.h"
 #include "sets/gathered_documents.h"
@@ -19,6 +20,8 @@ namespace darvelo {
 namespace {
 
 constexpr auto progressInterval = std::chrono::milliseconds(100);
+// Paths found ahead of the workers: enough that none waits for the walk.
+constexpr std::size_t waitingPathLimit = 4096;
 
 struct FoundTable {
   std::string path;
@@ -26,22 +29,34 @@ struct FoundTable {
 };
 
 // The paths between the walk and the workers: the walk pushes, each worker pops the
-// next, and a closed queue gives no more once it is empty.
+// next, and a closed queue gives no more once it is empty. A walk far ahead of the
+// workers waits while the limit of paths wait, so that a list of millions of paths is
+// never held whole.
 class PathQueue {
  public:
+  // REQUIRES: nothing pushed yet. 0: no limit.
+  void limitTo(std::size_t capacity) { capacity_ = capacity; }
+
+  // A path pushed into a closed queue is dropped.
   void push(FoundTable table) {
     {
-      const std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
+      room_.wait(lock,
+                 [&] { return closed_ || capacity_ == 0 || waiting_.size() < capacity_; });
+      if (closed_) return;
       waiting_.push_back(std::move(table));
     }
     ready_.notify_one();
   }
   bool pop(FoundTable& table) {
-    std::unique_lock lock(mutex_);
-    ready_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
-    if (waiting_.empty()) return false;
-    table = std::move(waiting_.front());
-    waiting_.pop_front();
+    {
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
+      if (waiting_.empty()) return false;
+      table = std::move(waiting_.front());
+      waiting_.pop_front();
+    }
+    room_.notify_one();
     return true;
   }
   // No more paths come; with `dropping`, those still waiting are dropped (a break).
@@ -52,11 +67,14 @@ class PathQueue {
       if (dropping) waiting_.clear();
     }
     ready_.notify_all();
+    room_.notify_all();
   }
 
  private:
+  std::size_t capacity_ = 0;
   std::mutex mutex_;
   std::condition_variable ready_;
+  std::condition_variable room_;
   std::deque<FoundTable> waiting_;
   bool closed_ = false;
 };
@@ -91,6 +109,15 @@ class SetWorker {
       : queue_(queue), options_(options), done_(done), bytes_(bytes) {}
 
   void work() {
+    KeptInputBuffers buffers;  // this thread's, for its tables one after another
+    readTables();
+    // After a break the walk must not wait for room that no worker makes.
+    if (breakPending()) queue_.close(true);
+  }
+  std::vector<SetTable>& read() { return read_; }
+
+ private:
+  void readTables() {
     for (FoundTable found; !breakPending() && queue_.pop(found);) {
       if (found.kind != FoundKind::table && gather(found)) continue;
       if (found.kind == FoundKind::walkedDocument) {
@@ -105,9 +132,7 @@ class SetWorker {
       done_.fetch_add(1, std::memory_order_relaxed);
     }
   }
-  std::vector<SetTable>& read() { return read_; }
 
- private:
   // Takes the tables of the DARVELO document at the found path; false when it holds none.
   bool gather(const FoundTable& found) {
     std::optional<std::vector<SetTable>> tables = gatheredTables(found.path);
@@ -194,6 +219,8 @@ SetReading readSetTables(const std::vector<std::string>& arguments, const RunOpt
   } catch (const std::system_error&) {
     // Fewer threads than processors still read every table; none, and this one does.
   }
+  // Without workers of their own the paths wait for this thread, all of them.
+  queue.limitTo(threads.empty() ? 0 : waitingPathLimit);
   {
     const ProgressTeller teller(tell);
     findTablePaths(arguments, [&](const std::string& path, FoundKind kind) {

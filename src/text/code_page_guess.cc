@@ -84,12 +84,22 @@ struct Letter {
   bool upperHalf = false;  // a byte from 128 on: the bytes the pages read apart
 };
 
-Letter letterOf(CodePage page, unsigned char byte) {
-  const char16_t point = characterOf(page, byte);
-  return {scriptOf(point), isCapital(point), byte >= 0x80};
+// Every byte as `page` reads it for the guess.
+using Letters = std::array<Letter, 256>;
+
+Letters lettersOf(CodePage page) {
+  Letters letters{};
+  for (std::size_t byte = 0; byte < letters.size(); ++byte) {
+    const char16_t point = characterOf(page, static_cast<unsigned char>(byte));
+    letters[byte] = {scriptOf(point), isCapital(point), byte >= 0x80};
+  }
+  return letters;
 }
 
-// The count of one word, its letters at least one.
+// The count of one word, its letters at least one: each letter from a byte of 128 on
+// counts -1 beside a letter of another script or as a capital right after a small
+// letter, else +1 when the word has two letters or more, all of one script, and if
+// Latin, an ASCII one among them.
 int wordCount(std::span<const Letter> word) {
   const Script script = word.front().script;
   const bool oneScript = std::all_of(word.begin(), word.end(),
@@ -116,10 +126,11 @@ int wordCount(std::span<const Letter> word) {
 // How well the letters of `line` read by `page` make words of one script: the sum of
 // its words' counts.
 int scriptCount(CodePage page, std::string_view line) {
+  const Letters letters = lettersOf(page);
   std::vector<Letter> word;
   int count = 0;
   for (const unsigned char byte : line) {
-    const Letter letter = letterOf(page, byte);
+    const Letter& letter = letters[byte];
     if (letter.script != Script::none) {
       word.push_back(letter);
     } else if (!word.empty()) {

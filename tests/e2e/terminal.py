@@ -73,7 +73,7 @@ def default_break_signals():
 
 class TerminalRun:
     """A process whose streams marked "tty" are one pseudo-terminal, its controlling
-    terminal; "null" is /dev/null and "pipe" a pipe. With `exact_output` the terminal
+    terminal; "null" is /dev/null, "pipe" a pipe and a number that file descriptor. With `exact_output` the terminal
     passes output bytes unchanged, so the program's own bytes can be compared. The
     terminal has 25 lines of `columns` columns. `locale` is the LC_ALL of the run (None
     leaves the locale variables of `env` alone); under "C" a terminal gets the
@@ -100,7 +100,7 @@ class TerminalRun:
         if locale is not None:
             env = dict(os.environ if env is None else env, LC_ALL=locale)
         self.process = subprocess.Popen(
-            argv, cwd=cwd, env=env, stdin=kinds[stdin], stdout=kinds[stdout],
+            argv, cwd=cwd, env=env, stdin=kinds.get(stdin, stdin), stdout=kinds[stdout],
             stderr=kinds[stderr], start_new_session=True, preexec_fn=take_terminal)
         os.close(slave)
 

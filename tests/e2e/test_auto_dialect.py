@@ -5,6 +5,7 @@ data folder)."""
 
 import os
 import re
+import shlex
 import unittest
 
 from harness import (BINARY, OUTPUT_NAMES, REAL_TABLES, SHARED, WORK_INPUT, WRAPPER,
@@ -12,11 +13,11 @@ from harness import (BINARY, OUTPUT_NAMES, REAL_TABLES, SHARED, WORK_INPUT, WRAP
 from terminal import TerminalRun
 
 DIALECT_SETS = SHARED / "data" / "dialects"
-# The words --auto must find; every other real table (and every .crlf twin of these
-# alike) gets none.
+# The words --auto must find, as its line names them to paste into a POSIX shell; every
+# other real table (and every .crlf twin of these alike) gets none.
 FOUND = {
     "bnetza_kraftwerksliste_2018.csv": "--quotes",
-    "univocity_european.csv": "--quotes --escape=\\",
+    "univocity_european.csv": "--quotes '--escape=\\'",
     "gus_bdl_ludn_3427.csv": "--quotes",
     "btw90_kerg.csv": "--skip=5",
     "destatis_12411-0001.csv": "--skip=4",
@@ -44,9 +45,10 @@ class AutoCase(E2ETestCase):
         return "" if words == "the default dialect" else words
 
     def assertSameRun(self, table, words: str):
-        """--auto and the words it found: the same status, console and four files."""
+        """--auto and the words it found, split as a POSIX shell splits them: the same
+        status, console and four files."""
         runs = []
-        for args in (["--auto"], words.split()):
+        for args in (["--auto"], shlex.split(words)):
             self.new_scratch()
             os.symlink(table, self.scratch.folder / table.name)
             result = self.run_darvelo(*args, "--", table.name)
@@ -94,6 +96,8 @@ class Words(AutoCase):
             (b"a,b\r\n1,2\r\n3,4\r\n", b"darvelo: read as --sep=,\r\n"),
             (b"a;b\r\n1;2\r\n3;4\r\n", b"darvelo: read as the default dialect\r\n"),
             (b"Titel\r\na\tb\r\n1\t\"x\ty\"\r\n", b"darvelo: read as --sep=tab --quotes --skip=1\r\n"),
+            # Quoted to paste into a shell, which would take | as a pipe.
+            (b"a|b\r\n1|2\r\n3|4\r\n", b"darvelo: read as '--sep=|'\r\n"),
             # A licence of more lines than a title has, before the header.
             (b"# licence, terms: see below\r\n" * 30 + b"id,name\r\n1,a\r\n",
              b"darvelo: read as --sep=, --skip=30\r\n"),

@@ -101,6 +101,8 @@ class EachAgainstSingleRunsTest(E2ETestCase):
     without --auto."""
 
     def check_folder(self, folder: Path):
+        if WRAPPER:
+            self.skipTest("hundreds of single runs under the emulator; the planted set runs there")
         if not folder.is_dir():
             self.skipTest(f"{folder} is absent")
         tables = tables_under(folder)
@@ -166,6 +168,30 @@ class PlantedSetTest(E2ETestCase):
             "exports/2025-02.csv: codePage: 1252 (most tables: utf-8)\r\n"
             "3 tables, 1 header, 2 changes, 0 failed\r\n"))
 
+    def test_an_expected_header_is_the_reference_and_its_fields_match_counts(self):
+        self.scratch.write("expected.csv", b"id;Name;Stra\xc3\x9fe;PLZ;Ort;Land\r\n")
+        self.scratch.write("schema.json", json.dumps({
+            "fields": [{"name": "id"}, {"name": "Name"}], "fieldsMatch": "subset"}).encode())
+        tables = ["exports/2024-01.csv", "exports/2024-08.csv", "exports/2024-09.csv"]
+        by_table = self.run_darvelo("--each", "--strict", "--expect=expected.csv", *tables)
+        self.assertEqual(by_table.stdout.decode("utf-8"), (
+            "reference: the header of expected.csv, held by 1 of 3 tables\r\n"
+            "1 table: exports/2024-01.csv\r\n"
+            "  missing: Land (col. 6 of the reference)\r\n"
+            "1 table: exports/2024-08.csv, the reference header\r\n"
+            "1 table: exports/2024-09.csv\r\n"
+            "  moved: id (col. 2, col. 1 of the reference)\r\n"
+            "  missing: Land (col. 6 of the reference)\r\n"
+            "3 tables, 3 headers, 3 changes, 0 failed\r\n"))
+        self.assertEqual(by_table.status, 1)
+        by_schema = self.run_darvelo("--each", "--strict", "--expect=schema.json", *tables[:2])
+        self.assertEqual(by_schema.stdout.decode("utf-8"), (
+            "reference: the header of schema.json, held by 0 of 2 tables\r\n"
+            "1 table: exports/2024-01.csv, no change the expected header counts\r\n"
+            "1 table: exports/2024-08.csv, no change the expected header counts\r\n"
+            "2 tables, 2 headers, 0 changes, 0 failed\r\n"))
+        self.assertEqual(by_schema.status, 0)
+
     def test_the_exit_status_with_and_without_strict(self):
         cases = [
             ((), ["exports/2024-01.csv", "exports/2024-02.csv"], 0),
@@ -195,6 +221,22 @@ class PlantedSetTest(E2ETestCase):
         for name, data in earlier.items():
             self.assertEqual((self.scratch.folder / name).read_bytes(), data, name)
         self.assertEqual((self.scratch.folder / "DARVELO.OUT").stat().st_mtime_ns, 10**18)
+
+    def test_a_table_without_permission_fails_alone(self):
+        self.need_unprivileged_user()
+        locked = self.scratch.write("locked/2024-01.csv", BASE)
+        locked.chmod(0o000)
+        (self.scratch.folder / "exports").chmod(0o755)
+        result = self.run_darvelo("--each", "--json", "locked", "exports/2024-01.csv",
+                                  unprivileged=True)
+        self.assertEqual(result.status, 1)
+        tables = json.loads(result.stdout)["tables"]
+        folder = Path(tempfile.mkdtemp(dir=self.scratch.folder))
+        folder.chmod(0o777)
+        single = self.run_darvelo("--json", str(locked), unprivileged=True, cwd=folder)
+        self.assertEqual(single.status, 75)
+        self.assertEqual([(t["source"], t["status"]) for t in tables],
+                         [("exports/2024-01.csv", 0), ("locked/2024-01.csv", 75)])
 
     def test_the_path_list_on_standard_input(self):
         listed = "exports/2024-05.csv\r\nexports/old\n\nexports/2024-01.csv"
@@ -240,6 +282,12 @@ class EachUsageTest(E2ETestCase):
                 if error:
                     self.assertEqual(result.stderr, error)
                 self.assertEqual(self.scratch.names(), [])
+
+    def test_help_and_version_answer_as_without_each(self):
+        for word in ("--help", "--version"):
+            with self.subTest(word=word):
+                self.assertEqual(self.run_darvelo("--each", word).stdout,
+                                 self.run_darvelo(word).stdout)
 
     def test_a_path_list_on_a_terminal_is_a_usage_error(self):
         if WRAPPER:

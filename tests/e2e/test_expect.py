@@ -238,8 +238,8 @@ class BadExpectFile(E2ETestCase):
                            unprivileged=True)
 
     def test_the_option_word_without_a_file(self):
-        self.assertRefused("", b"darvelo: --expect=FILE takes the name of the file with the "
-                               b"expected header")
+        self.assertRefused("", b"darvelo: --expect= refused: --expect=FILE takes the name of the "
+                               b"file with the expected header")
 
 
 # The English of each change on the console, as the comparison tells it.

@@ -18,10 +18,11 @@ from harness import (OUTPUT_NAMES, REAL_TABLES, WORK_INPUT, E2ETestCase, failure
                      skip_under_wrapper)
 from terminal import LongScanCase
 from test_run_road import KUNDEN
-from test_wide_header import MAX_COLUMNS, finding_pairs, widest_header
+from test_wide_header import MAX_COLUMNS, equal_kind, finding_pairs, widest_header
 
 PAGE = "page.html"
 LIMIT = 10_000
+KINDS = ("duplicate", "case", "similar")  # the page's groups of findings, in order
 REAL_TABLE = REAL_TABLES / "btw17_kerg_trimmed_macroman.csv"
 
 # What the page's DOM holds, read by a script run in the page.
@@ -72,6 +73,33 @@ READ_PAGE = r"""(() => {
   };
 })()"""
 
+# Where the lines of the names' texts break: the characters before and after each break,
+# by the places on the page that show names.
+LINE_BREAKS = r"""(() => {
+  const breaks = {};
+  for (const place of ["#alphabetical li", "#columns tbody td:nth-child(2)", "#findings li"]) {
+    breaks[place] = [];
+    for (const element of document.querySelectorAll(place)) {
+      const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+      const range = document.createRange();
+      let before = "", top = null;
+      for (let node; (node = walker.nextNode());) {
+        for (let k = 0; k < node.data.length; ++k) {
+          range.setStart(node, k);
+          range.setEnd(node, k + 1);
+          const rects = range.getClientRects();
+          if (rects.length) {
+            if (top !== null && rects[0].top > top + 2) breaks[place].push([before, node.data[k]]);
+            top = rects[0].top;
+          }
+          before = node.data[k];
+        }
+      }
+    }
+  }
+  return breaks;
+})()"""
+
 CONTROL_PICTURES = {c: 0x2400 + c for c in range(32)} | {0x7F: 0x2421}
 
 
@@ -89,7 +117,7 @@ def digest(source: str) -> str:
 def expected_findings(names):
     """(kind, first column, second column) of each finding, in the report's order."""
     return [(kind, i + 1, j + 1) for i, j, case_only in finding_pairs(names)
-            for kind in (("case", "similar") if case_only else ("similar",))]
+            for kind in ((equal_kind(names, i, j), "similar") if case_only else ("similar",))]
 
 
 class PageCase(E2ETestCase):
@@ -166,10 +194,10 @@ class PageCase(E2ETestCase):
         the rest counted per kind."""
         shown_findings = [(kind, f"f{k}", [f"#c{i}", f"#c{j}"])
                           for k, (kind, i, j) in enumerate(findings[:LIMIT], 1)]
-        by_kind = [f for kind in ("case", "similar") for f in shown_findings if f[0] == kind]
+        by_kind = [f for kind in KINDS for f in shown_findings if f[0] == kind]
         self.assertEqual([(f["kind"], f["id"], f["links"]) for f in dom["findings"]], by_kind)
         hidden = {kind: sum(1 for f in findings[LIMIT:] if f[0] == kind)
-                  for kind in ("case", "similar")}
+                  for kind in KINDS}
         self.assertEqual(dom["more"], [[f"more-{kind}", f"and {count} more \u2014 see DARVELO.OUT"]
                                        for kind, count in hidden.items() if count])
 
@@ -296,6 +324,41 @@ class RoadPages(PageCase):
                 dom = self.open_page()
                 self.assertEqual((dom["facts"]["Reading words"], dom["facts"]["Code page"]),
                                  (shown_words, shown_page))
+
+    def test_the_byte_order_mark_named_as_what_it_is(self):
+        rows = "Name;Ort\r\n1;2\r\n"
+        # (table, words, the line ends shown)
+        cases = [
+            (rows.encode(), (), "CR LF or CR; LF is data"),
+            (b"\xef\xbb\xbf" + rows.encode(), (), "CR LF or CR; LF is data, after a UTF-8 byte "
+             "order mark"),
+            (b"\xff\xfe" + rows.encode("utf-16-le"), ("--auto",),
+             "CR LF or CR; LF is data, after a UTF-16 LE byte order mark"),
+            (b"\xfe\xff" + rows.encode("utf-16-be"), ("--code-page=utf-16",),
+             "CR LF or CR; LF is data, after a UTF-16 BE byte order mark"),
+            (rows.encode("utf-16-be"), ("--code-page=utf-16",), "CR LF or CR; LF is data"),
+        ]
+        for data, words, line_ends in cases:
+            with self.subTest(table=data[:4], words=words):
+                self.new_scratch()
+                self.scratch.write("t.csv", data)
+                self.run_with_page(*words, "t.csv")
+                self.assertEqual(self.open_page()["facts"]["Line ends"], line_ends)
+
+    def test_long_names_wrap_between_their_words(self):
+        # Two long names alike but for letter case, so that they stand in a finding too.
+        name = ("Geographische_Breite_des_Standorts-in_Grad.Minuten_Sekunden_latitude_wgs84-"
+                "nord_gemessen.am_Pegel_der_Station_und_gerundet_auf_drei_Stellen_nach_dem_"
+                "Komma_laut_Stationsbeschreibung")
+        self.scratch.write(WORK_INPUT, f"{name};{name.upper()};Ort\r\n1;2;3\r\n".encode())
+        self.run_with_page()
+        self.open_page()
+        breaks = self.browser.evaluate(LINE_BREAKS)
+        for place in ("#alphabetical li", "#columns tbody td:nth-child(2)", "#findings li"):
+            with self.subTest(place=place):
+                self.assertTrue(breaks[place], "the name never wraps here")
+                for before, after in breaks[place]:
+                    self.assertIn(before, " _-.", f"a break between {before!r} and {after!r}")
 
     def test_hostile_names_show_as_text_and_run_nothing(self):
         names = [b"<script>alert(1)</script>", b"<img src=x onerror=alert(2)>", b"\"quoted\"",

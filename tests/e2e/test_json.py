@@ -17,7 +17,7 @@ from harness import (BINARY, OUTPUT_NAMES, REAL_TABLES, WORK_INPUT, WRAPPER, E2E
                      crlf_lines, mask, skip_under_wrapper)
 from terminal import LongScanCase, TerminalRun, fault_env
 from test_run_road import KUNDEN
-from test_wide_header import MAX_COLUMNS, finding_pairs
+from test_wide_header import MAX_COLUMNS, equal_kind, finding_pairs
 
 SCHEMA = json.loads((Path(__file__).resolve().parents[2] / "doc" /
                      "darvelo-result.schema.json").read_text(encoding="utf-8"))
@@ -52,7 +52,8 @@ def finding_records(names, page: str):
         return reference.read_by(names[k], page)
     return [{"kind": kind, "columns": [i + 1, j + 1], "names": [name(i), name(j)]}
             for i, j, case_only in finding_pairs(names)
-            for kind in (("case", "similar") if case_only else ("similar",))]
+            for kind in ((equal_kind(names, i, j), "similar") if case_only else ("similar",))]
+
 
 
 PLAIN_DIALECT = {"separator": ";", "quotes": False, "skip": 0, "quote": None, "escape": None,
@@ -129,6 +130,20 @@ class Road(JsonCase):
                 self.assertDocument(doc, finished_document(table, b"kunden.csv" if args else b""))
                 summary = plain.console.split(b"\r\n")[-2]
                 self.assertEqual(summary, b" %d Analog(s)." % len(doc["findings"]))
+
+    def test_duplicate_names_and_names_apart_in_letter_case(self):
+        # The report calls both identical but for lower/upper differences; the document
+        # tells byte-equal names (once trimmed) from names apart in letter case alone.
+        table = b"Ort; Ort ;ORT\r\n1;2;3\r\n"
+        plain, doc = self.twin_runs({WORK_INPUT: table})
+        VALIDATOR.validate(doc)
+        pairs = [(f["kind"], f["columns"], f["names"]) for f in doc["findings"]]
+        self.assertEqual(pairs, [
+            ("duplicate", [1, 2], ["Ort", "Ort"]), ("similar", [1, 2], ["Ort", "Ort"]),
+            ("case", [1, 3], ["Ort", "ORT"]), ("similar", [1, 3], ["Ort", "ORT"]),
+            ("case", [2, 3], ["Ort", "ORT"]), ("similar", [2, 3], ["Ort", "ORT"])])
+        self.assertIn(b"The Columns Ort (col. 1) and Ort (col. 2) are identical, only lower/upper "
+                      b"differences\r\n", plain.console)
 
     def test_the_option_word_and_what_follows_it(self):
         # (the --json run's words, the plain run's words)
@@ -419,7 +434,7 @@ class WidestHeader(JsonCase):
     def test_three_million_findings_valid_counted_and_in_bounded_memory(self):
         skip_under_wrapper("measuring the program's own memory")
         # One-byte names over 71 bytes: 16,383 columns in groups of 230 or 231 equal
-        # names, every pair of a group a case and a similar finding.
+        # names, every pair of a group a duplicate and a similar finding.
         alphabet = [bytes([b]) for b in range(33, 256)
                     if b not in b'";' and not 65 <= b <= 90][:71]
         names = [alphabet[k % 71] for k in range(MAX_COLUMNS)]
@@ -445,7 +460,7 @@ class WidestHeader(JsonCase):
         # would take many minutes over them. The schema checks the document with a
         # sample of its findings.
         shown = [text(name) for name in names]
-        kinds = {"case": 0, "similar": 1}
+        kinds = {"duplicate": 0, "similar": 1}
         sample = []
 
         def key(i, j, kind):
@@ -463,7 +478,7 @@ class WidestHeader(JsonCase):
         def expected_keys():
             for i in range(1, MAX_COLUMNS + 1):
                 for j in range(i + len(alphabet), MAX_COLUMNS + 1, len(alphabet)):
-                    yield key(i, j, "case")
+                    yield key(i, j, "duplicate")
                     yield key(i, j, "similar")
 
         with open(folder / "document.json", encoding="utf-8", newline="") as document:
@@ -474,7 +489,7 @@ class WidestHeader(JsonCase):
         VALIDATOR.validate({**doc, "findings": sample})
         first = text(alphabet[0])
         self.assertEqual(sample[:2], [
-            {"kind": "case", "columns": [1, 72], "names": [first, first]},
+            {"kind": "duplicate", "columns": [1, 72], "names": [first, first]},
             {"kind": "similar", "columns": [1, 72], "names": [first, first]}])
         self.assertEqual(doc["alphabetical"][0], first)
         self.assertEqual(doc["alphabetical"][-1], text(alphabet[-1]))

@@ -9,7 +9,7 @@ from harness import BINARY, CRLF, WORK_INPUT, WRAPPER, E2ETestCase
 from terminal import TerminalRun
 from test_run_road import KUNDEN, kunden_run
 
-CODE_PAGE_ERROR = (b"darvelo: --code-page=NAME takes 437, 850, 1250, 1251, 1252, latin-1, "
+CODE_PAGE_ERROR = (b"--code-page=NAME takes 437, 850, 1250, 1251, 1252, latin-1, "
                    b"latin-9, mac, utf-8 or utf-16 (or cp437, cp850, cp1250, cp1251, cp1252, "
                    b"windows-1250, windows-1251, windows-1252)")
 # Each name of a code page in some letter case, and the page the result names.
@@ -19,12 +19,25 @@ CODE_PAGE_NAMES = [("437", "437"), ("CP437", "437"), ("850", "850"), ("cp850", "
                    ("1251", "1251"), ("cp1251", "1251"), ("windows-1251", "1251"),
                    ("latin-1", "latin-1"), ("Latin-9", "latin-9"), ("MAC", "mac"),
                    ("utf-8", "utf-8")]
-SEPARATOR_ERROR = (b"darvelo: --sep=C takes one byte C other than a blank, a quote mark, CR, LF, "
+SEPARATOR_ERROR = (b"--sep=C takes one byte C other than a blank, a quote mark, CR, LF, "
                    b"NUL and byte 26, or the word tab or space")
-QUOTES_ERROR = (b"darvelo: --quotes=C takes one byte C other than a blank, a letter, a digit, "
+QUOTES_ERROR = (b"--quotes=C takes one byte C other than a blank, a letter, a digit, "
                 b"the separator, CR, LF, NUL and byte 26")
-ESCAPE_ERROR = (b"darvelo: --escape=C takes one byte C other than a blank, a letter, a digit, "
+ESCAPE_ERROR = (b"--escape=C takes one byte C other than a blank, a letter, a digit, "
                 b"the separator, the quote mark, CR, LF, NUL and byte 26")
+SKIP_ERROR = b"--skip=N takes a whole number N from 0 to 2147483647"
+
+
+def pasted(posix: bytes, cmd: bytes = b"") -> bytes:
+    """A word as the line names it to paste: for a POSIX shell, or under Wine for
+    cmd.exe (the same where `cmd` is not given)."""
+    return (cmd or posix) if WRAPPER else posix
+
+
+def refused(word: bytes, rule: bytes) -> bytes:
+    return b"darvelo: " + word + b" refused: " + rule
+
+
 USAGE_ERRORS = [
     (("--qoutes", "kunden.csv"),
      b"darvelo: unknown option --qoutes (darvelo --help lists the options; a table of that "
@@ -33,25 +46,29 @@ USAGE_ERRORS = [
                    b"table of that name: darvelo ./--jsonx)"),
     (("--json", "--QUOTES", "--Json", "kunden.csv"), b"darvelo: option --json given twice"),
     (("--sep=,", "--SEP=;"), b"darvelo: option --sep given twice"),
-    (("--sep=\xc3\xa4", "kunden.csv"), SEPARATOR_ERROR),
-    (("--sep",), SEPARATOR_ERROR),
-    (("--quotes='", "--sep='", "kunden.csv"), QUOTES_ERROR),
-    (("--quotes='", '--sep="'), SEPARATOR_ERROR),
-    (("--quotes=ab", "kunden.csv"), QUOTES_ERROR),
-    (("--sep=#", "--quotes=#"), QUOTES_ERROR),
+    (("--sep=\xc3\xa4", "kunden.csv"), refused("--sep=\xc3\xa4".encode(), SEPARATOR_ERROR)),
+    (("--sep",), refused(b"--sep", SEPARATOR_ERROR)),
+    (("--quotes='", "--sep='", "kunden.csv"), refused(pasted(b"\"--quotes='\"", b"--quotes='"),
+                                                      QUOTES_ERROR)),
+    (("--quotes='", '--sep="'), refused(pasted(b"'--sep=\"'", b'--sep=\\^"'), SEPARATOR_ERROR)),
+    (("--quotes=ab", "kunden.csv"), refused(b"--quotes=ab", QUOTES_ERROR)),
+    (("--sep=#", "--quotes=#"), refused(pasted(b"'--quotes=#'", b"--quotes=#"), QUOTES_ERROR)),
+    (("--sep=|", "--Quotes=|"), refused(pasted(b"'--Quotes=|'", b'"--Quotes=|"'), QUOTES_ERROR)),
     (("--quotes", "--Quotes='"), b"darvelo: option --quotes given twice"),
-    (("--escape=x", "kunden.csv"), ESCAPE_ERROR),
-    (("--escape='", "--quotes='"), ESCAPE_ERROR),
-    (("--escape",), ESCAPE_ERROR),
+    (("--escape=x", "kunden.csv"), refused(b"--escape=x", ESCAPE_ERROR)),
+    (("--escape='", "--quotes='"), refused(pasted(b"\"--escape='\"", b"--escape='"),
+                                           ESCAPE_ERROR)),
+    (("--escape",), refused(b"--escape", ESCAPE_ERROR)),
+    (("--escape=;",), refused(pasted(b"'--escape=;'", b"--escape=;"), ESCAPE_ERROR)),
     (("--auto", "--AUTO"), b"darvelo: option --auto given twice"),
-    (("--skip=-1", "kunden.csv"),
-     b"darvelo: --skip=N takes a whole number N from 0 to 2147483647"),
-    (("--skip=2147483648",), b"darvelo: --skip=N takes a whole number N from 0 to 2147483647"),
-    (("--code-page=latin1", "kunden.csv"), CODE_PAGE_ERROR),
-    (("--code-page=", "kunden.csv"), CODE_PAGE_ERROR),
-    (("--code-page",), CODE_PAGE_ERROR),
+    (("--skip=-1", "kunden.csv"), refused(b"--skip=-1", SKIP_ERROR)),
+    (("--skip=2147483648",), refused(b"--skip=2147483648", SKIP_ERROR)),
+    (("--code-page=latin1", "kunden.csv"), refused(b"--code-page=latin1", CODE_PAGE_ERROR)),
+    (("--code-page=", "kunden.csv"), refused(b"--code-page=", CODE_PAGE_ERROR)),
+    (("--code-page",), refused(b"--code-page", CODE_PAGE_ERROR)),
     (("--help", "kunden.csv"),
-     b"darvelo: --help takes no table name (a table of that name: darvelo ./--help kunden.csv)"),
+     b"darvelo: --help takes no table name (a table of that name: darvelo " +
+     pasted(b"'./--help kunden.csv'", b'"./--help kunden.csv"') + b")"),
 ]
 
 

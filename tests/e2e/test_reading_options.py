@@ -4,6 +4,7 @@ another separator, --quotes reads quoted values by it (--quotes=C by another quo
 option that may read it, on a terminal's standard error and in the JSON."""
 
 import json
+import shlex
 import unittest
 
 from harness import (BINARY, REAL_TABLES, WORK_INPUT, WRAPPER, E2ETestCase, Expected,
@@ -263,6 +264,27 @@ class RealTables(E2ETestCase):
                     self.assertNotEqual(suggested["headerCount"], plain["headerCount"])
                 if name == "univocity_european.csv":
                     self.assertEqual(suggested["status"], 0)
+
+    @unittest.skipIf(WRAPPER, "the hint's words quoted for a POSIX shell")
+    def test_the_hints_words_paste_into_a_shell(self):
+        # (table, the hint's words as standard error names them under --strict)
+        cases = [
+            ("univocity_european.csv", b"--quotes '--escape=\\'"),
+            ("btw90_kerg.csv", b"--skip=5"),
+            ("gus_bdl_ludn_3427.csv", b"--quotes"),
+        ]
+        for name, words in cases:
+            with self.subTest(table=name):
+                self.new_scratch()
+                doc = document(self.run_darvelo("--json", str(REAL_TABLES / name)))
+                result = self.run_darvelo("--strict", str(REAL_TABLES / name))
+                hint = result.stderr.splitlines()[-1]
+                self.assertTrue(hint.startswith(b"darvelo: " + words + b" may read this table: "),
+                                hint)
+                self.assertEqual(shlex.split(words.decode()), doc["suggestion"])
+                # A normal end that a hint follows fails under --strict.
+                if doc["status"] == 0:
+                    self.assertEqual(result.status, 1)
 
 
 if __name__ == "__main__":

@@ -169,6 +169,27 @@ class StandardInput(E2ETestCase):
                 self.assertEqual(self.scratch.names(), [WORK_INPUT])
                 self.assertEqual((self.scratch.folder / WORK_INPUT).read_bytes(), OLD_INPUT)
 
+    def test_a_break_during_the_copy_tells_that_nothing_was_replaced_or_made(self):
+        skip_under_wrapper("a break signal")
+        self.scratch.write(WORK_INPUT, OLD_INPUT)
+        feeder = Feeder(LARGE, piece=len(BLOCK), pause=0.02)
+        self.addCleanup(feeder.close)
+        process = subprocess.Popen(
+            [BINARY, "--json", "-"], cwd=self.scratch.folder, stdin=feeder.read_end,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=default_break_signals)
+        self.addCleanup(process.kill)
+        self.wait_for_copied_bytes()
+        process.send_signal(signal.SIGTERM)
+        out, _ = process.communicate(timeout=WAIT)
+        feeder.close()
+        doc = json.loads(out)
+        VALIDATOR.validate(doc)
+        self.assertEqual((process.returncode, doc["error"]["hint"]),
+                         (130, "the run was interrupted during the copy: DARVELO.INP is as it "
+                               "was, and no output file was touched"))
+        self.assertEqual(self.scratch.names(), [WORK_INPUT])
+        self.assertEqual((self.scratch.folder / WORK_INPUT).read_bytes(), OLD_INPUT)
+
     def wait_for_copied_bytes(self):
         """Wait until the temporary file holds some of the input."""
         deadline = time.monotonic() + WAIT

@@ -50,6 +50,24 @@ class Hints(HintCase):
              b"may have"),
         ])
 
+    def test_options_after_the_tables_name(self):
+        go_first = b"; options go before the table's name: darvelo "
+        help_list = b" (darvelo --help lists the options, which go before the table's name)"
+        self.assertHints([
+            ({}, ("kunden.csv", "--json"), 53,
+             b"the table kunden.csv --json was not found" + go_first + b"--json kunden.csv"),
+            ({}, ("Meine Tabelle.csv", "--sep=|", "--Skip=1"), 53,
+             b"the table meine tabelle.csv --sep=| --skip=1 was not found" + go_first +
+             b"'--sep=|' --Skip=1 'Meine Tabelle.csv'"),
+            ({}, ("-x", "nirgends/case.csv"), 76,
+             b"a folder on the path of -x nirgends/case.csv does not exist; darvelo has no "
+             b"option -x" + help_list),
+            ({}, ("kunden.csv", "-v"), 53,
+             b"the table kunden.csv -v was not found; darvelo has no option -v" + help_list),
+            # After "--" the words are the name the user meant.
+            ({}, ("--", "kunden.csv", "--json"), 53, b"the table kunden.csv --json was not found"),
+        ])
+
     def test_after_the_failure_report_on_the_same_terminal(self):
         status, shown, _ = self.hint_of({}, stdout="tty")
         self.assertEqual(status, 53)

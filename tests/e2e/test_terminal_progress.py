@@ -1,13 +1,15 @@
-"""The progress line of a long data-row scan: on a terminal standard error only, late
-and seldom drawn, and gone from the screen at the end."""
+"""The progress line of a long data-row scan and of a long staging copy: on a terminal
+standard error only, late and seldom drawn, and gone from the screen at the end."""
 
 import re
 import shlex
 import time
 import unittest
 
-from harness import BANNER, BINARY, fault_env
+from harness import BANNER, BINARY, E2ETestCase, fault_env
 from terminal import CLEAR, PAUSE_BOUND, LongScanCase, TerminalRun, TmuxPane
+from test_staging import BLOCK, LARGE_TABLE
+from test_standard_input import LARGE, Feeder
 
 READ_RATE = 20_000_000  # so the scan lasts a few seconds however fast the scanner is
 CONSOLE = BANNER + b"Heads: 3 \r\n 0 Analog(s).\r\n"
@@ -99,6 +101,63 @@ class ProgressLineTest(LongScanCase):
         self.assertEqual(screen[:5] + screen[6:], SCREEN_START + ["*Unterbrochen*", "status=130"]
                          + [""] * 18)
         self.assertTrue(screen[5].startswith("Beliebige Taste zum Fortsetzen dr"), screen[5])
+
+
+COPY_FROM_A_PIPE = re.compile(rb"Kopiert: (\d+) (KB|MB) \(\d+ MB/s\)")
+COPY_OF_A_FILE = re.compile(rb"Kopiert: (\d+) % \((\d+) von (\d+) MB, \d+ MB/s\)")
+MOST_COPY_DRAWS_PER_SECOND = 4
+
+
+class StagingProgressTest(E2ETestCase):
+    """The progress line of a long staging copy, from a slow pipe or a slow file."""
+
+    def copy_draws(self, run, started) -> list:
+        """Wait for the normal end of the run; check that the terminal got draws alone,
+        each on an erased line, the copy's first after a second, and an erase after the
+        last; return the copy's texts."""
+        run.read_until(b"Kopiert: ")
+        self.assertGreaterEqual(time.monotonic() - started, FIRST_DRAW_AFTER)
+        status, out, _ = run.finish()
+        ended = time.monotonic()
+        self.assertEqual(status, 0)
+        self.assertTrue(out.endswith(b" 0 Analog(s).\r\n"), out[-100:])
+        shown = bytes(run.output)
+        self.assertTrue(shown.startswith(ERASE) and shown.endswith(ERASE), shown)
+        texts = shown[len(ERASE):-len(ERASE)].split(ERASE)
+        copies = [text for text in texts if text.startswith(b"Kopiert: ")]
+        # The copy's line is gone before the scan draws its own.
+        self.assertEqual(texts[:len(copies)], copies)
+        self.assertTrue(all(text.startswith(b"Gelesen: ") for text in texts[len(copies):]))
+        self.assertLessEqual(len(copies) - 1,
+                             MOST_COPY_DRAWS_PER_SECOND * (ended - started - FIRST_DRAW_AFTER))
+        return copies
+
+    def test_from_a_slow_pipe_the_bytes_without_a_total(self):
+        # About 8 MB in pieces of 88 KB, 30 ms apart: some three seconds of copying.
+        feeder = Feeder(LARGE, piece=len(BLOCK) * 4_000, pause=0.03)
+        self.addCleanup(feeder.close)
+        started = time.monotonic()
+        run = TerminalRun([BINARY, "-"], self.scratch.folder, stdin=feeder.read_end,
+                          stdout="pipe")
+        self.addCleanup(run.close)
+        draws = [COPY_FROM_A_PIPE.fullmatch(text) for text in self.copy_draws(run, started)]
+        self.assertTrue(all(draws), draws)
+        copied = [int(draw[1]) * (1_000 if draw[2] == b"KB" else 1_000_000) for draw in draws]
+        self.assertEqual(copied, sorted(copied))
+        self.assertLessEqual(copied[-1], len(LARGE))
+        self.assertEqual((self.scratch.folder / "DARVELO.INP").read_bytes(), LARGE)
+
+    def test_from_a_slow_file_the_share_of_its_size(self):
+        self.scratch.write("big.csv", LARGE_TABLE)
+        started = time.monotonic()
+        run = TerminalRun([BINARY, "big.csv"], self.scratch.folder, stdin="null", stdout="pipe",
+                          env=fault_env(slow=f"big.csv:{READ_RATE}"))
+        self.addCleanup(run.close)
+        draws = [COPY_OF_A_FILE.fullmatch(text) for text in self.copy_draws(run, started)]
+        self.assertTrue(all(draws), draws)
+        shares = [int(draw[1]) for draw in draws]
+        self.assertEqual(shares, sorted(shares))
+        self.assertEqual({int(draw[3]) for draw in draws}, {len(LARGE_TABLE) // 1_000_000})
 
 
 if __name__ == "__main__":

@@ -25,6 +25,12 @@ def finding_pairs(names):
     return [(i, j, lowered[i] == lowered[j]) for i, j in pairs]
 
 
+def equal_kind(names, i, j) -> str:
+    """The JSON's and the page's kind of two names equal once lower-cased: the same
+    bytes, or apart in letter case alone."""
+    return "duplicate" if names[i] == names[j] else "case"
+
+
 def findings_by_signature(names):
     """The finding lines of finding_pairs."""
     lines = []
