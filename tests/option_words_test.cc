@@ -284,21 +284,30 @@ TEST(OptionWords, AdviceForOptionsAfterTheTablesName) {
   const std::string noOption = "; darvelo has no option ";
   const std::string helpList =
       " (darvelo --help lists the options, which go before the table's name)";
-  const std::pair<std::string, std::string> cases[] = {
-      {"kunden.csv --json", goFirst + "--json kunden.csv"},
-      {"kunden.csv --JSON --sep=| --skip=2", goFirst + "--JSON '--sep=|' --skip=2 kunden.csv"},
-      {"Meine Tabelle.csv --strict", goFirst + "--strict 'Meine Tabelle.csv'"},
-      {"-x case.csv", noOption + "-x" + helpList},
-      {"kunden.csv --json -v", goFirst + "--json kunden.csv" + noOption + "-v" + helpList},
-      {"kunden.csv --jsn", noOption + "--jsn" + helpList},
-      {"kunden.csv", ""},
-      {"Meine Tabelle.csv", ""},
-      {"a.csv -2.csv", ""},
-      {"a.csv --help", ""},
-      {"--json", ""},
-      {"a.csv\n--json", ""},
+  const struct {
+    std::string name;
+    std::vector<std::string> before;  // the option words typed before the name
+    std::string advice;
+  } cases[] = {
+      {"kunden.csv --json", {}, goFirst + "--json kunden.csv"},
+      {"kunden.csv --JSON --sep=| --skip=2", {}, goFirst + "--JSON '--sep=|' --skip=2 kunden.csv"},
+      {"Meine Tabelle.csv --strict", {}, goFirst + "--strict 'Meine Tabelle.csv'"},
+      {"kunden.csv --JSON",
+       {"--STRICT", "--quotes=;"},
+       goFirst + "--STRICT '--quotes=;' --JSON kunden.csv"},
+      {"-x case.csv", {}, noOption + "-x" + helpList},
+      {"-x case.csv", {"--json"}, noOption + "-x" + helpList},
+      {"kunden.csv --json -v", {}, goFirst + "--json kunden.csv" + noOption + "-v" + helpList},
+      {"kunden.csv --jsn", {}, noOption + "--jsn" + helpList},
+      {"kunden.csv", {"--json"}, ""},
+      {"Meine Tabelle.csv", {}, ""},
+      {"a.csv -2.csv", {}, ""},
+      {"a.csv --help", {}, ""},
+      {"--json", {}, ""},
+      {"a.csv\n--json", {}, ""},
   };
-  for (const auto& [name, advice] : cases) EXPECT_EQ(misplacedOptionsAdvice(name), advice) << name;
+  for (const auto& c : cases)
+    EXPECT_EQ(misplacedOptionsAdvice(c.name, c.before), c.advice) << c.name;
 }
 
 }  // namespace

@@ -281,6 +281,7 @@ std::optional<std::string> takeWords(std::string& tail, RunOptions& options, Opt
     }
     if (const OptionName* option = optionOf(word)) {
       if (auto error = reader.take(*option, word)) return error;
+      options.typedWords.emplace_back(word);
       dropWord(tail, word.size());
       continue;
     }
@@ -327,12 +328,14 @@ NameWords sortedNameWords(std::string_view name) {
 
 }  // namespace
 
-std::string misplacedOptionsAdvice(std::string_view name) {
+std::string misplacedOptionsAdvice(std::string_view name, const std::vector<std::string>& leading) {
   if (name.find(blank) == std::string_view::npos || !showsOnOneLine(name)) return "";
   const NameWords words = sortedNameWords(name);
   std::string advice;
   if (!words.options.empty() && !words.rest.empty()) {
-    advice = "; options go before the table's name: darvelo " + shellWords(words.options) + " " +
+    std::vector<std::string> options = leading;
+    options.insert(options.end(), words.options.begin(), words.options.end());
+    advice = "; options go before the table's name: darvelo " + shellWords(options) + " " +
              shellWord(words.rest);
   }
   if (!words.strangers.empty()) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "text/code_pages.h"
 #include "text/dialect.h"
@@ -29,7 +30,8 @@ struct RunOptions {
   std::optional<std::string> expectFile;  // the value as typed: the header the table must have
   bool strict = false;  // findings, hints and changes end a normal run with findingsExitStatus
   bool each = false;    // the arguments after the options are tables' paths
-  bool optionsEnded = false;  // "--" ended them: what follows names a table
+  bool optionsEnded = false;            // "--" ended them: what follows names a table
+  std::vector<std::string> typedWords;  // the option words as typed, in their order
 };
 
 // Takes the option words off the front of a prepared command-line text, with the
@@ -41,8 +43,10 @@ std::optional<std::string> takeOptionWords(std::string& tail, RunOptions& option
 
 // Return the words for a table that was not found by `name`, as typed, when the name
 // holds an option word after a blank or a word such as -x: they tell that options go
-// before the table's name, with the command line that puts them there, such as
-// "; options go before the table's name: darvelo --json kunden.csv". Empty otherwise.
-std::string misplacedOptionsAdvice(std::string_view name);
+// before the table's name, with the command line that puts them there after the
+// `leading` option words, such as "; options go before the table's name: darvelo
+// --strict --json kunden.csv". Empty otherwise.
+std::string misplacedOptionsAdvice(std::string_view name,
+                                   const std::vector<std::string>& leading = {});
 
 }  // namespace darvelo

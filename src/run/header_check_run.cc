@@ -145,7 +145,9 @@ void HeaderCheckRun::stageSource() {
   check_.enterStep(RunStep::staging, sourceArgument_);
   const std::string_view typed = trimSpaces(commandTail_);
   // After "--" the words are the name the user meant.
-  if (!options_.optionsEnded) check_.context().notFoundAdvice = misplacedOptionsAdvice(typed);
+  if (!options_.optionsEnded) {
+    check_.context().notFoundAdvice = misplacedOptionsAdvice(typed, options_.typedWords);
+  }
   check_.readRowsFrom(stageWorkInput(typed, workInputName));
 }
 

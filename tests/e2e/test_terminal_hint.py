@@ -59,6 +59,9 @@ class Hints(HintCase):
             ({}, ("Meine Tabelle.csv", "--sep=|", "--Skip=1"), 53,
              b"the table meine tabelle.csv --sep=| --skip=1 was not found" + go_first +
              b"'--sep=|' --Skip=1 'Meine Tabelle.csv'"),
+            ({}, ("--strict", "kunden.csv", "--json"), 53,
+             b"the table kunden.csv --json was not found" + go_first +
+             b"--strict --json kunden.csv"),
             ({}, ("-x", "nirgends/case.csv"), 76,
              b"a folder on the path of -x nirgends/case.csv does not exist; darvelo has no "
              b"option -x" + help_list),
