@@ -1,8 +1,8 @@
 // The dialect detection and its hint on any bytes: they end, keep the parts given and
 // find only dialects a run can read. The first input byte chooses the parts given (its
-// low three bits: separator, quotes, skip; none: the hint is tried too) and, by its high
-// bit, a sample taken as cut, made of the rest by the next four bits. Detection reads any sample up
-// to its bound alike and its cost grows with the lines it reads, so only a few samples are grown
+// low three bits: separator, quotes, skip) and, by its high bit, a sample taken as cut,
+// made of the rest by its next four bits. Detection reads any sample up to its bound
+// alike and its cost grows with the lines it reads, so only a few samples are grown
 // long: past the lines detection scores, or past a line's limit.
 #include <string>
 #include <utility>
@@ -58,8 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       .separator = (data[0] & 1) != 0, .quotes = (data[0] & 2) != 0, .skip = (data[0] & 4) != 0};
   const Dialect given{.separator = ',', .quotes = parts.quotes, .skip = 2u, .quoteMark = '\''};
   checkDetection(sample, cut, given, parts);
-  // The hint detects again, with no part given: only inputs that give none try it, with
-  // the line where the run stopped from bits 3 to 5.
-  if ((data[0] & 7) == 0) dialectHint(sample, cut, (data[0] >> 3) & 7);
+  dialectHint(sample, cut, data[0] % 8);
   return 0;
 }
