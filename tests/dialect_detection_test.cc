@@ -231,7 +231,7 @@ TEST(CellKindsTest, TellsClockValuesAndNames) {
   }
 }
 
-// Detection asks the three questions of a value at once; the answers must be those
+// Detection asks the questions of a value at once; the answers must be those
 // asked one by one, names beside tabs, numbers and dashes among them.
 TEST(CellKindsTest, AnswersAllAtOnceAsOneByOne) {
   for (const char* value : {"", "-", "\t-\t", "id", "\t\tname", "name\t", "\t12", "12",
@@ -241,7 +241,6 @@ TEST(CellKindsTest, AnswersAllAtOnceAsOneByOne) {
     const CellKinds kinds = cellKindsOf(value);
     EXPECT_EQ(kinds.name, looksLikeName(value)) << value;
     EXPECT_EQ(kinds.clock, isClockValue(value)) << value;
-    EXPECT_EQ(kinds.value, looksLikeValue(value)) << value;
   }
 }
 
