@@ -148,6 +148,8 @@ class SetPage {
   void writeTables();
   void writeTableRow(std::size_t index);
   void groupLink(const SetTable& table);
+  // Writes reading words, or that they are the default dialect's.
+  void writeWords(const std::vector<std::string>& words);
 
   const SetRecord& set_;
   DocumentText doc_;
@@ -178,7 +180,17 @@ void SetPage::writeFacts() {
     doc_.string(reference.source);
   }
   doc_ << "</td></tr>\n<tr><th scope=\"row\">Reference names</th><td>"
-       << groupedDigits(reference.names.size()) << "</td></tr>\n"
+       << groupedDigits(reference.names.size()) << "</td></tr>\n";
+  if (set_.dialectWords) {
+    doc_ << "<tr><th scope=\"row\">Most tables read as</th><td>";
+    writeWords(*set_.dialectWords);
+    doc_ << " (found by --auto)</td></tr>\n";
+  }
+  if (set_.codePage) {
+    doc_ << "<tr><th scope=\"row\">Most tables' code page</th><td>"
+         << codePageName(*set_.codePage) << "</td></tr>\n";
+  }
+  doc_
        // The totals as the console's last line gives them.
        << "<tr><th scope=\"row\">Totals</th><td>" << groupedDigits(set_.tables.size())
        << " tables, " << groupedDigits(set_.groups.size()) << " headers, "
@@ -325,6 +337,14 @@ void SetPage::groupLink(const SetTable& table) {
 // Marks a code page or reading words other than most tables have.
 constexpr std::string_view otherMark = " <span class=\"mark other\">not as most</span>";
 
+void SetPage::writeWords(const std::vector<std::string>& words) {
+  if (words.empty()) {
+    doc_ << "<span class=\"missing\">default</span>";
+  } else {
+    doc_.string(joinedWords(words));
+  }
+}
+
 void SetPage::writeTableRow(std::size_t index) {
   const SetTable& table = set_.tables[index];
   const RunRecord& reading = table.reading;
@@ -341,12 +361,7 @@ void SetPage::writeTableRow(std::size_t index) {
   if (reading.codePage) doc_ << codePageName(*reading.codePage);
   if (table.otherCodePage) doc_ << otherMark;
   doc_ << "</td><td>";
-  const std::vector<std::string> words = dialectWords(reading.dialect);
-  if (words.empty()) {
-    doc_ << "<span class=\"missing\">default</span>";
-  } else {
-    doc_.string(joinedWords(words));
-  }
+  writeWords(dialectWords(reading.dialect));
   if (table.otherDialect) doc_ << otherMark;
   doc_ << "</td><td>";
   if (reading.findings && reading.columns) doc_ << std::uint64_t{reading.findings->size()};

@@ -203,6 +203,8 @@ class SetPageTest(E2ETestCase):
                           "1 table: exports/2024-04.csv"])
         self.assertEqual(len(dom["legend"]), len(KINDS))
         self.assertEqual(dom["facts"]["Totals"], "8 tables, 4 headers, 8 changes, 1 failed")
+        self.assertEqual(dom["facts"]["Most tables' code page"], "utf-8")
+        self.assertNotIn("Most tables read as", dom["facts"])
         self.assertEqual(len(dom["failed"]), 1)
         self.assertTrue(dom["failed"][0].startswith("exports/2024-08.csv: error 62, "))
         self.assertEqual([row[1] for row in dom["tables"]], sorted(PLANTED))
