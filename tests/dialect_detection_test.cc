@@ -231,6 +231,19 @@ TEST(CellKindsTest, TellsClockValuesAndNames) {
   }
 }
 
+// Detection asks the questions of a value at once; the answers must be those
+// asked one by one, names beside tabs, numbers and dashes among them.
+TEST(CellKindsTest, AnswersAllAtOnceAsOneByOne) {
+  for (const char* value : {"", "-", "\t-\t", "id", "\t\tname", "name\t", "\t12", "12",
+                            "12:30", "-00:30", "12:30\t", "2019-01-02 12:30", "Zeit hh:mm:ss",
+                            "a.b@example.org", "3,4,5", "5.6564e-002", "'x'", "x\"y",
+                            "Smith, John", "K\xC3\xB6ln", "$12.50"}) {
+    const CellKinds kinds = cellKindsOf(value);
+    EXPECT_EQ(kinds.name, looksLikeName(value)) << value;
+    EXPECT_EQ(kinds.clock, isClockValue(value)) << value;
+  }
+}
+
 TEST(DialectHintTest, NamesAllTheWordsWhenTheyReadAnotherHeaderOrFurther) {
   const std::string commas = table("a,b,c\r\n", "1,\"x,y\",3\r\n");
   const std::optional<DialectHint> hint = dialectHint(commas, false, 0);

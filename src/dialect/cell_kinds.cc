@@ -8,6 +8,12 @@ namespace darvelo {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Return true when the few bytes of `set` hold `c`: a loop, cheaper than a search call
+// for sets of two to four bytes looked up for every byte of a value.
+bool holds(std::string_view set, char c) {
+  return std::any_of(set.begin(), set.end(), [c](char s) { return s == c; });
+}
 bool isLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
 }
@@ -26,7 +32,7 @@ class Scanner {
     return true;
   }
   bool takeAny(std::string_view set) {
-    if (done() || set.find(peek()) == std::string_view::npos) return false;
+    if (done() || !holds(set, peek())) return false;
     ++k_;
     return true;
   }
@@ -54,7 +60,11 @@ class Scanner {
 constexpr std::array<std::string_view, 7> currencySigns{
     "$", "\xE2\x82\xAC", "\xC2\xA3", "\xC2\xA5", "\x80", "\xA3", "EUR"};
 
+// The first bytes of the signs: most values start with none of them.
+constexpr std::string_view currencyStarts = "$\xE2\xC2\x80\xA3" "E";
+
 bool takeCurrency(Scanner& in) {
+  if (in.done() || !holds(currencyStarts, in.peek())) return false;
   for (std::string_view sign : currencySigns) {
     if (in.takeText(sign)) return true;
   }
@@ -129,8 +139,8 @@ bool takeTime(Scanner& in) {
   return true;
 }
 
-bool isDateOrTime(std::string_view value) {
-  if (isClockValue(value)) return true;
+// A date, perhaps with a time after it (a time alone is a clock value).
+bool isDateAfterClock(std::string_view value) {
   Scanner in(value);
   const std::size_t first = in.digits();
   const char mark = in.peek();
@@ -169,23 +179,33 @@ bool isNumberList(std::string_view value) {
   return in.done();
 }
 
+// The punctuation of ordinary text, as a table by byte: a word's every byte is looked up.
+constexpr std::array<bool, 256> wordPunctuation = [] {
+  std::array<bool, 256> marks{};
+  for (const char c : std::string_view(" -_./()&+'!?*#@%$[]:=<>~^")) {
+    marks[static_cast<unsigned char>(c)] = true;
+  }
+  return marks;
+}();
+
 // Letters, digits and the punctuation of ordinary text, a comma before a blank among
 // it; no quote mark at either end and no double quote mark or separator anywhere.
 bool isWord(std::string_view value) {
   if (value.front() == '\'' || value.back() == '\'') return false;
   // A word holds a letter; digits and punctuation alone make none, but for the dash of a
   // missing value.
-  const bool spelt = std::any_of(value.begin(), value.end(), [](char c) { return isLetter(c); });
-  if (!spelt && value != "-") return false;
+  bool spelt = false;
   for (std::size_t k = 0; k < value.size(); ++k) {
     const char c = value[k];
-    if (isLetter(c) || isDigit(c)) continue;
-    if ((c == ',' || c == ';') && k + 1 < value.size() && value[k + 1] == ' ') continue;
-    if (std::string_view(" -_./()&+'!?*#@%$[]:=<>~^").find(c) == std::string_view::npos) {
-      return false;
+    if (isLetter(c)) {
+      spelt = true;
+      continue;
     }
+    if (isDigit(c) || wordPunctuation[static_cast<unsigned char>(c)]) continue;
+    if ((c == ',' || c == ';') && k + 1 < value.size() && value[k + 1] == ' ') continue;
+    return false;
   }
-  return true;
+  return spelt || value == "-";
 }
 
 }  // namespace
@@ -203,10 +223,20 @@ bool looksLikeName(std::string_view value) {
   return !value.empty() && value != "-" && isWord(value) && !isNumberLike(value);
 }
 
-bool looksLikeValue(std::string_view value) {
-  if (value.empty()) return true;
-  return isNumberLike(value) || isDateOrTime(value) || isAddress(value) || isWord(value) ||
-         isNumberList(value);
+bool looksLikeValue(std::string_view value) { return cellKindsOf(value).value; }
+
+CellKinds cellKindsOf(std::string_view value) {
+  if (value.empty()) return {true, false, false};
+  CellKinds kinds;
+  kinds.clock = isClockValue(value);
+  const bool number = isNumberLike(value);
+  // Tabs at the ends make a name other than the value; else both ask whether it is a word.
+  const bool tabAtEnd = value.front() == '\t' || value.back() == '\t';
+  const bool word = !number && isWord(value);
+  kinds.value = number || kinds.clock || isDateAfterClock(value) || isAddress(value) || word ||
+                isNumberList(value);
+  kinds.name = tabAtEnd ? looksLikeName(value) : !number && value != "-" && word;
+  return kinds;
 }
 
 }  // namespace darvelo

@@ -18,4 +18,12 @@ bool isClockValue(std::string_view value);
 // word, not a number, a date or an empty value.
 bool looksLikeName(std::string_view value);
 
+// The three answers above for one value, worked out together: they share most of the work.
+struct CellKinds {
+  bool value = false;  // looksLikeValue
+  bool name = false;   // looksLikeName
+  bool clock = false;  // isClockValue
+};
+CellKinds cellKindsOf(std::string_view value);
+
 }  // namespace darvelo

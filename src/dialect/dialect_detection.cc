@@ -166,13 +166,15 @@ std::optional<std::string> withoutQuotedWords(std::string_view value, char mark)
 // the separator or a line end, which only quote marks protect, is a text its writer
 // meant so; one with a stray quote mark is a piece of another. Under quotes, words quoted
 // inside a value (`# "t_number"`) are words.
-bool isValue(const Dialect& dialect, std::string_view value, ValueQuoting quoting) {
+// `looksLike` is looksLikeValue(value).
+bool isValue(const Dialect& dialect, std::string_view value, ValueQuoting quoting,
+             bool looksLike) {
   if (quoting == ValueQuoting::stray) return false;
   const char protectable[] = {static_cast<char>(dialect.separator), '\n'};
   const bool protects =
       quoting == ValueQuoting::whole &&
       value.find_first_of(std::string_view(protectable, 2)) != std::string_view::npos;
-  if (protects || looksLikeValue(value)) return true;
+  if (protects || looksLike) return true;
   if (!dialect.quotes || quoting != ValueQuoting::none) return false;
   if (value.find(static_cast<char>(dialect.quoteMark)) == std::string_view::npos) return false;
   const std::optional<std::string> unquoted =
@@ -189,9 +191,10 @@ bool cutsClockValue(std::string_view before, std::string_view after) {
          isDigit(after[1]) && (after.size() == 2 || !isDigit(after[2]));
 }
 
-// Adds what the values of one record show to `marks`.
+// Adds what the values of one record, of the kinds `kinds`, show to `marks`.
 void markValues(const Dialect& dialect, std::span<const std::string_view> fields,
-                std::span<const ValueQuoting> quoting, ValueMarks& marks) {
+                std::span<const ValueQuoting> quoting, std::span<const CellKinds> kinds,
+                ValueMarks& marks) {
   const char own = static_cast<char>(fieldQuoteMark(dialect));
   const char other = own == '"' ? '\'' : '"';
   ++marks.records;
@@ -200,7 +203,7 @@ void markValues(const Dialect& dialect, std::span<const std::string_view> fields
     if (dialect.separator == ':') {
       marks.clockCuts += k + 1 < fields.size() && cutsClockValue(value, fields[k + 1]) ? 1 : 0;
     } else {
-      marks.clockValues += isClockValue(value) ? 1 : 0;
+      marks.clockValues += kinds[k].clock ? 1 : 0;
     }
     marks.otherMarkKept += value.size() >= 2 && value.front() == other && value.back() == other;
     if (quoting[k] == ValueQuoting::whole) {
@@ -213,6 +216,12 @@ void markValues(const Dialect& dialect, std::span<const std::string_view> fields
   }
 }
 
+// Sets `kinds` to the kinds of `fields`, one for each.
+void kindsOfValues(std::span<const std::string_view> fields, std::vector<CellKinds>& kinds) {
+  kinds.clear();
+  for (const std::string_view field : fields) kinds.push_back(cellKindsOf(field));
+}
+
 // Return the records of the sample's lines by the rules `lfEndsLines`, read by `dialect`
 // from the line after those it skips, and what their values show; none when the reading
 // fails.
@@ -221,6 +230,7 @@ std::optional<SampleReading> readShapes(SampleText& text, const Dialect& dialect
   const std::size_t typedLimit = allLines ? std::size_t(-1) : typedRecordLimit;
   SampleReading reading;
   std::vector<RecordShape>& shapes = reading.shapes;
+  std::vector<CellKinds> kinds;  // of one record's values, its buffer kept for the next
   const bool read = readSampleRecords(
       text.lines(lfEndsLines, allLines), dialect,
       [&](std::span<const std::string_view> fields, std::span<const ValueQuoting> quoting,
@@ -228,14 +238,15 @@ std::optional<SampleReading> readShapes(SampleText& text, const Dialect& dialect
         // Blanks that align columns make empty values between them: no evidence.
         std::uint32_t values = 0, typed = 0, names = 0, filled = 0;
         const bool looked = shapes.size() < typedLimit;
+        if (looked) kindsOfValues(fields, kinds);
         for (std::size_t k = 0; looked && k < fields.size(); ++k) {
           if (dialect.separator == ' ' && fields[k].empty()) continue;
           ++typed;
           filled += fields[k].empty() ? 0 : 1;
-          values += isValue(dialect, fields[k], quoting[k]) ? 1 : 0;
-          names += quoting[k] != ValueQuoting::stray && looksLikeName(fields[k]) ? 1 : 0;
+          values += isValue(dialect, fields[k], quoting[k], kinds[k].value) ? 1 : 0;
+          names += quoting[k] != ValueQuoting::stray && kinds[k].name ? 1 : 0;
         }
-        if (looked) markValues(dialect, fields, quoting, reading.marks);
+        if (looked) markValues(dialect, fields, quoting, kinds, reading.marks);
         shapes.push_back({static_cast<std::uint32_t>(fields.size()), reachOf(fields),
                           fields.front().empty(), typed, values, names, filled, lines});
       });

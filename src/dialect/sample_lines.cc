@@ -19,6 +19,14 @@ class LineCursor {
     if (position_ == data_.size()) return Ending::noByte;
     bool lastCollectedIsLf = false;
     while (position_ < data_.size()) {
+      const std::size_t plainEnd = plainRunEnd();
+      if (plainEnd > position_) {
+        line.append(data_.substr(position_, plainEnd - position_));
+        position_ = plainEnd;
+        if (line.size() > maxLineLength) return Ending::tooLong;
+        lastCollectedIsLf = false;
+        continue;
+      }
       const auto byte = static_cast<unsigned char>(data_[position_++]);
       if (byte == crByte && (lfEndsLines || !lastCollectedIsLf)) {
         if (position_ < data_.size() && data_[position_] == static_cast<char>(lfByte)) ++position_;
@@ -34,6 +42,18 @@ class LineCursor {
   }
 
  private:
+  // Return the end of the bytes from the position on that are none of CR, LF and NUL:
+  // a line's bytes taken at once.
+  std::size_t plainRunEnd() const {
+    std::size_t k = position_;
+    while (k < data_.size()) {
+      const auto byte = static_cast<unsigned char>(data_[k]);
+      if (byte == crByte || byte == lfByte || byte == nulByte) break;
+      ++k;
+    }
+    return k;
+  }
+
   std::string_view data_;
   std::size_t position_ = 0;
 };
