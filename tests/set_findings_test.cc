@@ -75,6 +75,23 @@ TEST(SetFindings, AColumnIsEmptiedWhereItsPairIsFilledByTheReferencesTables) {
             (HeaderChange{HeaderChangeKind::emptied, "plz", 2, "PLZ", 2}));
 }
 
+// A gathered document may hold a table's header without its columns' fills: it joins
+// its header's group, tells nothing of fills, and the fills of the others still count.
+TEST(SetFindings, ATableWithAHeaderAndNoColumnsJoinsItsGroupWithoutFills) {
+  SetTable headerOnly;
+  headerOnly.source = "a.json";
+  headerOnly.reading.header = Names{"id", "PLZ"};
+  headerOnly.reading.codePage = CodePage::utf8;
+  std::vector<SetTable> tables = {headerOnly, readTable("b.csv", {"id", "PLZ"}, {2, 2}),
+                                  readTable("c.csv", {"id", "PLZ"}, {2, 0})};
+  const SetRecord set = findSetChanges(std::move(tables), std::nullopt, false);
+  ASSERT_EQ(set.groups.size(), 1u);
+  EXPECT_EQ(set.groups[0].tables.size(), 3u);
+  EXPECT_TRUE(set.tables[0].changes.empty());
+  const HeaderChange plz{HeaderChangeKind::emptied, "PLZ", 2, "PLZ", 2};
+  EXPECT_EQ(set.tables[2].changes, std::vector<HeaderChange>{plz});
+}
+
 TEST(SetFindings, OtherWordsAndAnotherCodePageAreTold) {
   const Names header = {"Stra\xc3\x9f" "e"};
   std::vector<SetTable> tables = {

@@ -21,7 +21,8 @@ namespace {
 // A word that can be an option word: it begins with "--" and holds no byte that would
 // split or cut the prepared text.
 bool mayBeOptionWord(std::string_view word) {
-  return word.starts_with("--") && word.find_first_of(std::string_view(" \r\0", 3)) == std::string_view::npos;
+  return word.starts_with("--") &&
+         word.find_first_of(std::string_view(" \r\0", 3)) == std::string_view::npos;
 }
 
 std::size_t wordCount(std::string_view text) {

@@ -119,7 +119,8 @@ NamesOrRefusal csvwColumnNames(const JsonValue& tableSchema) {
     if (!column.is_object()) return Refusal("column " + std::to_string(position) + " has no name");
     if (isVirtual(column)) continue;
     const std::optional<std::string> name = columnName(column);
-    if (!name) return Refusal("column " + std::to_string(position) + " has neither titles nor a name");
+    if (!name)
+      return Refusal("column " + std::to_string(position) + " has neither titles nor a name");
     read.names.push_back(trimmedName(*name));
   }
   return read;

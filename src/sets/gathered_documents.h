@@ -21,8 +21,9 @@ bool mayHoldDocument(std::string_view path);
 // with its source (the document's own path for a run on the work input already
 // there), status, failure and reading as the document has them, the alphabetical
 // names left out as a set leaves them, and a run's failure hint naming the table where
-// it named the run's staged copy (DARVELO.INP), as a set's reading does; its bytes are not known (0), and the changes,
-// the group and the other-dialect and other-code-page marks are left to the set. Nullopt when the file cannot be read or holds no DARVELO
+// it named the run's staged copy (DARVELO.INP), as a set's reading does. Their bytes
+// are not known (0); the changes, the group and the other-dialect and other-code-page
+// marks are left to the set. Nullopt when the file cannot be read or holds no DARVELO
 // document, or one whose keys hold values of another form: it is then read as a table.
 std::optional<std::vector<SetTable>> gatheredTables(const std::string& path);
 

@@ -121,6 +121,8 @@ std::vector<bool> referenceFills(const SetRecord& set) {
   for (const SetGroup& group : set.groups) {
     if (group.header != set.reference.names) continue;
     for (const std::size_t t : group.tables) {
+      // A gathered document may give a table's header without its columns' fills.
+      if (!set.tables[t].reading.columns) continue;
       const std::vector<std::uint64_t>& counts = set.tables[t].reading.columns->filledCounts;
       for (std::size_t r = 0; r < filled.size() && r + 1 < counts.size(); ++r) {
         if (counts[r + 1] > 0) filled[r] = true;
