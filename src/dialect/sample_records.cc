@@ -32,17 +32,17 @@ class QuotedSampleReader {
             std::min(line.find(static_cast<char>(dialect_.separator), k), line.size());
         const std::string_view bytes = line.substr(k, cut - k);
         if (state_ == State::afterQuote && !holdsOnlyBlanks(bytes)) closedQuote_ = false;
-        value_.append(bytes);
+        values_.append(bytes);
         if (cut == line.size()) break;
         endField();
         k = cut + 1;
       }
-      if (value_.size() > maxTextLength) return false;
+      if (valueSize() > maxTextLength) return false;
     }
-    return value_.size() <= maxTextLength;
+    return valueSize() <= maxTextLength;
   }
   bool open() const { return state_ == State::quoted; }
-  void continueValue() { value_ += '\n'; }
+  void continueValue() { values_ += '\n'; }
   std::span<const ValueQuoting> quoting() const { return quoting_; }
   std::span<const std::string_view> finishRecord() {
     endField();
@@ -58,7 +58,7 @@ class QuotedSampleReader {
     values_.clear();
     ends_.clear();
     quoting_.clear();
-    value_.clear();
+    valueStart_ = 0;
     state_ = State::start;
   }
 
@@ -73,37 +73,37 @@ class QuotedSampleReader {
         std::min(dialect_.escape != 0 ? line.find_first_of(std::string{quote, escape}, k)
                                       : line.find(quote, k),
                  line.size());
-    value_.append(line.substr(k, mark - k));
+    values_.append(line.substr(k, mark - k));
     if (mark == line.size()) return mark;
     const bool hasNext = mark + 1 < line.size();
     if (line[mark] != quote) {  // the escape
       const bool escapes = hasNext && (line[mark + 1] == quote || line[mark + 1] == escape);
-      value_ += line[escapes ? mark + 1 : mark];
+      values_ += line[escapes ? mark + 1 : mark];
       return mark + (escapes ? 2 : 1);
     }
     if (hasNext && line[mark + 1] == quote) {
-      value_ += quote;
+      values_ += quote;
       return mark + 2;
     }
     state_ = State::afterQuote;
     closedQuote_ = true;
     return mark + 1;
   }
+  std::size_t valueSize() const { return values_.size() - valueStart_; }
   void endField() {
-    values_ += value_;
-    value_.clear();
     quoting_.push_back(state_ != State::afterQuote ? ValueQuoting::none
                        : closedQuote_              ? ValueQuoting::whole
                                                    : ValueQuoting::stray);
     closedQuote_ = false;
     ends_.push_back(values_.size());
+    valueStart_ = values_.size();
     state_ = State::start;
   }
 
   Dialect dialect_;
   State state_ = State::start;
-  std::string value_;
-  std::string values_;
+  std::string values_;  // the record's values one after another, the one being read last
+  std::size_t valueStart_ = 0;
   std::vector<std::size_t> ends_;
   std::vector<ValueQuoting> quoting_;
   bool closedQuote_ = false;
