@@ -233,7 +233,8 @@ CellKinds cellKindsOf(std::string_view value) {
   // Tabs at the ends make a name other than the value; else both ask whether it is a word.
   const bool tabAtEnd = value.front() == '\t' || value.back() == '\t';
   const bool word = !number && isWord(value);
-  kinds.value = number || kinds.clock || isDateAfterClock(value) || isAddress(value) || word ||
+  // The kinds most values are come first.
+  kinds.value = number || word || kinds.clock || isDateAfterClock(value) || isAddress(value) ||
                 isNumberList(value);
   kinds.name = tabAtEnd ? looksLikeName(value) : !number && value != "-" && word;
   return kinds;
