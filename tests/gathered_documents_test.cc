@@ -184,6 +184,11 @@ TEST_F(GatheredDocuments, LeavesWhatIsNoDocumentToBeReadAsATable) {
            runDocument("null", ""),  // no headerCount
            runDocument("null", R"(, "headerCount": "two")"),
            runDocument(R"("ebcdic")", R"(, "headerCount": 1)"),
+           // a failure without its code would count as a table read to its end
+           std::string(R"({"file": "", "source": null, "status": 0, "dialect": {},
+               "error": {"kind": "failure", "code": null, "message": "", "hint": ""},
+               "header": ["a"], "headerCount": 1, "codePage": null, "columns": null,
+               "findings": null})"),
            std::string(R"({"kind": "set", "reference": {}, "tables": [{"status": "x"}]})"),
            std::string(R"({"kind": "other", "reference": {}, "tables": []})"),
        }) {

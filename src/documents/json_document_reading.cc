@@ -200,7 +200,8 @@ void EntryReader::readError(RunReading& reading) {
   if (const JsonValue* column = parts.given("column")) {
     failure.place.column = count(*column).value_or(0);
   }
-  if (!kind || (!failure.isBreak && *kind != "failure")) valid_ = false;
+  // A failure without its code would read as a table read to its end.
+  if (!kind || (!failure.isBreak && (*kind != "failure" || failure.code == 0))) valid_ = false;
   reading.status = failure.isBreak ? breakStatus : failure.code;
 }
 
