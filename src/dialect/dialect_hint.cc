@@ -58,8 +58,12 @@ std::optional<DialectHint> dialectHint(std::string_view sample, bool cut, std::u
 
 DialectHint utf16Hint() { return {{"--auto"}, "it starts with a UTF-16 byte order mark"}; }
 
-std::string dialectHintLine(const DialectHint& hint) {
-  return "darvelo: " + shellWords(hint.words) + " may read this table: " + hint.reason;
+std::string dialectHintText(const DialectHint& hint) {
+  std::string text = shellWords(hint.words) + " may read this table";
+  if (!hint.reason.empty()) text += ": " + hint.reason;
+  return text;
 }
+
+std::string dialectHintLine(const DialectHint& hint) { return "darvelo: " + dialectHintText(hint); }
 
 }  // namespace darvelo

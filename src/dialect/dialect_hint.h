@@ -23,7 +23,10 @@ struct DialectHint {
 std::optional<DialectHint> dialectHint(std::string_view sample, bool cut, std::uint64_t stopLine);
 // The hint for a UTF-16 table read as bytes: --auto reads it through its transcoding.
 DialectHint utf16Hint();
-// Return the line for standard error, without its line end; the words quoted to paste.
+// Return the words quoted to paste, then why they may read the table (when the hint
+// holds a reason: one gathered from a document holds its words alone).
+std::string dialectHintText(const DialectHint& hint);
+// Return the line for standard error, without its line end.
 std::string dialectHintLine(const DialectHint& hint);
 
 }  // namespace darvelo

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "run/failure_stop.h"
 #include "run/program_information.h"
+#include "run/reading_hint.h"
 #include "run/staging_copy.h"
 #include "text/text_rules.h"
 
@@ -93,27 +94,9 @@ void HeaderCheckRun::writePage(const FailureDescription* failure) {
   });
 }
 
-std::optional<DialectHint> HeaderCheckRun::readingOptionHint(FailureStop& stop) {
-  if (check_.unreadUtf16Mark()) return utf16Hint();
-  // Only a run that read the header line can have read it wrongly.
-  if (options_.given.any() || options_.autoDialect || !check_.record().headerCount) {
-    return std::nullopt;
-  }
-  const FailureDescription* failure = stop.firstFailure();
-  if (failure && failure->isBreak) return std::nullopt;
-  const std::uint64_t stopLine = failure ? failure->place.line : 0;
-  if (failure && stopLine == 0) return std::nullopt;
-  std::optional<DialectHint> hint;
-  stop.attemptQuietly([&] {
-    const TableSample sample = check_.readInputSample();
-    hint = dialectHint(sample.bytes, sample.cut, stopLine);
-  });
-  return hint;
-}
-
 void HeaderCheckRun::suggestReadingOption(FailureStop& stop) {
   RunRecord& record = check_.record();
-  record.hint = readingOptionHint(stop);
+  record.hint = readingOptionHint(check_, stop);
   if (!record.hint) return;
   // On one terminal the hint follows the console's last line, not the other way round.
   check_.console().flush();

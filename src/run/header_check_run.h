@@ -44,7 +44,6 @@ class HeaderCheckRun {
   void writePage(const FailureDescription* failure);
   // Tells the option words that may read a table this run read wrongly.
   void suggestReadingOption(FailureStop& stop);
-  std::optional<DialectHint> readingOptionHint(FailureStop& stop);
   static void writeStandardOutput(std::string_view bytes);
 
   RunOptions options_;

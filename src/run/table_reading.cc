@@ -1,6 +1,7 @@
 #include "run/table_reading.h"
 
 #include "run/failure_stop.h"
+#include "run/reading_hint.h"
 #include "run/table_check.h"
 
 namespace darvelo {
@@ -13,7 +14,7 @@ RowCountingPlan inPlacePlan() {
 }
 
 TableReading readTableInPlace(const std::string& path, const RunOptions& options,
-                              const RowCountingPlan& rows) {
+                              HintSeeking hint, const RowCountingPlan& rows) {
   TableCheck check(options, CheckedTable::inPlace, ConsoleOutput::hidden, rows);
   check.nameSource(path);
   FailureStop stop(check.console(), check.context(), StopTelling::quiet);
@@ -26,6 +27,7 @@ TableReading readTableInPlace(const std::string& path, const RunOptions& options
   while (const int channel = channels.firstOpenChannel()) {
     stop.guard([&] { channels.closeChannel(channel); });
   }
+  if (hint == HintSeeking::sought) check.record().hint = readingOptionHint(check, stop);
   TableReading reading;
   reading.status = stop.finish();
   if (const FailureDescription* failure = stop.firstFailure()) reading.failure = *failure;

@@ -28,10 +28,17 @@ struct TableReading {
 // every other thread of the process for a moment) and without a progress display.
 RowCountingPlan inPlacePlan();
 
+// Whether a reading looks for the hint of other reading words (reading_hint.h) that the
+// run tells after its end: reading the sample once more costs a set of many tables, so
+// only one under --strict, which fails such a table, looks for it.
+enum class HintSeeking { skipped, sought };
+
 // Return the reading of the table at `path` (as given, looked up as the run looks up
 // the table it is named) with the reading words of `options` (--auto finds the
-// table's own); `rows` tells how its rows are counted.
+// table's own), its record's hint looked for as `hint` tells; `rows` tells how its
+// rows are counted.
 TableReading readTableInPlace(const std::string& path, const RunOptions& options,
+                              HintSeeking hint = HintSeeking::skipped,
                               const RowCountingPlan& rows = inPlacePlan());
 
 }  // namespace darvelo

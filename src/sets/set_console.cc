@@ -1,5 +1,6 @@
 #include "sets/set_console.h"
 
+#include "dialect/dialect_hint.h"
 #include "dialect/dialect_words.h"
 #include "failure/failure_hint.h"
 #include "run/failure_stop.h"
@@ -67,6 +68,13 @@ std::string tableLines(const SetRecord& set, const SetTable& table) {
   return lines;
 }
 
+// The words that may read a table the set read wrongly, quoted to paste, as the run
+// tells them; under --strict alone, which looks for them.
+std::string hintLines(const SetRecord& set, const SetTable& table) {
+  if (!set.readingHints || !table.reading.hint) return std::string();
+  return table.source + ": " + dialectHintText(*table.reading.hint) + std::string(lineEnd);
+}
+
 std::string failureLine(const SetTable& table) {
   const FailureDescription& failure = *table.failure;
   std::string line = table.source + ": error " + std::to_string(failure.code);
@@ -86,10 +94,12 @@ std::string setConsoleText(const SetRecord& set) {
     }
   }
   for (const SetTable& table : set.tables) {
-    if (table.group) text += tableLines(set, table);
+    if (table.group) text += tableLines(set, table) + hintLines(set, table);
   }
   for (const SetTable& table : set.tables) {
-    if (!table.group && table.failure) text += failureLine(table) + std::string(lineEnd);
+    if (!table.group && table.failure) {
+      text += failureLine(table) + std::string(lineEnd) + hintLines(set, table);
+    }
   }
   if (set.status == breakExitStatus) {
     text += "interrupted: the totals are those of the tables read before the break" +

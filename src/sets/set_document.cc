@@ -86,6 +86,7 @@ void writeTable(DocumentText& doc, const SetRecord& set, const SetTable& table) 
   JsonReading reading(keys, table.reading);
   reading.status(table.status);
   reading.error(table.failure ? &*table.failure : nullptr);
+  if (set.readingHints) reading.suggestion();
   reading.dialect();
   reading.codePage();
   reading.header();

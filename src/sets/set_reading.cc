@@ -124,7 +124,8 @@ class SetWorker {
         done_.fetch_add(1, std::memory_order_relaxed);
         continue;
       }
-      TableReading reading = readTableInPlace(found.path, options_);
+      TableReading reading = readTableInPlace(
+          found.path, options_, options_.strict ? HintSeeking::sought : HintSeeking::skipped);
       // A reading that a break cut short is no table done.
       if (reading.failure && reading.failure->isBreak) return;
       bytes_.fetch_add(reading.bytes, std::memory_order_relaxed);

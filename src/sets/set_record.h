@@ -23,7 +23,7 @@ struct SetTable {
   // What the single run's document would hold, but for what serves the run's files
   // alone (file, source, stamps, the sorted names); once the scan gave the columns,
   // the header is left out too: it is the columns' names (readHeader gives either).
-  RunRecord reading;
+  RunRecord reading;  // its hint looked for under --strict alone (SetRecord::readingHints)
   std::uint64_t bytes = 0;                    // the table's size, as far as it was read
   // Against the reference: its group's changes, then the columns it empties (emptied,
   // at the table's and the reference's column).
@@ -71,6 +71,9 @@ struct SetRecord {
   // columns, other words and other code page.
   std::size_t changeCount = 0;
   std::size_t failedCount = 0;
+  // Under --strict: each table's hint of other reading words was looked for, and is
+  // told (the run's document's "suggestion"); a table with one fails the set.
+  bool readingHints = false;
 };
 
 }  // namespace darvelo

@@ -38,7 +38,8 @@ int exitStatusOf(const SetRecord& set, bool broken, bool strict) {
   if (set.failedCount > 0) return findingsExitStatus;
   if (!strict) return 0;
   for (const SetTable& table : set.tables) {
-    if (!table.changes.empty() || table.otherDialect || table.otherCodePage || hasFinding(table)) {
+    if (!table.changes.empty() || table.otherDialect || table.otherCodePage || hasFinding(table) ||
+        table.reading.hint) {
       return findingsExitStatus;
     }
   }
@@ -66,6 +67,7 @@ int runOverSet(const RunOptions& options, const std::vector<std::string>& paths,
   eraseStatusLine();
   ignoreBreaks();
   SetRecord set = findSetChanges(std::move(reading.tables), expected, options.autoDialect);
+  set.readingHints = options.strict;
   set.status = exitStatusOf(set, reading.broken, options.strict);
   // A break ends the run without a page: it would stand for only some of the tables.
   if (pageFile && !reading.broken) {
