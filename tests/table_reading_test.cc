@@ -116,6 +116,27 @@ TEST_F(TableReadingTest, AReadingInPlaceHoldsTheRunsDocumentAndTouchesNothing) {
   }
 }
 
+// A set under --strict looks for the hint the run tells after its end, in the same way.
+TEST_F(TableReadingTest, ASoughtHintIsTheRunsSuggestion) {
+  const ReadingCase cases[] = {
+      {"comma.csv", "id,Stadt,Zahl\n1,x,2\n", ""},
+      {"quoted.csv", "a;b\r\n1;\"x;y\"\r\n", ""},  // fails where --quotes reads it
+      {"utf16.csv", std::string("\xff\xfe" "a\0;\0b\0\r\0\n\0", 12), ""},
+      {"given.csv", "id,Stadt,Zahl\n1,x,2\n", "--sep=;"},
+      {"plain.csv", "a;b\r\n1;2\r\n", ""},
+  };
+  for (const ReadingCase& c : cases) {
+    test::writeFile(c.table, c.bytes);
+    const nlohmann::json single = singleRunDocument(c.table, std::string("--json ") + c.words);
+    const RunOptions options = optionsOf(c.words);
+    EXPECT_EQ(readingDocument(readTableInPlace(c.table, options, HintSeeking::sought)), single)
+        << c.table;
+    EXPECT_EQ(readingDocument(readTableInPlace(c.table, options))["suggestion"], nullptr)
+        << c.table;
+  }
+  EXPECT_NE(singleRunDocument("comma.csv", "--json")["suggestion"], nullptr);
+}
+
 TEST_F(TableReadingTest, ReadingsOnManyThreadsAtOnceEqualThoseOneAfterAnother) {
   std::vector<std::string> paths;
   for (const ReadingCase& c : readingCases) {

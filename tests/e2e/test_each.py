@@ -266,6 +266,66 @@ class PlantedSetTest(E2ETestCase):
                          [("--strict", 53), ("a table.csv", 0)])
 
 
+# Tables that the default dialect reads wrongly: each read as one column, one that fails
+# where --quotes reads it, and one it reads well.
+MISREAD = {
+    "t/a.csv": b"id,Stadt,Zahl\r\n1,K\xc3\xb6ln,2\r\n2,,3\r\n",
+    "t/b.csv": b"id,Stadt,Zahl\r\n1,K\xc3\xb6ln,2\r\n2,,3\r\n",
+    "t/c.csv": b"id|Stadt|Zahl\r\n1|K|2\r\n",
+    "t/d.csv": b"id;Stadt\r\n1;\"x;y\"\r\n",
+    "t/e.csv": b"id;Stadt\r\n1;x\r\n",
+}
+
+
+class StrictReadingHintTest(E2ETestCase):
+    """Under --strict a set fails each table that its single --strict run fails by a hint
+    of other reading words, and names it with the hint's words to paste."""
+
+    def setUp(self):
+        super().setUp()
+        for name, data in MISREAD.items():
+            self.scratch.write(name, data)
+
+    def test_each_misread_table_is_named_and_fails_the_set(self):
+        strict = self.run_darvelo("--each", "--strict", "t")
+        self.assertEqual(strict.stdout.decode("utf-8"), (
+            "reference: the header of 2 of 5 tables (t/a.csv)\r\n"
+            "2 tables from t/a.csv to t/b.csv, the reference header\r\n"
+            "1 table: t/c.csv\r\n"
+            "  renamed: id|Stadt|Zahl for id,Stadt,Zahl (col. 1)\r\n"
+            "1 table: t/e.csv\r\n"
+            "  extra: id (col. 1)\r\n"
+            "  extra: Stadt (col. 2)\r\n"
+            "  missing: id,Stadt,Zahl (col. 1 of the reference)\r\n"
+            "t/a.csv: --sep=, may read this table: then 100 % of the rows have 3 fields\r\n"
+            "t/b.csv: --sep=, may read this table: then 100 % of the rows have 3 fields\r\n"
+            "t/c.csv: '--sep=|' may read this table: then 100 % of the rows have 3 fields\r\n"
+            "t/d.csv: error 9 at line 2, column 3: line 2 of t/d.csv has a value in column 3, "
+            "past the last of the 2 header columns\r\n"
+            "t/d.csv: --quotes may read this table: then 100 % of the rows have 2 fields\r\n"
+            "5 tables, 3 headers, 4 changes, 1 failed\r\n"))
+        self.assertEqual(strict.status, 1)
+        self.assertEqual(strict.stderr, b"")
+
+    def test_the_status_by_strict_and_reading_words(self):
+        comma = ["t/a.csv", "t/b.csv"]
+        cases = [
+            ((), comma, 0),                   # no hint is looked for
+            (("--strict",), comma, 1),        # a folder of comma tables read as one column
+            (("--strict", "--sep=,"), comma, 0),
+            (("--strict", "--auto"), comma, 0),
+            (("--strict",), ["t/e.csv"], 0),  # read well: no hint
+        ]
+        for words, paths, status in cases:
+            with self.subTest(words=words, paths=paths):
+                self.assertEqual(self.run_darvelo("--each", *words, *paths).status, status)
+
+    def test_without_strict_the_console_tells_no_hint(self):
+        plain = self.run_darvelo("--each", "t").stdout.decode("utf-8")
+        self.assertNotIn("may read this table", plain)
+        self.assertTrue(plain.endswith("5 tables, 3 headers, 4 changes, 1 failed\r\n"))
+
+
 class EachUsageTest(E2ETestCase):
     def test_wrong_words_are_usage_errors_that_touch_nothing(self):
         cases = [

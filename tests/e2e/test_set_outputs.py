@@ -7,6 +7,7 @@ colour, the failed tables and the table of all tables. The sizes: a small set, 5
 tables, 16,383 columns. A screenshot of each page is kept (browser.SCREENSHOTS)."""
 
 import json
+import tempfile
 import unittest
 from pathlib import Path
 
@@ -136,6 +137,25 @@ class SetDocumentTest(E2ETestCase):
             {"kind": "codePage", "name": "1252", "position": None, "reference": "utf-8",
              "referencePosition": None}])
         self.assertEqual(document["totals"]["changes"], 2)
+
+    def test_under_strict_each_table_carries_its_single_runs_suggestion(self):
+        plant(self.scratch, {"t/comma.csv": "id,Ort\r\n1,Köln\r\n",
+                             "t/pipe.csv": "id|Ort\r\n1|x\r\n",
+                             "t/quoted.csv": "id;Ort\r\n1;\"x;y\"\r\n",
+                             "t/plain.csv": HEADER + "\r\n" + ROWS})
+        status, document = self.each_json("--strict", "t")
+        self.assertEqual(status, 1)
+        suggestions = {table["source"]: table["suggestion"] for table in document["tables"]}
+        for source, suggestion in suggestions.items():
+            folder = Path(tempfile.mkdtemp(dir=self.scratch.folder))  # one run per folder
+            single = json.loads(self.run_darvelo("--json", str(self.scratch.folder / source),
+                                                 cwd=folder).stdout)
+            self.assertEqual(suggestion, single["suggestion"], source)
+        self.assertEqual(suggestions, {"t/comma.csv": ["--sep=,"], "t/pipe.csv": ["--sep=|"],
+                                       "t/quoted.csv": ["--quotes"], "t/plain.csv": None})
+        # Without --strict no table is looked at, and the entries are as they were.
+        _, plain = self.each_json("t")
+        self.assertEqual([t["source"] for t in plain["tables"] if "suggestion" in t], [])
 
     def test_the_shared_tables_give_valid_documents_with_and_without_auto(self):
         dialects = SHARED / "data" / "dialects"
