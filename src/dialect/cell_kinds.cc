@@ -111,7 +111,14 @@ bool takeNumber(Scanner& in) {
   return true;
 }
 
+// Return true when a number may start with `c`: after its sign, its currency sign or
+// blanks, or with its digits or decimal mark.
+bool mayStartNumber(char c) {
+  return isDigit(c) || holds("+-., ", c) || holds(currencyStarts, c);
+}
+
 bool isNumberLike(std::string_view value) {
+  if (value.empty() || !mayStartNumber(value.front())) return false;
   Scanner in(value);
   in.takeAny("+-");
   const bool signBefore = takeCurrency(in);

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "dialect/cell_kinds.h"
@@ -119,15 +120,14 @@ class SampleText {
   // fills all the lines looked at is looked for in the whole sample.
   const CommentBlock& commentBlock() {
     if (!commentBlock_) {
-      const SampleLines first =
-          splitSampleLines(sample_, plainLfEndsLines_, cut_, detectionLineLimit);
+      SampleLines first = splitSampleLines(sample_, plainLfEndsLines_, cut_, detectionLineLimit);
       commentBlock_ = commentBlockOf(first.lines);
       if (commentBlock_->reachesEnd && first.lastCut) {
         const std::size_t all = sample_.size() + 1;
         commentBlock_ =
             commentBlockOf(splitSampleLines(sample_, plainLfEndsLines_, cut_, all).lines);
       }
-      if (commentBlock_->lines == 0) lines_[0][plainLfEndsLines_ ? 1 : 0] = first;
+      if (commentBlock_->lines == 0) lines_[0][plainLfEndsLines_ ? 1 : 0] = std::move(first);
     }
     return *commentBlock_;
   }
