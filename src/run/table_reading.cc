@@ -13,8 +13,8 @@ RowCountingPlan inPlacePlan() {
   return plan;
 }
 
-TableReading readTableInPlace(const std::string& path, const RunOptions& options,
-                              HintSeeking hint, const RowCountingPlan& rows) {
+TableReading readTableInPlace(const std::string& path, const RunOptions& options, HintSeeking hint,
+                              const RowCountingPlan& rows) {
   TableCheck check(options, CheckedTable::inPlace, ConsoleOutput::hidden, rows);
   check.nameSource(path);
   FailureStop stop(check.console(), check.context(), StopTelling::quiet);

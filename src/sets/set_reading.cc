@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "run/table_reading.h"
 #include "sets/gathered_documents.h"
+#include "sets/set_entry_order.h"
 #include "sets/table_paths.h"
 
 namespace darvelo {
@@ -26,6 +27,7 @@ constexpr std::size_t waitingPathLimit = 4096;
 struct FoundTable {
   std::string path;
   FoundKind kind;
+  std::size_t metAt = 0;  // its place in the walk
 };
 
 // The paths between the walk and the workers: the walk pushes, each worker pops the
@@ -115,6 +117,7 @@ class SetWorker {
     if (breakPending()) queue_.close(true);
   }
   std::vector<SetTable>& read() { return read_; }
+  std::vector<EntryOrigin>& origins() { return origins_; }
 
  private:
   void readTables() {
@@ -130,6 +133,7 @@ class SetWorker {
       if (reading.failure && reading.failure->isBreak) return;
       bytes_.fetch_add(reading.bytes, std::memory_order_relaxed);
       read_.push_back(setTableOf(std::move(found.path), std::move(reading)));
+      origins_.push_back({found.metAt, false});
       done_.fetch_add(1, std::memory_order_relaxed);
     }
   }
@@ -139,6 +143,7 @@ class SetWorker {
     std::optional<std::vector<SetTable>> tables = gatheredTables(found.path);
     if (!tables) return false;
     std::move(tables->begin(), tables->end(), std::back_inserter(read_));
+    origins_.resize(read_.size(), {found.metAt, true});
     done_.fetch_add(1, std::memory_order_relaxed);
     return true;
   }
@@ -148,21 +153,25 @@ class SetWorker {
   std::atomic<std::size_t>& done_;
   std::atomic<std::uint64_t>& bytes_;
   std::vector<SetTable> read_;
+  std::vector<EntryOrigin> origins_;  // of read_'s entries
 };
 
-// The workers' summaries in byte order of the paths (a path named twice is one table
-// read twice, in either order); each worker's are freed as they are taken.
+// The workers' summaries in the order of orderSetEntries; each worker's are freed as
+// they are taken.
 std::vector<SetTable> merged(std::vector<SetWorker>& workers) {
   std::size_t count = 0;
   for (SetWorker& worker : workers) count += worker.read().size();
   std::vector<SetTable> tables;
+  std::vector<EntryOrigin> origins;
   tables.reserve(count);
+  origins.reserve(count);
   for (SetWorker& worker : workers) {
     std::move(worker.read().begin(), worker.read().end(), std::back_inserter(tables));
+    origins.insert(origins.end(), worker.origins().begin(), worker.origins().end());
     std::vector<SetTable>().swap(worker.read());
+    std::vector<EntryOrigin>().swap(worker.origins());
   }
-  std::sort(tables.begin(), tables.end(),
-            [](const SetTable& a, const SetTable& b) { return a.source < b.source; });
+  orderSetEntries(tables, origins);
   return tables;
 }
 
@@ -226,8 +235,7 @@ SetReading readSetTables(const std::vector<std::string>& arguments, const RunOpt
     const ProgressTeller teller(tell);
     findTablePaths(arguments, [&](const std::string& path, FoundKind kind) {
       if (breakPending()) return false;
-      queue.push({path, kind});
-      found.fetch_add(1, std::memory_order_relaxed);
+      queue.push({path, kind, found.fetch_add(1, std::memory_order_relaxed)});
       return true;
     });
     queue.close(breakPending());

@@ -52,5 +52,41 @@ class Gathering(E2ETestCase):
                 self.assertEqual(gathered_walk, whole)
 
 
+
+class SavedAmongItsTablesTest(E2ETestCase):
+    """A set's document saved into the folder it was made of is met beside the tables it
+    stands for: each table is told once, its fresh reading winning, and a table only
+    documents hold is told by the first document met."""
+
+    def set_document(self, *paths) -> dict:
+        return json.loads(self.run_darvelo("--each", "--json", *paths).stdout)
+
+    def test_each_table_is_told_once(self):
+        tables = {"ex/a.csv": b"id;Ort\r\n1;x\r\n", "ex/b.csv": b"id;Stadt\r\n1;x\r\n",
+                  "ex/c.csv": b"id;Ort\r\n1;y\r\n2;z\r\n"}
+        for name, data in tables.items():
+            self.scratch.write(name, data)
+        before = self.run_darvelo("--each", "ex")
+        saved = self.run_darvelo("--each", "--json", "ex").stdout
+        self.scratch.write("ex/set.json", saved)
+        after = self.run_darvelo("--each", "ex")
+        self.assertEqual((after.stdout, after.status), (before.stdout, before.status))
+        self.assertEqual(self.set_document("ex"), json.loads(saved))
+
+        # A table changed since it was saved: its fresh reading wins.
+        self.scratch.write("ex/c.csv", b"id;Stadt\r\n1;y\r\n")
+        changed = self.set_document("ex")
+        self.assertEqual(changed, self.set_document("ex/a.csv", "ex/b.csv", "ex/c.csv"))
+        self.assertEqual(changed["totals"]["tables"], 3)
+
+        # A table gone since, in two documents: the first met tells it.
+        newer = self.run_darvelo("--each", "--json", "ex/c.csv").stdout
+        self.scratch.write("ex/0-newer.json", newer)  # met before ex/set.json
+        (self.scratch.folder / "ex" / "c.csv").unlink()
+        gone = self.set_document("ex")
+        self.assertEqual([t["source"] for t in gone["tables"]], list(tables))
+        self.assertEqual(gone, changed)
+
+
 if __name__ == "__main__":
     unittest.main()
