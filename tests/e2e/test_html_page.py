@@ -120,7 +120,9 @@ def expected_findings(names):
             for kind in ((equal_kind(names, i, j), "similar") if case_only else ("similar",))]
 
 
-class PageCase(E2ETestCase):
+class BrowserCase(E2ETestCase):
+    """Tests that open pages in one headless Chromium for the whole class."""
+
     @classmethod
     def setUpClass(cls):
         cls.browser = Browser()
@@ -133,6 +135,8 @@ class PageCase(E2ETestCase):
         skip_under_wrapper("Chromium beside the Windows build")
         super().setUp()
 
+
+class PageCase(BrowserCase):
     def open_page(self, screenshot=None, **options) -> dict:
         """The page of the scratch folder, opened, its screenshot taken when named, its
         DOM read; it asked for nothing, logged no error and opened no dialog."""

@@ -14,9 +14,8 @@ from pathlib import Path
 import jsonschema
 from referencing import Registry, Resource
 
-from browser import Browser
-from harness import REAL_TABLES, SHARED, E2ETestCase, skip_under_wrapper
-from test_html_page import digest
+from harness import REAL_TABLES, SHARED, E2ETestCase
+from test_html_page import BrowserCase, digest
 from test_wide_header import MAX_COLUMNS, widest_header
 
 DOC = Path(__file__).resolve().parents[2] / "doc"
@@ -168,19 +167,7 @@ class SetDocumentTest(E2ETestCase):
                 self.assertGreater(document["totals"]["tables"], 200)
 
 
-class SetPageTest(E2ETestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.browser = Browser()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-
-    def setUp(self):
-        skip_under_wrapper("Chromium beside the Windows build")
-        super().setUp()
-
+class SetPageTest(BrowserCase):
     def open_page(self, screenshot: str, *args) -> dict:
         """Run --each --html over `args`, open the page, keep its screenshot, read its
         DOM: it asked for nothing, logged no error, and its policy allows its style
