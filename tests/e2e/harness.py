@@ -79,6 +79,12 @@ def failure(code: int) -> bytes:
     return report_line(MESSAGES[code])
 
 
+def pasted(posix: bytes, cmd: bytes = b"") -> bytes:
+    """A word as the line names it to paste: for a POSIX shell, or under Wine for
+    cmd.exe (the same where `cmd` is not given)."""
+    return (cmd or posix) if WRAPPER else posix
+
+
 def skip_under_wrapper(facility: str):
     """Skip the running test when darvelo runs under the wrapper, which lacks `facility`."""
     if WRAPPER:

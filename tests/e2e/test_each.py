@@ -15,7 +15,7 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-from harness import REAL_TABLES, SHARED, WRAPPER, E2ETestCase
+from harness import REAL_TABLES, SHARED, WRAPPER, E2ETestCase, pasted
 
 DIALECT_TABLES = SHARED / "data" / "dialects"
 TABLE_ENDINGS = (".csv", ".tsv", ".tab", ".psv", ".txt")
@@ -299,7 +299,8 @@ class StrictReadingHintTest(E2ETestCase):
             "  missing: id,Stadt,Zahl (col. 1 of the reference)\r\n"
             "t/a.csv: --sep=, may read this table: then 100 % of the rows have 3 fields\r\n"
             "t/b.csv: --sep=, may read this table: then 100 % of the rows have 3 fields\r\n"
-            "t/c.csv: '--sep=|' may read this table: then 100 % of the rows have 3 fields\r\n"
+            "t/c.csv: " + pasted(b"'--sep=|'", b'"--sep=|"').decode() +
+            " may read this table: then 100 % of the rows have 3 fields\r\n"
             "t/d.csv: error 9 at line 2, column 3: line 2 of t/d.csv has a value in column 3, "
             "past the last of the 2 header columns\r\n"
             "t/d.csv: --quotes may read this table: then 100 % of the rows have 2 fields\r\n"

@@ -5,7 +5,7 @@ error, nothing on standard output, no screen clear and no key prompt on a termin
 import json
 import unittest
 
-from harness import BINARY, CRLF, WORK_INPUT, WRAPPER, E2ETestCase
+from harness import BINARY, CRLF, WORK_INPUT, WRAPPER, E2ETestCase, pasted
 from terminal import TerminalRun
 from test_run_road import KUNDEN, kunden_run
 
@@ -26,12 +26,6 @@ QUOTES_ERROR = (b"--quotes=C takes one byte C other than a blank, a letter, a di
 ESCAPE_ERROR = (b"--escape=C takes one byte C other than a blank, a letter, a digit, "
                 b"the separator, the quote mark, CR, LF, NUL and byte 26")
 SKIP_ERROR = b"--skip=N takes a whole number N from 0 to 2147483647"
-
-
-def pasted(posix: bytes, cmd: bytes = b"") -> bytes:
-    """A word as the line names it to paste: for a POSIX shell, or under Wine for
-    cmd.exe (the same where `cmd` is not given)."""
-    return (cmd or posix) if WRAPPER else posix
 
 
 def refused(word: bytes, rule: bytes) -> bytes:
