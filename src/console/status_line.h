@@ -7,8 +7,9 @@
 
 namespace darvelo {
 
-// Draws `text` as the status line, over the one shown before. REQUIRES: standard
-// error is a terminal and the console's last line is complete.
+// Draws `text`, cut short of the terminal's width so that it never wraps, as the
+// status line, over the one shown before. REQUIRES: standard error is a terminal and
+// the console's last line is complete.
 void showStatusLine(std::string_view text);
 // Erases the status line; does nothing when none is shown.
 void eraseStatusLine();

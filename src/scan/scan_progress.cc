@@ -47,11 +47,7 @@ void ScanProgress::look(std::uint64_t bytesDone) {
   const double now = platform::monotonicSeconds();
   if (now < nextDrawSeconds_) return;
   nextDrawSeconds_ = now + redrawAfterSeconds(work_);
-  std::string text = progressText(work_, bytesDone, totalBytes_, now - startSeconds_);
-  // A line that wrapped could not be erased with one line erase.
-  const unsigned columns = platform::terminalColumns(platform::Stream::error);
-  if (columns > 0 && text.size() >= columns) text.resize(columns - 1);
-  showStatusLine(text);
+  showStatusLine(progressText(work_, bytesDone, totalBytes_, now - startSeconds_));
 }
 
 void ScanProgress::finish() {

@@ -21,13 +21,8 @@ void writeStandardOutput(std::string_view bytes) {
   platform::writeConsole(platform::Stream::output, bytes.data(), bytes.size());
 }
 
-// Draws the progress line on a terminal's standard error, cut to its width.
-void showProgress(const SetProgress& progress) {
-  std::string text = setProgressText(progress);
-  const unsigned columns = platform::terminalColumns(platform::Stream::error);
-  if (columns > 0 && text.size() >= columns) text.resize(columns - 1);
-  showStatusLine(text);
-}
+// Draws the progress line on a terminal's standard error.
+void showProgress(const SetProgress& progress) { showStatusLine(setProgressText(progress)); }
 
 bool hasFinding(const SetTable& table) {
   return table.reading.findings && !table.reading.findings->empty();
