@@ -43,12 +43,14 @@ BANNER = (b"DARVELO - CSV-table checking.\r\n"
           b"https://darvelo.invalid/\r\n")
 
 _STAMP = re.compile(rb"(Beginn|Ende): \d\d-\d\d-\d{4} \d\d:\d\d:\d\d")
+_PAGE_STAMP = re.compile(rb'(scope="row">(?:Start|End)</th><td>)\d\d-\d\d-\d{4} \d\d:\d\d:\d\d')
 _LOCATION = re.compile(rb"an Adresse [0-9A-F]{4}:[0-9A-F]{4}")
 
 
 def mask(data: bytes) -> bytes:
-    """Replace the clock stamps and the failure location by fixed marks."""
+    """Replace the clock stamps (report and page) and the failure location by fixed marks."""
     data = _STAMP.sub(rb"\1: MM-DD-YYYY HH:MM:SS", data)
+    data = _PAGE_STAMP.sub(rb"\1MM-DD-YYYY HH:MM:SS", data)
     return _LOCATION.sub(b"an Adresse XXXX:XXXX", data)
 
 

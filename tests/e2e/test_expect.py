@@ -170,8 +170,9 @@ class Expect(E2ETestCase):
             self.new_scratch()
             self.scratch.write("kunden.csv", KUNDEN)
             self.scratch.write("soll.json", schema(["Name", "Ort", "Alter", "PLZ"]))
-            self.assertEqual(self.run_darvelo(*words, "--html=seite.html", "kunden.csv").status, 0)
-            pages.append((self.scratch.folder / "seite.html").read_bytes())
+            result = self.run_darvelo(*words, "--html=seite.html", "kunden.csv")
+            self.assertEqual(result.status, 0)
+            pages.append(result.file("seite.html"))
         with_expect, plain = pages
         section = re.search(rb'<section id="expected">.*?</section>\n', with_expect, re.S)
         self.assertIsNotNone(section)
