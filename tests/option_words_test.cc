@@ -310,5 +310,27 @@ TEST(OptionWords, AdviceForOptionsAfterTheTablesName) {
     EXPECT_EQ(misplacedOptionsAdvice(c.name, c.before), c.advice) << c.name;
 }
 
+// A set's path that was not found and is an option word, or a word such as -x, tells
+// that options go before the paths; any other path gets nothing.
+TEST(OptionWords, AdviceForOptionsAfterTheSetsPaths) {
+  const std::vector<std::string> typed = {"--each", "--STRICT"};
+  const struct {
+    std::string path;
+    std::string advice;
+  } cases[] = {
+      {"--json", "; options go before the paths: darvelo --each --STRICT --json PATH..."},
+      {"--sep=|", "; options go before the paths: darvelo --each --STRICT '--sep=|' PATH..."},
+      {"-x", "; darvelo has no option -x (darvelo --help lists the options, which go before "
+             "the paths)"},
+      {"--jsn", "; darvelo has no option --jsn (darvelo --help lists the options, which go "
+                "before the paths)"},
+      {"--help", ""},
+      {"-2.csv", ""},
+      {"kunden.csv --json", ""},
+      {"--", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(misplacedPathAdvice(c.path, typed), c.advice) << c.path;
+}
+
 }  // namespace
 }  // namespace darvelo

@@ -326,6 +326,11 @@ NameWords sortedNameWords(std::string_view name) {
   return words;
 }
 
+std::string noSuchOptionAdvice(const std::vector<std::string>& words, std::string_view before) {
+  return "; darvelo has no option " + shellWords(words) +
+         " (darvelo --help lists the options, which go before " + std::string(before) + ")";
+}
+
 }  // namespace
 
 std::string misplacedOptionsAdvice(std::string_view name, const std::vector<std::string>& leading) {
@@ -338,11 +343,20 @@ std::string misplacedOptionsAdvice(std::string_view name, const std::vector<std:
     advice = "; options go before the table's name: darvelo " + shellWords(options) + " " +
              shellWord(words.rest);
   }
-  if (!words.strangers.empty()) {
-    advice += "; darvelo has no option " + shellWords(words.strangers) +
-              " (darvelo --help lists the options, which go before the table's name)";
-  }
+  if (!words.strangers.empty()) advice += noSuchOptionAdvice(words.strangers, "the table's name");
   return advice;
+}
+
+std::string misplacedPathAdvice(std::string_view path, const std::vector<std::string>& leading) {
+  if (optionOf(path) != nullptr) {
+    std::vector<std::string> options = leading;
+    options.emplace_back(path);
+    return "; options go before the paths: darvelo " + shellWords(options) + " PATH...";
+  }
+  if (looksLikeAnyOption(path) && !asksForHelp(path)) {
+    return noSuchOptionAdvice({std::string(path)}, "the paths");
+  }
+  return "";
 }
 
 std::optional<std::string> takeOptionWords(std::string& tail, RunOptions& options) {

@@ -49,4 +49,8 @@ std::optional<std::string> takeOptionWords(std::string& tail, RunOptions& option
 std::string misplacedOptionsAdvice(std::string_view name,
                                    const std::vector<std::string>& leading = {});
 
+// Return the like words for a path of a set that was not found, as given: an option
+// word of this program or a word such as -x, which the user meant before the paths.
+std::string misplacedPathAdvice(std::string_view path, const std::vector<std::string>& leading);
+
 }  // namespace darvelo

@@ -17,6 +17,10 @@ TableReading readTableInPlace(const std::string& path, const RunOptions& options
                               const RowCountingPlan& rows) {
   TableCheck check(options, CheckedTable::inPlace, ConsoleOutput::hidden, rows);
   check.nameSource(path);
+  // A set's paths follow its options: an option word among them came too late.
+  if (options.each && !options.optionsEnded) {
+    check.context().notFoundAdvice = misplacedPathAdvice(path, options.typedWords);
+  }
   FailureStop stop(check.console(), check.context(), StopTelling::quiet);
   stop.guard([&] {
     check.locateInPlace(path);

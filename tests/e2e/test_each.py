@@ -264,6 +264,18 @@ class PlantedSetTest(E2ETestCase):
         document = json.loads(result.stdout)
         self.assertEqual([(t["source"], t["status"]) for t in document["tables"]],
                          [("--strict", 53), ("a table.csv", 0)])
+        # An option word or a word such as -x among the paths came too late: the hint
+        # says where it goes; after "--" it is a path the user meant.
+        self.assertEqual(document["tables"][0]["error"]["hint"],
+                         "the table --strict was not found; options go before the paths: "
+                         "darvelo --each --json --strict PATH...")
+        result = self.run_darvelo("--each", "a table.csv", "-x")
+        self.assertEqual((result.status, result.stdout.splitlines()[2]), (1, (
+            b"-x: error 53: the table -x was not found; darvelo has no option -x "
+            b"(darvelo --help lists the options, which go before the paths)")))
+        result = self.run_darvelo("--each", "--", "a table.csv", "--json")
+        self.assertEqual(result.stdout.splitlines()[2],
+                         b"--json: error 53: the table --json was not found")
 
 
 # Tables that the default dialect reads wrongly: each read as one column, one that fails
