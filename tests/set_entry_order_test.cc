@@ -33,7 +33,7 @@ std::vector<int> orderedTags(const std::vector<Entry>& entries) {
   return tags;
 }
 
-TEST(SetEntryOrderTest, OrdersBySourceAndKeepsEachGatheredTableOnce) {
+TEST(SetEntryOrderTest, OrdersBySourceAndKeepsEachTableOnce) {
   const struct {
     const char* name;
     std::vector<Entry> entries;
@@ -52,9 +52,10 @@ TEST(SetEntryOrderTest, OrdersBySourceAndKeepsEachGatheredTableOnce) {
       {"within one document its first entry",
        {{"ex/a.csv", 4, true, 1}, {"ex/b.csv", 4, true, 2}, {"ex/a.csv", 4, true, 3}},
        {1, 2}},
-      {"a path named twice is read twice, in the order met",
-       {{"ex/a.csv", 6, false, 1}, {"ex/a.csv", 2, false, 2}, {"ex/a.csv", 4, true, 3}},
-       {2, 1}},
+      {"a path named twice is one table, its first reading",
+       {{"ex/a.csv", 6, false, 1}, {"ex/a.csv", 2, false, 2}, {"ex/a.csv", 4, true, 3},
+        {"ex/b.csv", 5, false, 4}},
+       {2, 4}},
       {"none", {}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(orderedTags(c.entries), c.tags) << c.name;

@@ -50,7 +50,10 @@ std::string matchingEntry(const std::string& directory, std::string_view compone
     if (entryExists(lowered)) return lowered;
   }
   std::vector<std::string> matches;
-  for (std::string& entry : platform::directoryEntries(directory)) {
+  // A folder that cannot be listed matches nothing.
+  std::vector<std::string> entries =
+      platform::directoryEntries(directory).value_or(std::vector<std::string>{});
+  for (std::string& entry : entries) {
     if (lowerCased(entry) == wanted) matches.push_back(std::move(entry));
   }
   if (matches.empty()) return {};

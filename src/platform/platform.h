@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,8 +104,8 @@ void unmapView(const unsigned char* view, std::size_t size);
 // otherwise: then a link, one that points nowhere too, is an entry of kind other.
 enum class Links { followed, notFollowed };
 EntryKind entryKind(const std::string& path, Links links = Links::followed);
-// Names in the directory, without "." and ".."; empty when it cannot be read.
-std::vector<std::string> directoryEntries(const std::string& directory);
+// Names in the directory, without "." and ".."; none when it cannot be listed.
+std::optional<std::vector<std::string>> directoryEntries(const std::string& directory);
 // True when both paths reach the same file (links followed).
 bool sameFile(const std::string& first, const std::string& second);
 Fault renameFile(const std::string& from, const std::string& to);

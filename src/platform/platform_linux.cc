@@ -526,10 +526,10 @@ EntryKind entryKind(const std::string& path, Links links) {
   return EntryKind::other;
 }
 
-std::vector<std::string> directoryEntries(const std::string& directory) {
+std::optional<std::vector<std::string>> directoryEntries(const std::string& directory) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return names;
+  if (dir == nullptr) return std::nullopt;
   while (const dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(std::move(name));

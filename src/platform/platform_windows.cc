@@ -452,7 +452,7 @@ EntryKind entryKind(const std::string& path, Links) {
   return EntryKind::file;
 }
 
-std::vector<std::string> directoryEntries(const std::string& directory) {
+std::optional<std::vector<std::string>> directoryEntries(const std::string& directory) {
   std::vector<std::string> names;
   // "/" alone, "C:" or "C:/" take the pattern straight: "//*" would be a network name.
   std::wstring pattern = wide(directory.empty() ? std::string(".") : directory);
@@ -460,7 +460,11 @@ std::vector<std::string> directoryEntries(const std::string& directory) {
   pattern += L'*';
   WIN32_FIND_DATAW found;
   const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  // Only a drive's empty root has no entry at all, not even ".".
+  if (search == INVALID_HANDLE_VALUE) {
+    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return names;
+    return std::nullopt;
+  }
   do {
     const std::wstring name = found.cFileName;
     if (name != L"." && name != L"..") names.push_back(narrow(name));

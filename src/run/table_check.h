@@ -45,7 +45,8 @@ class TableCheck {
   // The work input is a clone of this source (see countFilledFields).
   void readRowsFrom(ClonedSource source) { clonedSource_ = std::move(source); }
   // For a table in place: finds the table that `path` names as the run finds the table
-  // it stages. Raises 53 when nothing matches, 76 and 52 as resolveName raises them.
+  // it stages. Raises 53 when nothing matches, 76 and 52 as resolveName raises them,
+  // and the codes of ChannelTable::openInput when it cannot be opened.
   void locateInPlace(std::string_view path);
   // Runs the steps from the transcoding to the closing lines.
   void checkTable();

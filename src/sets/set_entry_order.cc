@@ -21,12 +21,13 @@ std::vector<std::size_t> keptOrder(const std::vector<SetTable>& tables,
   for (std::size_t first = 0; first < order.size();) {
     std::size_t end = first + 1;
     while (end < order.size() && tables[order[end]].source == tables[order[first]].source) ++end;
-    const bool fresh = std::any_of(order.begin() + first, order.begin() + end,
-                                   [&](std::size_t k) { return !origins[k].gathered; });
+    // The source's first fresh reading, else its first gathered entry.
+    const auto fresh = std::find_if(order.begin() + first, order.begin() + end,
+                                    [&](std::size_t k) { return !origins[k].gathered; });
+    const std::size_t telling = fresh != order.begin() + end ? *fresh : order[first];
     for (std::size_t at = first; at < end; ++at) {
       const std::size_t k = order[at];
-      const bool stays = fresh ? !origins[k].gathered : at == first;
-      (stays ? staying : dropped).push_back(k);
+      (k == telling ? staying : dropped).push_back(k);
     }
     first = end;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "command_line/command_tail.h"
 #include "platform/platform.h"
@@ -25,9 +26,12 @@ std::string childPath(const std::string& folder, const std::string& name) {
 
 // Walks `folder`; return false once `found` has asked to stop.
 bool walkFolder(const std::string& folder, const Found& found) {
-  std::vector<std::string> names = platform::directoryEntries(folder);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
+  std::optional<std::vector<std::string>> names = platform::directoryEntries(folder);
+  // Its reading tells why a folder cannot be listed, where passing it over would tell
+  // of an empty folder.
+  if (!names) return found(folder, FoundKind::table);
+  std::sort(names->begin(), names->end());
+  for (const std::string& name : *names) {
     const std::string path = childPath(folder, name);
     const platform::EntryKind own = platform::entryKind(path, platform::Links::notFollowed);
     if (own == platform::EntryKind::directory) {

@@ -24,7 +24,8 @@ bool isTableName(std::string_view name);
 // entries in byte order of their names, its subfolders walked where their names
 // stand, links to files followed and links to folders not, files of other names
 // skipped. The walk stops when `found` returns false (a break). A folder that cannot
-// be listed holds nothing; a list on standard input ends at its end or at a break.
+// be listed is handed on as a table, whose reading fails; a list on standard input
+// ends at its end or at a break.
 void findTablePaths(const std::vector<std::string>& arguments,
                     const std::function<bool(const std::string& path, FoundKind kind)>& found);
 

@@ -222,13 +222,18 @@ class PlantedSetTest(E2ETestCase):
             self.assertEqual((self.scratch.folder / name).read_bytes(), data, name)
         self.assertEqual((self.scratch.folder / "DARVELO.OUT").stat().st_mtime_ns, 10**18)
 
-    def test_a_table_without_permission_fails_alone(self):
+    def test_a_table_or_folder_without_permission_fails_alone(self):
         self.need_unprivileged_user()
         locked = self.scratch.write("locked/2024-01.csv", BASE)
         locked.chmod(0o000)
+        # Folders it may not list, walked and named: not passed over as empty.
+        for sealed in ("locked/sealed", "sealed"):
+            self.scratch.write(f"{sealed}/2024-02.csv", BASE)
+            (self.scratch.folder / sealed).chmod(0o000)
+            self.addCleanup((self.scratch.folder / sealed).chmod, 0o755)
         (self.scratch.folder / "exports").chmod(0o755)
         result = self.run_darvelo("--each", "--json", "locked", "exports/2024-01.csv",
-                                  unprivileged=True)
+                                  "sealed", unprivileged=True)
         self.assertEqual(result.status, 1)
         tables = json.loads(result.stdout)["tables"]
         folder = Path(tempfile.mkdtemp(dir=self.scratch.folder))
@@ -236,7 +241,10 @@ class PlantedSetTest(E2ETestCase):
         single = self.run_darvelo("--json", str(locked), unprivileged=True, cwd=folder)
         self.assertEqual(single.status, 75)
         self.assertEqual([(t["source"], t["status"]) for t in tables],
-                         [("exports/2024-01.csv", 0), ("locked/2024-01.csv", 75)])
+                         [("exports/2024-01.csv", 0), ("locked/2024-01.csv", 75),
+                          ("locked/sealed", 75), ("sealed", 75)])
+        self.assertEqual(tables[3]["error"]["hint"],
+                         "sealed cannot be used: access denied, or a folder or link in its place")
 
     def test_the_path_list_on_standard_input(self):
         listed = "exports/2024-05.csv\r\nexports/old\n\nexports/2024-01.csv"
@@ -257,6 +265,28 @@ class PlantedSetTest(E2ETestCase):
         os.symlink("nowhere.csv", linked / "dangling.csv")
         document = json.loads(self.run_darvelo("--each", "--json", "linked").stdout)
         self.assertEqual([t["source"] for t in document["tables"]], ["linked/table.csv"])
+
+    def test_a_path_named_twice_is_one_table_as_its_document_gathered_tells(self):
+        paths = ("exports/2024-01.csv", "exports/old", "exports/2024-01.csv",
+                 "exports/old/2023-12.csv")
+        result = self.run_darvelo("--each", *paths)
+        self.assertEqual(result.stdout, (
+            b"reference: the header of 2 of 2 tables (exports/2024-01.csv)\r\n"
+            b"2 tables from exports/2024-01.csv to exports/old/2023-12.csv, the reference header\r\n"
+            b"2 tables, 1 header, 0 changes, 0 failed\r\n"))
+        saved = self.run_darvelo("--each", "--json", *paths).stdout
+        self.scratch.write("set.json", saved)
+        self.assertEqual(self.run_darvelo("--each", "--json", "set.json").stdout, saved)
+
+    def test_a_link_to_nothing_named_as_a_table_is_not_found(self):
+        if WRAPPER:
+            self.skipTest("symbolic links are POSIX only here")
+        os.symlink("nowhere.csv", self.scratch.folder / "dangling.csv")
+        result = self.run_darvelo("--each", "dangling.csv")
+        self.assertEqual(result.stdout, (
+            b"reference: none, no table was read\r\n"
+            b"dangling.csv: error 53: the table dangling.csv was not found\r\n"
+            b"1 table, 0 headers, 0 changes, 1 failed\r\n"))
 
     def test_each_argument_is_one_path(self):
         self.scratch.write("a table.csv", BASE)
