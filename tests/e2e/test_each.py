@@ -376,6 +376,9 @@ class EachUsageTest(E2ETestCase):
                           b"(darvelo --each exports/)\r\n"),
             (("--each", "--nonsense", "a.csv"), None),
             (("--each", "--each", "a.csv"), b"darvelo: option --each given twice\r\n"),
+            # An unset shell variable: "$EXPORTS" names no folder, not the current one.
+            (("--each", "a.csv", ""), b"darvelo: --each takes the paths of tables or folders, "
+                                      b"and an empty word names none\r\n"),
         ]
         for args, error in cases:
             with self.subTest(args=args):
