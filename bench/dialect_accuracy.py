@@ -14,7 +14,9 @@ contradict are corrected (CORRECTIONS; --as-annotated leaves them as they stand)
 detectors: DARVELO's --auto, and DuckDB's sniffer (sniff_csv) read by DARVELO as words,
 when @duckdb/node-api resolves (--duckdb-node DIR or DUCKDB_NODE_DIR).
 
---goal exits 1 when --auto falls short of the goal on any line of the table.
+--set DIR (repeatable) measures the sets in those folders, each in the same form, in place
+of the dialect sets: tables no rule was tuned on. --goal exits 1 when --auto falls short of
+the goal on any line of the table.
 """
 import argparse
 import collections
@@ -298,6 +300,9 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--darvelo", required=True, help="the darvelo binary")
     ap.add_argument("--data", default=None, help="the dialect sets (../shared/data/dialects)")
+    ap.add_argument("--set", action="append", default=[], metavar="DIR", help="measure the "
+                    "set in DIR (tables/ and annotations.txt) in place of the dialect sets; "
+                    "repeatable")
     ap.add_argument("--duckdb-node", default=None, help="folder whose node_modules holds "
                     "@duckdb/node-api")
     ap.add_argument("--no-duckdb", action="store_true", help="leave DuckDB's row out")
@@ -309,7 +314,13 @@ def main():
     a = ap.parse_args()
     top = Path(__file__).resolve().parent.parent
     data = Path(a.data) if a.data else top.parent / "shared" / "data" / "dialects"
-    folders = sorted(p for p in data.glob("*") if (p / "annotations.txt").is_file())
+    if a.set:
+        folders = [Path(folder) for folder in a.set]
+        missing = [str(f) for f in folders if not (f / "annotations.txt").is_file()]
+        if missing:
+            ap.error("no annotations.txt in %s" % ", ".join(missing))
+    else:
+        folders = sorted(p for p in data.glob("*") if (p / "annotations.txt").is_file())
     if not folders:
         print("dialect accuracy: skipped, no dialect sets at %s" % data)
         return 0

@@ -95,6 +95,15 @@ TEST(DialectDetectionTest, FindsTheWordsOfEachDialect) {
       {table("Name\n", "\"Meier\"\n"), ""},
       // One column whose lines hold commas: the separator they were written with.
       {"Release 8\nsuch as this, and that\nplain\n", "--sep=,"},
+      // Names of one column written "last, first": a reading that takes a row for its header
+      // stops the run at a wider row, where one column reads every line.
+      {table("Name\n", "Smith, John\nDoe, Jane\n", 5) + "Garcia, Jose, Jr.\nLee\n", ""},
+      // A header on the first line stays, though a row holds more fields than it.
+      {table("a,b\n", "1,2\n") + "3,4,5\n", "--sep=,"},
+      // Values padded with blanks to a width are one column, the blanks no separator.
+      {table("x0\r", "656609   \r701231   \r\r603634   \r", 6), ""},
+      // LF ends the lines, CR LF those further on: only quotes make the run end lines at LF.
+      {table("id;name;kind\n", "1;x;y\n", 10) + table("", "2;x;y\r\n", 10), "--quotes"},
   };
   for (const auto& c : cases) EXPECT_EQ(wordsFound(c.sample), c.words) << c.sample.substr(0, 60);
 }
