@@ -14,10 +14,13 @@
 
 namespace darvelo {
 
-// The usage errors' lines (without a line end) of --each without a path, and of a
-// path list on a terminal standard input.
+// The usage errors' lines (without a line end) of --each without a path, with an
+// empty one (an unset shell variable, most often), and of a path list on a terminal
+// standard input.
 inline constexpr std::string_view noPathError =
     "darvelo: --each takes the paths of tables or folders (darvelo --each exports/)";
+inline constexpr std::string_view emptyPathError =
+    "darvelo: --each takes the paths of tables or folders, and an empty word names none";
 inline constexpr std::string_view terminalPathListError =
     "darvelo: - reads the paths of tables from standard input, which is a terminal: pipe a "
     "list in (find . -name '*.csv' | darvelo --each -)";
