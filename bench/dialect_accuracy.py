@@ -115,10 +115,10 @@ def is_name(cell):
 def comment_lines(text, separator, quote, escape):
     """The lines a run of lines that begin with "#" (after blanks; blank lines among them)
     at the table's start stands for, or None: all of them when the record after them has
-    the most common number of fields of those of more than one field after them and holds
-    names (more than half its filled cells), unless the run is one line that has that
-    number too; else, when the record after has that number, the lines before the last
-    lines of the run that all have it, when some line stays before them."""
+    the most common number of fields of those of more than one field after them and no
+    line of the run has it, or holds names (more than half its filled cells) after a run
+    of more than one line; else, when the record after has that number, the lines before
+    the last lines of the run that all have it, when some line stays before them."""
     lines = re.split(r"\r\n|\r|\n", text)
     block = hashes = 0
     for k, line in enumerate(lines):
@@ -148,7 +148,7 @@ def comment_lines(text, separator, quote, escape):
         fitting -= 1
     filled = [cell for cell in after[0] if cell.strip()]
     names = sum(is_name(cell) for cell in filled)
-    if 2 * names > len(filled) and (hashes > 1 or fitting == block):
+    if fitting == block or (2 * names > len(filled) and hashes > 1):
         return block
     return fitting if 0 < fitting < block else None
 

@@ -125,6 +125,10 @@ TEST(DialectDetectionTest, SkipsACommentBlockAtTheStart) {
        "--sep=, --skip=2"},
       {comments(40) + "id,name,city\n" + rows, "--sep=, --skip=40"},
       {comments(600) + "id,name,city\n" + rows, "--sep=, --skip=600"},  // past the lines scored
+      // Over rows without a header, a block that no line of fits is skipped whole, long or
+      // short, as a title above the header is.
+      {comments(25) + table("", "1,2.5,x\n2,3.5,y\n", 10), "--sep=, --skip=25"},
+      {comments(3) + table("", "1,2.5,x\n2,3.5,y\n", 10), "--sep=, --skip=3"},
       {"  # notes\n\n# more\nid,name,city\n" + rows, "--sep=, --skip=3"},
       // Over a row, the first of the block's last lines that all fit the table is its header.
       {"#FILE: ,dma4\n#DATE: ,2016\n\n##Temp,Time,E\n" + table("", " 21.5, 0.8,5.6e-002\n"),

@@ -345,11 +345,12 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
 }
 
 // Return the lines that a comment block at the table's start stands for, by `dialect`: all
-// of them when the line after fits the table and holds names, unless the block is one line
-// that fits it too (a header whose first name begins with "#"); else, when the line after
-// fits, those before the last lines of the block that all fit (the header, and rows whose
-// first values begin with "#" too); none when no line fits, in a table "#" separates, and
-// where the block would keep no line. A line fits the table when it has the number of
+// of them when the line after fits the table and no line of the block does, or when the
+// line after holds names and the block is more than one line (one that fits is a header
+// whose first name begins with "#"); else, when the line after fits, those before the last
+// lines of the block that all fit (the header, and rows whose first values begin with "#"
+// too); none when the line after does not fit, in a table "#" separates, and where the
+// block would keep no line. A line fits the table when it has the number of
 // fields most records of more than one field after the block have.
 std::optional<std::uint32_t> commentLines(SampleText& text, Dialect dialect) {
   const CommentBlock& block = text.commentBlock();
@@ -373,7 +374,7 @@ std::optional<std::uint32_t> commentLines(SampleText& text, Dialect dialect) {
   std::uint32_t fitting = block.lines;
   while (fitting > 0 && comments[fitting - 1].fieldCount == common) --fitting;
   const bool nextIsHeader = 2 * next.nameCount > next.filledCount;
-  if (nextIsHeader && (block.hashLines > 1 || fitting == block.lines)) return block.lines;
+  if (fitting == block.lines || (nextIsHeader && block.hashLines > 1)) return block.lines;
   if (fitting < block.lines && fitting > 0) return fitting;
   return std::nullopt;
 }
