@@ -27,8 +27,8 @@ inline constexpr std::string_view terminalPathListError =
 
 // Runs over the tables that `paths` reach with the words of `options`, `expected` the
 // reference when --expect gave one, and returns the exit status: 0; 1 when a table
-// failed, under --strict also when a table differs from the reference or has a
-// finding; 130 after a break, which writes no page, and with --json a document of the
+// failed, under --strict also when a table differs from the reference, has a
+// finding or has a reading hint; 130 after a break, which writes no page, and with --json a document of the
 // tables done so far. A page file that cannot be written stops the run before any
 // table is read, or fails it after, with the code and report of the single run's.
 int runOverSet(const RunOptions& options, const std::vector<std::string>& paths,
