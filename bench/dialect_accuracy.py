@@ -14,7 +14,9 @@ contradict are corrected (CORRECTIONS; --as-annotated leaves them as they stand)
 detectors: DARVELO's --auto, and DuckDB's sniffer (sniff_csv) read by DARVELO as words,
 when @duckdb/node-api resolves (--duckdb-node DIR or DUCKDB_NODE_DIR).
 
---goal exits 1 when --auto falls short of the goal on any line of the table.
+--set DIR (repeatable) measures the sets in those folders, each in the same form, in place
+of the dialect sets: tables no rule was tuned on. --goal exits 1 when --auto falls short of
+the goal on any line of the table.
 """
 import argparse
 import collections
@@ -113,10 +115,10 @@ def is_name(cell):
 def comment_lines(text, separator, quote, escape):
     """The lines a run of lines that begin with "#" (after blanks; blank lines among them)
     at the table's start stands for, or None: all of them when the record after them has
-    the most common number of fields of those of more than one field after them and holds
-    names (more than half its filled cells), unless the run is one line that has that
-    number too; else, when the record after has that number, the lines before the last
-    lines of the run that all have it, when some line stays before them."""
+    the most common number of fields of those of more than one field after them and no
+    line of the run has it, or holds names (more than half its filled cells) after a run
+    of more than one line; else, when the record after has that number, the lines before
+    the last lines of the run that all have it, when some line stays before them."""
     lines = re.split(r"\r\n|\r|\n", text)
     block = hashes = 0
     for k, line in enumerate(lines):
@@ -146,7 +148,7 @@ def comment_lines(text, separator, quote, escape):
         fitting -= 1
     filled = [cell for cell in after[0] if cell.strip()]
     names = sum(is_name(cell) for cell in filled)
-    if 2 * names > len(filled) and (hashes > 1 or fitting == block):
+    if fitting == block or (2 * names > len(filled) and hashes > 1):
         return block
     return fitting if 0 < fitting < block else None
 
@@ -298,6 +300,9 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--darvelo", required=True, help="the darvelo binary")
     ap.add_argument("--data", default=None, help="the dialect sets (../shared/data/dialects)")
+    ap.add_argument("--set", action="append", default=[], metavar="DIR", help="measure the "
+                    "set in DIR (tables/ and annotations.txt) in place of the dialect sets; "
+                    "repeatable")
     ap.add_argument("--duckdb-node", default=None, help="folder whose node_modules holds "
                     "@duckdb/node-api")
     ap.add_argument("--no-duckdb", action="store_true", help="leave DuckDB's row out")
@@ -309,7 +314,13 @@ def main():
     a = ap.parse_args()
     top = Path(__file__).resolve().parent.parent
     data = Path(a.data) if a.data else top.parent / "shared" / "data" / "dialects"
-    folders = sorted(p for p in data.glob("*") if (p / "annotations.txt").is_file())
+    if a.set:
+        folders = [Path(folder) for folder in a.set]
+        missing = [str(f) for f in folders if not (f / "annotations.txt").is_file()]
+        if missing:
+            ap.error("no annotations.txt in %s" % ", ".join(missing))
+    else:
+        folders = sorted(p for p in data.glob("*") if (p / "annotations.txt").is_file())
     if not folders:
         print("dialect accuracy: skipped, no dialect sets at %s" % data)
         return 0

@@ -22,6 +22,7 @@ namespace {
 std::optional<std::string> setUsageError(const std::vector<std::string>& paths) {
   if (paths.empty()) return std::string(darvelo::noPathError);
   for (const std::string& path : paths) {
+    if (path.empty()) return std::string(darvelo::emptyPathError);
     if (path == darvelo::standardInputName &&
         darvelo::platform::isTerminal(darvelo::platform::Stream::input)) {
       return std::string(darvelo::terminalPathListError);

@@ -95,6 +95,15 @@ TEST(DialectDetectionTest, FindsTheWordsOfEachDialect) {
       {table("Name\n", "\"Meier\"\n"), ""},
       // One column whose lines hold commas: the separator they were written with.
       {"Release 8\nsuch as this, and that\nplain\n", "--sep=,"},
+      // Names of one column written "last, first": a reading that takes a row for its header
+      // stops the run at a wider row, where one column reads every line.
+      {table("Name\n", "Smith, John\nDoe, Jane\n", 5) + "Garcia, Jose, Jr.\nLee\n", ""},
+      // A header on the first line stays, though a row holds more fields than it.
+      {table("a,b\n", "1,2\n") + "3,4,5\n", "--sep=,"},
+      // Values padded with blanks to a width are one column, the blanks no separator.
+      {table("x0\r", "656609   \r701231   \r\r603634   \r", 6), ""},
+      // LF ends the lines, CR LF those further on: only quotes make the run end lines at LF.
+      {table("id;name;kind\n", "1;x;y\n", 10) + table("", "2;x;y\r\n", 10), "--quotes"},
   };
   for (const auto& c : cases) EXPECT_EQ(wordsFound(c.sample), c.words) << c.sample.substr(0, 60);
 }
@@ -116,6 +125,10 @@ TEST(DialectDetectionTest, SkipsACommentBlockAtTheStart) {
        "--sep=, --skip=2"},
       {comments(40) + "id,name,city\n" + rows, "--sep=, --skip=40"},
       {comments(600) + "id,name,city\n" + rows, "--sep=, --skip=600"},  // past the lines scored
+      // Over rows without a header, a block that no line of fits is skipped whole, long or
+      // short, as a title above the header is.
+      {comments(25) + table("", "1,2.5,x\n2,3.5,y\n", 10), "--sep=, --skip=25"},
+      {comments(3) + table("", "1,2.5,x\n2,3.5,y\n", 10), "--sep=, --skip=3"},
       {"  # notes\n\n# more\nid,name,city\n" + rows, "--sep=, --skip=3"},
       // Over a row, the first of the block's last lines that all fit the table is its header.
       {"#FILE: ,dma4\n#DATE: ,2016\n\n##Temp,Time,E\n" + table("", " 21.5, 0.8,5.6e-002\n"),

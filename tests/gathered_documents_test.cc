@@ -18,6 +18,12 @@ std::string documentOf(const RunRecord& record, int status, const FailureDescrip
   return text;
 }
 
+std::string setDocumentOf(const SetRecord& set) {
+  std::string text;
+  writeSetDocument(set, [&](std::string_view piece) { text += piece; });
+  return text;
+}
+
 // A run that read everything: its names in `page`'s bytes, every byte above ASCII
 // among them.
 RunRecord finishedRecord(CodePage page) {
@@ -117,18 +123,41 @@ TEST_F(GatheredDocuments, ReadsAStoppedRunAndARunWithoutAName) {
   EXPECT_EQ(named->front().failure->hint, "line 2 of x/k.csv has a value in column 6");
   EXPECT_EQ(named->front().failure->message, pastTheLast.message);
 
-  const FailureDescription interrupted{true, 0, std::string(breakMessage), "stopped", {}};
-  test::writeFile("break.json", documentOf(record, 130, &interrupted));
-  const auto broken = gatheredTables("break.json");
-  ASSERT_TRUE(broken);
-  EXPECT_EQ(broken->front().status, 130);
-  EXPECT_TRUE(broken->front().failure->isBreak);
 }
 
-std::string setDocumentOf(const SetRecord& set) {
-  std::string text;
-  writeSetDocument(set, [&](std::string_view piece) { text += piece; });
-  return text;
+// A document that is not whole stands for none or only some of its tables: it is
+// refused (62), where anything else that is no document is left alone.
+TEST_F(GatheredDocuments, RefusesADocumentThatIsNotWhole) {
+  RunRecord record = finishedRecord(CodePage::utf8);
+  const std::string run = documentOf(record, 0, nullptr);
+  const FailureDescription interrupted{true, 0, std::string(breakMessage), "stopped", {}};
+  SetRecord set;
+  set.status = 130;
+  set.reference = {ReferenceOrigin::majority, "a/1.csv", {"Kunde"}, 0};
+  const struct {
+    std::string content;
+    int code;
+  } cases[] = {
+      {"", 62},
+      {" \r\n", 62},
+      {run.substr(0, run.size() / 2), 62},
+      {setDocumentOf(set).substr(0, 30), 62},
+      {"{", 62},
+      {documentOf(record, 130, &interrupted), 62},
+      {setDocumentOf(set), 62},
+      {run, test::nothingRaised},
+      {R"({"fields": [{"name": "a"}]})", test::nothingRaised},
+      {R"({"fields": [{"name": )", test::nothingRaised},
+      {"[1, 2", test::nothingRaised},
+      {"a;b\r\n1;2\r\n", test::nothingRaised},
+  };
+  for (const auto& c : cases) {
+    test::writeFile("x.json", c.content);
+    EXPECT_EQ(test::codeRaisedBy([] { refuseBrokenDocument("x.json"); }), c.code) << c.content;
+    if (c.code != test::nothingRaised) {
+      EXPECT_FALSE(gatheredTables("x.json")) << c.content;
+    }
+  }
 }
 
 // A set's document stands for each of its tables, in its order: gathered into a set of

@@ -67,6 +67,9 @@ struct Reading {
   bool spread = false;
   ValueMarks marks;
   bool oneColumn = false;  // every record is one value
+  // The header found below the first line, a row after it holds a value past its last
+  // field: the run would stop there (error 9), so the header is a row itself.
+  bool outgrowsHeader = false;
 };
 
 // The lines at the table's start that begin with "#" after blanks, and the blank lines
@@ -314,7 +317,9 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
       names += shapes[k].nameCount;
     }
   }
-  if (records == 0 || reading.commonCount < 2 || fields == 0) return reading;
+  // Values in the first field alone, the separator only padding or ending them, are one
+  // column: no reading of columns.
+  if (records == 0 || reading.commonCount < 2 || fields == 0 || !reading.spread) return reading;
   reading.commonShare = static_cast<double>(common) / static_cast<double>(records);
   // The lines above the header are no part of the table, but lines it did not explain;
   // and most tables start with their header.
@@ -340,11 +345,12 @@ Reading scoreShapes(const Dialect& dialect, const std::vector<RecordShape>& shap
 }
 
 // Return the lines that a comment block at the table's start stands for, by `dialect`: all
-// of them when the line after fits the table and holds names, unless the block is one line
-// that fits it too (a header whose first name begins with "#"); else, when the line after
-// fits, those before the last lines of the block that all fit (the header, and rows whose
-// first values begin with "#" too); none when no line fits, in a table "#" separates, and
-// where the block would keep no line. A line fits the table when it has the number of
+// of them when the line after fits the table and no line of the block does, or when the
+// line after holds names and the block is more than one line (one that fits is a header
+// whose first name begins with "#"); else, when the line after fits, those before the last
+// lines of the block that all fit (the header, and rows whose first values begin with "#"
+// too); none when the line after does not fit, in a table "#" separates, and where the
+// block would keep no line. A line fits the table when it has the number of
 // fields most records of more than one field after the block have.
 std::optional<std::uint32_t> commentLines(SampleText& text, Dialect dialect) {
   const CommentBlock& block = text.commentBlock();
@@ -368,7 +374,7 @@ std::optional<std::uint32_t> commentLines(SampleText& text, Dialect dialect) {
   std::uint32_t fitting = block.lines;
   while (fitting > 0 && comments[fitting - 1].fieldCount == common) --fitting;
   const bool nextIsHeader = 2 * next.nameCount > next.filledCount;
-  if (nextIsHeader && (block.hashLines > 1 || fitting == block.lines)) return block.lines;
+  if (fitting == block.lines || (nextIsHeader && block.hashLines > 1)) return block.lines;
   if (fitting < block.lines && fitting > 0) return fitting;
   return std::nullopt;
 }
@@ -396,6 +402,13 @@ Reading scored(const Dialect& dialect, const SampleReading& read, std::size_t fi
   return reading;
 }
 
+// Return true when a record after the header, the record `header`, holds a value past the
+// header's last field.
+bool rowsOutgrowHeader(std::span<const RecordShape> shapes, std::size_t header) {
+  return std::any_of(shapes.begin() + static_cast<std::ptrdiff_t>(header) + 1, shapes.end(),
+                     [&](const RecordShape& shape) { return shape.reach > shapes[header].fieldCount; });
+}
+
 // Return the reading of `dialect`, its skip found unless `skipGiven`; none when it fails.
 std::optional<Reading> readBy(SampleText& text, Dialect dialect, bool skipGiven) {
   const bool plainLines = text.plainRules();
@@ -421,7 +434,10 @@ std::optional<Reading> readBy(SampleText& text, Dialect dialect, bool skipGiven)
     if (above == 0) return std::nullopt;
   }
   dialect.skip = linesAbove(read->shapes, above);
-  return scored(dialect, *read, std::max(above, recordsInComments(text, dialect, read->shapes)));
+  Reading reading =
+      scored(dialect, *read, std::max(above, recordsInComments(text, dialect, read->shapes)));
+  reading.outgrowsHeader = above > 0 && rowsOutgrowHeader(read->shapes, above);
+  return reading;
 }
 
 bool isCandidateByte(unsigned char byte) {
@@ -463,9 +479,10 @@ std::vector<unsigned char> separatorCandidates(const std::vector<std::string>& s
 }
 
 // The quoting candidates: none, then each quote mark the sample holds, without and
-// with a backslash escape when it holds one.
+// with a backslash escape when it holds one; quotes when only they make LF end the lines
+// (`onlyQuotesEndAtLf`), the sample holding no quote mark.
 std::vector<Dialect> quotingCandidates(std::string_view sample, const Dialect& given,
-                                       const DialectParts& parts) {
+                                       const DialectParts& parts, bool onlyQuotesEndAtLf) {
   std::vector<Dialect> quotings;
   if (parts.quotes || parts.escape) {
     Dialect quoting = given;
@@ -489,6 +506,7 @@ std::vector<Dialect> quotingCandidates(std::string_view sample, const Dialect& g
       quotings.push_back(quoting);
     }
   }
+  if (onlyQuotesEndAtLf && quotings.size() == 1) quotings.push_back(Dialect{.quotes = true});
   return quotings;
 }
 
@@ -583,31 +601,36 @@ std::optional<Reading> oneColumnReading(const std::vector<Reading>& readings,
 }
 
 // Return the usual separator that most of the lines scored hold, the default on a tie:
-// what the writer of a table whose records read as one column most likely meant.
-unsigned char separatorOfMostLines(const std::vector<std::string>& lines) {
-  unsigned char found = defaultSeparator;
+// what the writer of a table whose records read as one column most likely meant; none of
+// `refused`, by which the run would stop at a row.
+unsigned char separatorOfMostLines(const std::vector<std::string>& lines,
+                                   std::span<const unsigned char> refused) {
+  std::optional<unsigned char> found;
   std::size_t most = 0;
   for (const unsigned char separator :
        {defaultSeparator, static_cast<unsigned char>(','), static_cast<unsigned char>('\t'),
         static_cast<unsigned char>('|')}) {
+    if (std::find(refused.begin(), refused.end(), separator) != refused.end()) continue;
     const auto holding = static_cast<std::size_t>(
         std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
           return line.find(static_cast<char>(separator)) != std::string::npos;
         }));
-    if (holding > most) {
+    if (!found || holding > most) {
       found = separator;
       most = holding;
     }
   }
-  return found;
+  return found.value_or(defaultSeparator);
 }
 
 // The dialect read when no candidate reads a table of two columns or more: the parts given,
-// the separator most lines hold, no quotes, and the lines of a comment block at the start.
-Dialect fallbackOf(SampleText& text, const Dialect& given, const DialectParts& givenParts) {
+// the separator most lines hold (none of `refused`), no quotes, and the lines of a comment
+// block at the start.
+Dialect fallbackOf(SampleText& text, const Dialect& given, const DialectParts& givenParts,
+                   std::span<const unsigned char> refused) {
   Dialect fallback = given;
   if (!givenParts.separator)
-    fallback.separator = separatorOfMostLines(text.lines(text.plainRules()).lines);
+    fallback.separator = separatorOfMostLines(text.lines(text.plainRules()).lines, refused);
   if (!givenParts.quotes && !givenParts.escape) {
     fallback.quotes = false;
     fallback.quoteMark = defaultQuoteMark;
@@ -635,9 +658,13 @@ DetectedDialect detectDialect(std::string_view sample, bool cut, const Dialect& 
       !givenParts.separator) {
     tried.push_back(defaultSeparator);
   }
+  // Lines that end with LF alone, a CR further on: without quotes the run reads all of them
+  // up to the CR as its header line, with quotes it ends lines where the first one ends.
+  const bool onlyQuotesEndAtLf =
+      !text.plainRules() && quotedLfEndsLines(sample, Dialect{.quotes = true});
   std::vector<Reading> readings;
   for (const unsigned char separator : tried) {
-    for (Dialect dialect : quotingCandidates(sample, given, givenParts)) {
+    for (Dialect dialect : quotingCandidates(sample, given, givenParts, onlyQuotesEndAtLf)) {
       dialect.separator = separator;
       dialect.skip = givenParts.skip ? given.skip : 0;
       // A byte is one of separator, quote mark and escape at most, as the option words say.
@@ -649,6 +676,13 @@ DetectedDialect detectDialect(std::string_view sample, bool cut, const Dialect& 
       }
     }
   }
+  // A header found below the first line that rows outgrow is a row: the run would stop at the
+  // first wider one, where the lines read as one column read to the end.
+  std::vector<unsigned char> refused;
+  std::erase_if(readings, [&](const Reading& reading) {
+    if (reading.outgrowsHeader) refused.push_back(reading.dialect.separator);
+    return reading.outgrowsHeader;
+  });
   readings = withoutMisreadings(std::move(readings), cutsClockValues);
   readings = withoutMisreadings(std::move(readings), keepsTheOtherQuoteMark);
   std::optional<Reading> best = bestReading(readings);
@@ -658,7 +692,7 @@ DetectedDialect detectDialect(std::string_view sample, bool cut, const Dialect& 
   if (oneColumn && (!best || oneColumn->marks.quotedBytes.test(best->dialect.separator))) {
     best = oneColumn;
   }
-  if (!best) return {fallbackOf(text, given, givenParts), {}, 0, 0};
+  if (!best) return {fallbackOf(text, given, givenParts, refused), {}, 0, 0};
   const bool quotingGiven = givenParts.quotes || givenParts.escape;
   const Dialect dialect = quotingGiven ? best->dialect : withEscapeFound(text, best->dialect);
   return {dialect, reasonFor(*best), best->commonCount, best->commonShare};

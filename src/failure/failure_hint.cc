@@ -63,6 +63,9 @@ constexpr HintRule hintRules[] = {
     {inputPastEnd, RunStep::firstPass, "{input} is empty: it has no header line"},
     {inputPastEnd, RunStep::skippingLines,
      "{input} has {skippedLines} lines or fewer: no header line follows those --skip drops"},
+    {inputPastEnd, RunStep::gathering,
+     "{file} holds no whole DARVELO document: it is empty, was cut short, or tells of a "
+     "run that was interrupted"},
     {inputPastEnd, {}, "the table has a header line and no data row"},
     {tooManyFiles, {}, "{file} could not be opened: too many open files or a full folder"},
     {accessDenied, RunStep::folderLock, "another run is using this folder"},

@@ -31,6 +31,7 @@ enum class RunStep {
   comparison,
   list,
   closing,
+  gathering,  // reading a DARVELO document that stands for tables of a set
 };
 
 // What the run is doing: the step, the file that step opens or reads (empty when it

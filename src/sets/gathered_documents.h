@@ -24,7 +24,15 @@ bool mayHoldDocument(std::string_view path);
 // it named the run's staged copy (DARVELO.INP), as a set's reading does. Their bytes
 // are not known (0); the changes, the group and the other-dialect and other-code-page
 // marks are left to the set. Nullopt when the file cannot be read or holds no DARVELO
-// document, or one whose keys hold values of another form: it is then read as a table.
+// document, one whose keys hold values of another form, or one of a run that was
+// interrupted (see refuseBrokenDocument).
 std::optional<std::vector<SetTable>> gatheredTables(const std::string& path);
+
+// Raises 62 when the file at `path` is empty, begins as a DARVELO document does (a
+// JSON object whose first key is a run's "file" or a set's "kind") but is no valid
+// JSON, or holds a document of a run that was interrupted (status 130): the document
+// of a shard whose run was killed, cut off or broken stands for none or only some of
+// its tables, and passed over as no document it would drop them from the set unseen.
+void refuseBrokenDocument(const std::string& path);
 
 }  // namespace darvelo

@@ -9,9 +9,11 @@
 #include <system_error>
 #include <thread>
 
+#include "console/console.h"
 #include "failure/break_request.h"
 #include "files/input_file.h"
 #include "platform/platform.h"
+#include "run/failure_stop.h"
 #include "run/table_reading.h"
 #include "sets/gathered_documents.h"
 #include "sets/set_entry_order.h"
@@ -122,7 +124,13 @@ class SetWorker {
  private:
   void readTables() {
     for (FoundTable found; !breakPending() && queue_.pop(found);) {
-      if (found.kind != FoundKind::table && gather(found)) continue;
+      if (found.kind != FoundKind::table) {
+        if (gather(found)) continue;
+        if (TableReading broken = brokenDocumentReading(found.path); broken.failure) {
+          keep(std::move(found), std::move(broken));
+          continue;
+        }
+      }
       if (found.kind == FoundKind::walkedDocument) {
         done_.fetch_add(1, std::memory_order_relaxed);
         continue;
@@ -131,11 +139,31 @@ class SetWorker {
           found.path, options_, options_.strict ? HintSeeking::sought : HintSeeking::skipped);
       // A reading that a break cut short is no table done.
       if (reading.failure && reading.failure->isBreak) return;
-      bytes_.fetch_add(reading.bytes, std::memory_order_relaxed);
-      read_.push_back(setTableOf(std::move(found.path), std::move(reading)));
-      origins_.push_back({found.metAt, false});
-      done_.fetch_add(1, std::memory_order_relaxed);
+      keep(std::move(found), std::move(reading));
     }
+  }
+
+  void keep(FoundTable found, TableReading reading) {
+    bytes_.fetch_add(reading.bytes, std::memory_order_relaxed);
+    read_.push_back(setTableOf(std::move(found.path), std::move(reading)));
+    origins_.push_back({found.metAt, false});
+    done_.fetch_add(1, std::memory_order_relaxed);
+  }
+
+  // A DARVELO document that is not whole fails as a table would; a reading without a
+  // failure for any other file.
+  static TableReading brokenDocumentReading(const std::string& path) {
+    Console console(ConsoleOutput::hidden);
+    RunContext context;
+    context.step = RunStep::gathering;
+    context.fileName = path;
+    context.inputName = path;
+    FailureStop stop(console, context, StopTelling::quiet);
+    stop.guard([&] { refuseBrokenDocument(path); });
+    TableReading reading;
+    reading.status = stop.finish();
+    if (const FailureDescription* failure = stop.firstFailure()) reading.failure = *failure;
+    return reading;
   }
 
   // Takes the tables of the DARVELO document at the found path; false when it holds none.

@@ -59,6 +59,7 @@ bool takeListedPath(std::string& line, const Found& found) {
 
 // Reads the list on standard input line by line (LF or CR LF ends a line; empty lines
 // name nothing); return false once `found` has asked to stop or a break cut the wait.
+// A NUL ends a path as a line end does: no path holds one, and find -print0 lists so.
 bool takeStandardInputList(const Found& found) {
   std::array<char, 1 << 16> block;
   std::string line;
@@ -68,7 +69,7 @@ bool takeStandardInputList(const Found& found) {
     if (fault == platform::Fault::interrupted) return false;
     if (fault != platform::Fault::none || got == 0) break;
     for (std::size_t k = 0; k < got; ++k) {
-      if (block[k] != '\n') {
+      if (block[k] != '\n' && block[k] != '\0') {
         line += block[k];
         continue;
       }

@@ -1,7 +1,7 @@
 // The tables a run over a set reaches from its path arguments: a path names a table
 // (whatever it is called, and whether or not it is there: its reading tells), a folder
 // is walked for its tables, and "-" stands for a list of paths on standard input, one
-// a line, each taken as an argument. Paths are handed on as they are found, so that
+// a line (or ended by NUL), each taken as an argument. Paths are handed on as they are found, so that
 // neither the list nor a folder's walk is ever held whole.
 #pragma once
 

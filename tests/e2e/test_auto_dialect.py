@@ -101,6 +101,10 @@ class Words(AutoCase):
             # A licence of more lines than a title has, before the header.
             (b"# licence, terms: see below\r\n" * 30 + b"id,name\r\n1,a\r\n",
              b"darvelo: read as --sep=, --skip=30\r\n"),
+            # Names of one column written "last, first": by "," a row would be the header,
+            # and the run would stop with 9 at the wider row.
+            (b"Name\r\n" + b"Smith, John\r\nDoe, Jane\r\n" * 3 + b"Garcia, Jose, Jr.\r\n",
+             b"darvelo: read as the default dialect\r\n"),
         ]:
             with self.subTest(table=table):
                 self.new_scratch()

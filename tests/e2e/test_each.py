@@ -247,13 +247,16 @@ class PlantedSetTest(E2ETestCase):
                          "sealed cannot be used: access denied, or a folder or link in its place")
 
     def test_the_path_list_on_standard_input(self):
-        listed = "exports/2024-05.csv\r\nexports/old\n\nexports/2024-01.csv"
-        listing = self.scratch.write("list.txt", listed.encode())
-        with open(listing, "rb") as paths:
-            result = self.run_darvelo("--each", "--json", "-", stdin=paths)
-        self.assertEqual([t["source"] for t in json.loads(result.stdout)["tables"]],
-                         ["exports/2024-01.csv", "exports/2024-05.csv",
-                          "exports/old/2023-12.csv"])
+        # Lines, and the NUL-ended paths of find -print0.
+        for listed in (b"exports/2024-05.csv\r\nexports/old\n\nexports/2024-01.csv",
+                       b"exports/2024-05.csv\0exports/old\0exports/2024-01.csv\0"):
+            with self.subTest(listed=listed):
+                listing = self.scratch.write("list.txt", listed)
+                with open(listing, "rb") as paths:
+                    result = self.run_darvelo("--each", "--json", "-", stdin=paths)
+                self.assertEqual([t["source"] for t in json.loads(result.stdout)["tables"]],
+                                 ["exports/2024-01.csv", "exports/2024-05.csv",
+                                  "exports/old/2023-12.csv"])
 
     def test_a_walk_follows_links_to_tables_but_not_to_folders(self):
         if WRAPPER:
@@ -376,6 +379,9 @@ class EachUsageTest(E2ETestCase):
                           b"(darvelo --each exports/)\r\n"),
             (("--each", "--nonsense", "a.csv"), None),
             (("--each", "--each", "a.csv"), b"darvelo: option --each given twice\r\n"),
+            # An unset shell variable: "$EXPORTS" names no folder, not the current one.
+            (("--each", "a.csv", ""), b"darvelo: --each takes the paths of tables or folders, "
+                                      b"and an empty word names none\r\n"),
         ]
         for args, error in cases:
             with self.subTest(args=args):

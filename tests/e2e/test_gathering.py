@@ -52,6 +52,35 @@ class Gathering(E2ETestCase):
                 self.assertEqual(gathered_walk, whole)
 
 
+class BrokenShardTest(E2ETestCase):
+    """A shard's document that is not whole (its run killed, its disk full: empty or
+    cut short) fails the gathering by name, where passing it over would drop its tables
+    unseen; other JSON files met in the walk are still passed over."""
+
+    def test_an_empty_or_cut_shard_fails_by_name(self):
+        self.scratch.write("ex/a.csv", b"id;Ort\r\n1;x\r\n")
+        self.scratch.write("ex/b.csv", b"id;Ort\r\n2;y\r\n")
+        whole = self.run_darvelo("--each", "--json", "ex/a.csv").stdout
+        cut = self.run_darvelo("--each", "--json", "ex/b.csv").stdout
+        self.scratch.write("shards/1.json", whole)
+        self.scratch.write("shards/2.json", cut[:len(cut) // 2])
+        self.scratch.write("shards/3.json", b"")
+        self.scratch.write("shards/schema.json", b'{"fields": [{"name": "id"}]}')
+        self.scratch.write("shards/notes.json", b"{not json")
+        result = self.run_darvelo("--each", "shards")
+        broken = (b"error 62: %s holds no whole DARVELO document: it is empty, was cut "
+                  b"short, or tells of a run that was interrupted\r\n")
+        self.assertEqual(result.stdout, (
+            b"reference: the header of 1 of 3 tables (ex/a.csv)\r\n"
+            b"1 table: ex/a.csv, the reference header\r\n" +
+            b"shards/2.json: " + broken % b"shards/2.json" +
+            b"shards/3.json: " + broken % b"shards/3.json" +
+            b"3 tables, 1 header, 0 changes, 2 failed\r\n"))
+        self.assertEqual(result.status, 1)
+        # Named, the same.
+        named = self.run_darvelo("--each", "shards/1.json", "shards/2.json", "shards/3.json")
+        self.assertEqual((named.stdout, named.status), (result.stdout, 1))
+
 
 class SavedAmongItsTablesTest(E2ETestCase):
     """A set's document saved into the folder it was made of is met beside the tables it
