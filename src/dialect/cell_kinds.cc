@@ -7,14 +7,14 @@
 namespace darvelo {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Return true when the few bytes of `set` hold `c`: a loop, cheaper than a search call
 // for sets of two to four bytes looked up for every byte of a value.
 bool holds(std::string_view set, char c) {
   return std::any_of(set.begin(), set.end(), [c](char s) { return s == c; });
 }
-bool isLetter(char c) {
+constexpr bool isLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
 }
 
@@ -186,13 +186,18 @@ bool isNumberList(std::string_view value) {
   return in.done();
 }
 
-// The punctuation of ordinary text, as a table by byte: a word's every byte is looked up.
-constexpr std::array<bool, 256> wordPunctuation = [] {
-  std::array<bool, 256> marks{};
-  for (const char c : std::string_view(" -_./()&+'!?*#@%$[]:=<>~^")) {
-    marks[static_cast<unsigned char>(c)] = true;
+// What each byte is to a word, as a table by byte: a word's every byte is looked up.
+enum class WordByte : unsigned char { other, letter, plain };  // plain: a digit or punctuation
+constexpr std::array<WordByte, 256> wordBytes = [] {
+  std::array<WordByte, 256> bytes{};
+  for (unsigned c = 0; c < 256; ++c) {
+    if (isLetter(static_cast<char>(c))) bytes[c] = WordByte::letter;
   }
-  return marks;
+  // Digits and the punctuation of ordinary text.
+  for (const char c : std::string_view("0123456789 -_./()&+'!?*#@%$[]:=<>~^")) {
+    bytes[static_cast<unsigned char>(c)] = WordByte::plain;
+  }
+  return bytes;
 }();
 
 // Letters, digits and the punctuation of ordinary text, a comma before a blank among
@@ -204,11 +209,12 @@ bool isWord(std::string_view value) {
   bool spelt = false;
   for (std::size_t k = 0; k < value.size(); ++k) {
     const char c = value[k];
-    if (isLetter(c)) {
+    const WordByte byte = wordBytes[static_cast<unsigned char>(c)];
+    if (byte == WordByte::letter) {
       spelt = true;
       continue;
     }
-    if (isDigit(c) || wordPunctuation[static_cast<unsigned char>(c)]) continue;
+    if (byte == WordByte::plain) continue;
     if ((c == ',' || c == ';') && k + 1 < value.size() && value[k + 1] == ' ') continue;
     return false;
   }
@@ -218,6 +224,8 @@ bool isWord(std::string_view value) {
 }  // namespace
 
 bool isClockValue(std::string_view value) {
+  // A clock value starts with its sign or its first digit.
+  if (value.empty() || !(isDigit(value.front()) || holds("+-", value.front()))) return false;
   Scanner in(value);
   in.takeAny("+-");
   return takeTime(in) && in.done();

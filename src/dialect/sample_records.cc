@@ -1,5 +1,6 @@
 #include "dialect/sample_records.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,12 +121,35 @@ ValueQuoting plainQuoting(std::string_view raw) {
   return opens ? ValueQuoting::whole : ValueQuoting::none;
 }
 
+// Sets `fields` to the values of `line` between its separators, blank-trimmed: what the
+// quoted reader gives for a line that holds no quote mark, without copying its bytes.
+void splitUnquoted(std::string_view line, char separator, std::vector<std::string_view>& fields) {
+  fields.clear();
+  for (;;) {
+    const std::size_t cut = std::min(line.find(separator), line.size());
+    fields.push_back(trimSpaces(line.substr(0, cut)));
+    if (cut == line.size()) return;
+    line.remove_prefix(cut + 1);
+  }
+}
+
 bool readQuoted(const SampleLines& sample, const Dialect& dialect, const RecordTaker& take) {
   QuotedSampleReader reader(dialect);
   const std::vector<std::string>& lines = sample.lines;
+  std::vector<std::string_view> unquotedFields;
+  std::vector<ValueQuoting> unquoted;
   std::size_t k = dialect.skip;
   while (k < lines.size()) {
     const std::size_t first = k;
+    // Most lines hold no quote mark: one record each, no value quoted (the escape stands
+    // only in quoted values).
+    if (lines[k].find(static_cast<char>(dialect.quoteMark)) == std::string::npos) {
+      if (++k == lines.size() && sample.lastCut) return true;
+      splitUnquoted(lines[first], static_cast<char>(dialect.separator), unquotedFields);
+      unquoted.assign(unquotedFields.size(), ValueQuoting::none);
+      take(unquotedFields, unquoted, 1);
+      continue;
+    }
     reader.startRecord();
     if (!reader.takeLine(lines[k++])) return false;
     while (reader.open() && k < lines.size()) {

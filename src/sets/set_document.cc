@@ -1,11 +1,17 @@
 #include "sets/set_document.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "dialect/dialect_words.h"
 #include "documents/json_expected.h"
 #include "documents/json_reading.h"
 #include "documents/json_text.h"
+#include "platform/platform.h"
 
 namespace darvelo {
 namespace {
@@ -111,6 +117,72 @@ void writeTotals(JsonKeys& top, const SetRecord& set) {
                     << ", \"failed\": " << std::uint64_t{set.failedCount} << "}";
 }
 
+// The tables' entries as writeTable writes them, made on all processors at once: the
+// entries of many small tables are most of a set's document and took longer than
+// anything else after the reading. They are made a window of pieces at a time, one
+// piece per thread, so that the text waiting to be handed on stays small.
+class TableTexts {
+ public:
+  explicit TableTexts(const SetRecord& set)
+      : set_(set), threads_(std::max(1u, platform::usableProcessorCount())) {}
+
+  // Return the text of table k. REQUIRES: k grows by one from 0 between calls.
+  std::string_view textOf(std::size_t k) {
+    if (k == 0 || k == first_ + texts_.size()) makeWindowFrom(k);
+    return texts_[k - first_];
+  }
+
+ private:
+  static constexpr std::size_t pieceSize = 64;  // tables
+
+  void makeWindowFrom(std::size_t first) {
+    first_ = first;
+    texts_.resize(std::min(threads_ * pieceSize, set_.tables.size() - first));
+    made_.assign((texts_.size() + pieceSize - 1) / pieceSize, false);
+    std::vector<std::thread> threads;
+    try {
+      for (std::size_t piece = 1; piece < made_.size(); ++piece) {
+        threads.push_back(platform::threadWithoutBreaks([this, piece] { makeOnThread(piece); }));
+      }
+    } catch (const std::system_error&) {
+      // The pieces of threads not had are made below.
+    }
+    makePiece(0);
+    for (std::thread& thread : threads) thread.join();
+    // A piece whose thread failed is made again here, where its failure is raised.
+    for (std::size_t piece = 1; piece < made_.size(); ++piece) {
+      if (!made_[piece]) makePiece(piece);
+    }
+  }
+  // A thread may not throw: its piece stays unmade.
+  void makeOnThread(std::size_t piece) {
+    try {
+      makePiece(piece);
+    } catch (...) {
+      made_[piece] = false;
+    }
+  }
+  void makePiece(std::size_t piece) {
+    const std::size_t begin = piece * pieceSize;
+    const std::size_t end = std::min(begin + pieceSize, texts_.size());
+    std::size_t k = begin;
+    const DocumentSink into = [&](std::string_view bytes) { texts_[k].append(bytes); };
+    DocumentText doc(into, appendJsonString, appendJsonString);
+    for (; k < end; ++k) {
+      texts_[k].clear();
+      writeTable(doc, set_, set_.tables[first_ + k]);
+      doc.flush();
+    }
+    made_[piece] = true;
+  }
+
+  const SetRecord& set_;
+  std::size_t threads_;
+  std::size_t first_ = 0;
+  std::vector<std::string> texts_;  // of the window's tables
+  std::vector<char> made_;          // by piece: a char each, so that threads write apart
+};
+
 }  // namespace
 
 void writeSetDocument(const SetRecord& set, const DocumentSink& out) {
@@ -123,7 +195,8 @@ void writeSetDocument(const SetRecord& set, const DocumentSink& out) {
   keys.key("groups");
   keys.array(set.groups.size(), [&](std::size_t k) { writeGroup(doc, set, set.groups[k]); });
   keys.key("tables");
-  keys.array(set.tables.size(), [&](std::size_t k) { writeTable(doc, set, set.tables[k]); });
+  TableTexts texts(set);
+  keys.array(set.tables.size(), [&](std::size_t k) { doc << texts.textOf(k); });
   writeTotals(keys, set);
   doc << "\n}\n";
   doc.flush();

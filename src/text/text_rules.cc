@@ -23,10 +23,14 @@ std::string upperCased(std::string_view text) {
 }
 
 std::string_view trimSpaces(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(blank);
-  if (last == std::string_view::npos) return {};
-  text = text.substr(0, last + 1);
-  return text.substr(text.find_first_not_of(blank));
+  // Loops of their own: every value detection reads is trimmed, and most have no blank
+  // at either end, which the library's searches take longer to tell.
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == blank) --end;
+  if (end == 0) return {};
+  std::size_t start = 0;
+  while (text[start] == blank) ++start;
+  return text.substr(start, end - start);
 }
 
 int compareText(std::string_view a, std::string_view b) { return a.compare(b); }
