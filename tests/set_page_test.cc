@@ -97,6 +97,24 @@ TEST(SetPage, EachKindOfCellByLetterAndClass) {
   EXPECT_NE(page.find("4 tables, 3 headers, "), std::string::npos);
 }
 
+// The facts in the words of the console's lines: a count of one in the singular, and
+// no reference where no table was read.
+TEST(SetPage, TheFactsSayWhatTheConsoleSays) {
+  const std::string one = pageOf(setOf({"a"}, {{"a"}}));
+  for (const char* fact : {"<h1>DARVELO: a set of 1 table</h1>",
+                           "<td>the header of 1 of 1 table, the first t0.csv</td>",
+                           "<td>1 table, 1 header, 0 changes, 0 failed</td>"}) {
+    EXPECT_NE(one.find(fact), std::string::npos) << fact;
+  }
+  SetRecord unread = setOf({}, {}, 2);
+  unread.reference = {ReferenceOrigin::majority, "", {}, 0};
+  const std::string none = pageOf(unread);
+  for (const char* fact : {"<td>none, no table was read</td>",
+                           "<td>2 tables, 0 headers, 0 changes, 2 failed</td>"}) {
+    EXPECT_NE(none.find(fact), std::string::npos) << fact;
+  }
+}
+
 // The table of all tables marks a table read with other words or of another code page
 // than most, and counts those among its changes.
 TEST(SetPage, TheTableOfAllTablesMarksOtherWordsAndCodePages) {

@@ -12,26 +12,23 @@ namespace {
 
 constexpr std::string_view lineEnd = "\r\n";
 
-std::string counted(std::size_t count, std::string_view one, std::string_view many) {
-  return groupedDigits(count) + " " + std::string(count == 1 ? one : many);
-}
-
 std::string referenceLine(const SetRecord& set) {
   const SetReference& reference = set.reference;
   if (reference.from == ReferenceOrigin::expect) {
     return "reference: the header of " + reference.source + ", held by " +
-           groupedDigits(reference.tables) + " of " + counted(reference.outOf, "table", "tables");
+           groupedDigits(reference.tables) + " of " +
+           countedWords(reference.outOf, "table", "tables");
   }
   if (reference.names.empty() && reference.tables == 0) return "reference: none, no table was read";
   return "reference: the header of " + groupedDigits(reference.tables) + " of " +
-         counted(reference.outOf, "table", "tables") + " (" + reference.source + ")";
+         countedWords(reference.outOf, "table", "tables") + " (" + reference.source + ")";
 }
 
 // "9 tables from a.csv to b.csv", or "1 table: a.csv".
 std::string groupLine(const SetRecord& set, const SetGroup& group) {
   const std::string& first = set.tables[group.tables.front()].source;
   const std::string& last = set.tables[group.tables.back()].source;
-  std::string line = counted(group.tables.size(), "table", "tables");
+  std::string line = countedWords(group.tables.size(), "table", "tables");
   line += group.tables.size() == 1 ? ": " + first : " from " + first + " to " + last;
   if (group.header == set.reference.names) {
     line += ", the reference header";
@@ -105,16 +102,23 @@ std::string setConsoleText(const SetRecord& set) {
     text += "interrupted: the totals are those of the tables read before the break" +
             std::string(lineEnd);
   }
-  text += counted(set.tables.size(), "table", "tables") + ", " +
-          counted(set.groups.size(), "header", "headers") + ", " +
-          counted(set.changeCount, "change", "changes") + ", " + groupedDigits(set.failedCount) +
-          " failed" + std::string(lineEnd);
-  return text;
+  return text + setTotalsText(set) + std::string(lineEnd);
+}
+
+std::string countedWords(std::size_t count, std::string_view one, std::string_view many) {
+  return groupedDigits(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string setTotalsText(const SetRecord& set) {
+  return countedWords(set.tables.size(), "table", "tables") + ", " +
+         countedWords(set.groups.size(), "header", "headers") + ", " +
+         countedWords(set.changeCount, "change", "changes") + ", " +
+         groupedDigits(set.failedCount) + " failed";
 }
 
 std::string setProgressText(const SetProgress& progress) {
-  return groupedDigits(progress.done) + " of " + counted(progress.found, "table", "tables") + ", " +
-         groupedDigits(progress.bytes / 1'000'000) + " MB";
+  return groupedDigits(progress.done) + " of " + countedWords(progress.found, "table", "tables") +
+         ", " + groupedDigits(progress.bytes / 1'000'000) + " MB";
 }
 
 }  // namespace darvelo

@@ -9,6 +9,7 @@
 #include "documents/html_text.h"
 #include "documents/page_markup.h"
 #include "documents/page_style_and_script.h"
+#include "sets/set_console.h"
 #include "sets/set_matrix.h"
 
 namespace darvelo {
@@ -135,7 +136,7 @@ class SetPage {
 
  private:
   std::string title() const {
-    return "a set of " + groupedDigits(set_.tables.size()) + " tables";
+    return "a set of " + countedWords(set_.tables.size(), "table", "tables");
   }
   void writeFacts();
   void writeMatrix();
@@ -167,17 +168,21 @@ void SetPage::writeFacts() {
   doc_ << "</header>\n<section id=\"set\">\n<table class=\"facts\">\n<tbody>\n"
        << "<tr><th scope=\"row\">Reference</th><td>";
   const SetReference& reference = set_.reference;
-  if (reference.from == ReferenceOrigin::expect) {
+  const bool expected = reference.from == ReferenceOrigin::expect;
+  const std::string heldBy = groupedDigits(reference.tables) + " of " +
+                             countedWords(set_.tables.size(), "table", "tables");
+  if (expected) {
     doc_ << "the expected header of ";
-    doc_.string(reference.source) << ", held by ";
+    doc_.string(reference.source) << ", held by " << heldBy;
+  } else if (reference.names.empty() && reference.tables == 0) {
+    // As the console says it: a majority of no tables is no header.
+    doc_ << "none, no table was read";
   } else {
-    doc_ << "the header of ";
-  }
-  doc_ << groupedDigits(reference.tables) << " of " << groupedDigits(set_.tables.size())
-       << " tables";
-  if (reference.from == ReferenceOrigin::majority && !reference.source.empty()) {
-    doc_ << ", the first ";
-    doc_.string(reference.source);
+    doc_ << "the header of " << heldBy;
+    if (!reference.source.empty()) {
+      doc_ << ", the first ";
+      doc_.string(reference.source);
+    }
   }
   doc_ << "</td></tr>\n<tr><th scope=\"row\">Reference names</th><td>"
        << groupedDigits(reference.names.size()) << "</td></tr>\n";
@@ -190,12 +195,9 @@ void SetPage::writeFacts() {
     doc_ << "<tr><th scope=\"row\">Most tables' code page</th><td>"
          << codePageName(*set_.codePage) << "</td></tr>\n";
   }
-  doc_
-       // The totals as the console's last line gives them.
-       << "<tr><th scope=\"row\">Totals</th><td>" << groupedDigits(set_.tables.size())
-       << " tables, " << groupedDigits(set_.groups.size()) << " headers, "
-       << groupedDigits(set_.changeCount) << " changes, " << groupedDigits(set_.failedCount)
-       << " failed</td></tr>\n</tbody>\n</table>\n</section>\n";
+  // The totals as the console's last line gives them.
+  doc_ << "<tr><th scope=\"row\">Totals</th><td>" << setTotalsText(set_)
+       << "</td></tr>\n</tbody>\n</table>\n</section>\n";
 }
 
 void SetPage::writeMatrix() {

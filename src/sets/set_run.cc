@@ -47,7 +47,9 @@ int runOverSet(const RunOptions& options, const std::vector<std::string>& paths,
                const std::optional<ExpectedHeader>& expected) {
   Console console(options.json ? ConsoleOutput::hidden : ConsoleOutput::shown);
   RunContext context;
-  FailureStop stop(console, context);
+  // Under --strict a log holds the reason of a page that cannot be written, as the
+  // single run's does.
+  FailureStop stop(console, context, options.strict ? StopTelling::toldForLog : StopTelling::told);
   std::optional<PageFile> pageFile;
   if (options.htmlFile) {
     context.step = RunStep::outputFile;

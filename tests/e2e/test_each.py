@@ -366,6 +366,15 @@ class StrictReadingHintTest(E2ETestCase):
             with self.subTest(words=words, paths=paths):
                 self.assertEqual(self.run_darvelo("--each", *words, *paths).status, status)
 
+    def test_a_page_that_cannot_be_written_tells_a_log_why_under_strict(self):
+        for words, stderr in (((), b""),
+                              (("--strict",), b"darvelo: error 76: a folder on the path of "
+                                              b"missing/set.html does not exist\r\n")):
+            with self.subTest(words=words):
+                result = self.run_darvelo("--each", *words, "--json", "--html=missing/set.html",
+                                          "t")
+                self.assertEqual((result.status, result.stdout, result.stderr), (76, b"", stderr))
+
     def test_without_strict_the_console_tells_no_hint(self):
         plain = self.run_darvelo("--each", "t").stdout.decode("utf-8")
         self.assertNotIn("may read this table", plain)

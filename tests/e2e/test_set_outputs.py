@@ -224,7 +224,7 @@ class SetPageTest(BrowserCase):
         dom = self.open_page("set-5000.png", "many")
         self.assertEqual([row["text"].split(" ")[:2] for row in dom["rows"]],
                          [["4,950", "tables"], ["50", "tables,"]])
-        self.assertEqual(dom["facts"]["Totals"], "5,000 tables, 2 headers, 1 changes, 0 failed")
+        self.assertEqual(dom["facts"]["Totals"], "5,000 tables, 2 headers, 1 change, 0 failed")
         self.assertEqual(len(dom["tables"]), 5000)
         self.assertEqual(dom["rows"][1]["cells"][3]["letters"], "C")
 
