@@ -219,7 +219,7 @@ NamesOrRefusal namesOfJsonFile(const std::string& file, std::string_view tableFi
 }
 
 NamesOrRefusal namesOfTable(const std::string& file, const RunOptions& options) {
-  const TableReading reading = readTableInPlace(file, options);
+  const TableReading reading = readHeaderLineInPlace(file, options);
   const std::optional<std::vector<std::string>>& header = reading.record.header;
   if (!header) {
     return Refusal("no header line could be read" +

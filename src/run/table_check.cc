@@ -78,14 +78,19 @@ void TableCheck::openOutput(int channel, std::string_view name) {
   enterStep(RunStep::writing);
 }
 
-void TableCheck::checkTable() {
+void TableCheck::checkHeaderLine() {
   readAsUtf16();
   if (options_.autoDialect) findDialect();
   const int headerCount = countHeaderFields();
-  compareWithExpectedHeader();
   record_.headerCount = headerCount;
   record_.lineRules = lineRules_;
   context_.headerCount = static_cast<std::uint64_t>(headerCount);
+}
+
+void TableCheck::checkTable() {
+  checkHeaderLine();
+  compareWithExpectedHeader();
+  const int headerCount = *record_.headerCount;
   writeHeadingLines(headerCount);
   console_.flush();
   checkForBreak();

@@ -50,6 +50,9 @@ class TableCheck {
   void locateInPlace(std::string_view path);
   // Runs the steps from the transcoding to the closing lines.
   void checkTable();
+  // Runs the steps up to the header line's count and names alone: the transcoding,
+  // --auto's detection and the first pass.
+  void checkHeaderLine();
   // Return the sample of the input that detection reads; raises what the reads raise.
   TableSample readInputSample();
 

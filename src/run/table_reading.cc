@@ -13,8 +13,11 @@ RowCountingPlan inPlacePlan() {
   return plan;
 }
 
-TableReading readTableInPlace(const std::string& path, const RunOptions& options, HintSeeking hint,
-                              const RowCountingPlan& rows) {
+namespace {
+
+// Reads the table at `path` through `steps` of the check.
+TableReading readInPlace(const std::string& path, const RunOptions& options, HintSeeking hint,
+                         const RowCountingPlan& rows, void (TableCheck::*steps)()) {
   TableCheck check(options, CheckedTable::inPlace, ConsoleOutput::hidden, rows);
   check.nameSource(path);
   // A set's paths follow its options: an option word among them came too late.
@@ -24,7 +27,7 @@ TableReading readTableInPlace(const std::string& path, const RunOptions& options
   FailureStop stop(check.console(), check.context(), StopTelling::quiet);
   stop.guard([&] {
     check.locateInPlace(path);
-    check.checkTable();
+    (check.*steps)();
   });
   check.enterStep(RunStep::closing);
   ChannelTable& channels = check.channels();
@@ -38,6 +41,18 @@ TableReading readTableInPlace(const std::string& path, const RunOptions& options
   reading.record = std::move(check.record());
   reading.bytes = check.inputBytes();
   return reading;
+}
+
+}  // namespace
+
+TableReading readTableInPlace(const std::string& path, const RunOptions& options, HintSeeking hint,
+                              const RowCountingPlan& rows) {
+  return readInPlace(path, options, hint, rows, &TableCheck::checkTable);
+}
+
+TableReading readHeaderLineInPlace(const std::string& path, const RunOptions& options) {
+  return readInPlace(path, options, HintSeeking::skipped, inPlacePlan(),
+                     &TableCheck::checkHeaderLine);
 }
 
 }  // namespace darvelo

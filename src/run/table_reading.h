@@ -41,4 +41,9 @@ TableReading readTableInPlace(const std::string& path, const RunOptions& options
                               HintSeeking hint = HintSeeking::skipped,
                               const RowCountingPlan& rows = inPlacePlan());
 
+// Return the reading of the header line alone of the table at `path`, found and read
+// as readTableInPlace reads it: an expected header's table, whose rows tell nothing of
+// its header, is not scanned however large it is.
+TableReading readHeaderLineInPlace(const std::string& path, const RunOptions& options);
+
 }  // namespace darvelo
