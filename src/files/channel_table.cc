@@ -30,19 +30,18 @@ void ChannelTable::openInput(int channel, std::string_view name) {
   if (!isChannelNumber(channel)) throw RunTimeError(ErrorCode::badFileNameOrNumber);
   const ResolvedName file = resolveName(name);
   if (!file.exists) throw RunTimeError(ErrorCode::fileNotFound);
-  openFoundInput(channel, file.path);
+  auto block = std::make_unique<ChannelBlock>();
+  block->input = std::make_unique<InputFile>(openFoundFile(file.path));
+  block->fullName = file.path;
+  blocks_[channel] = std::move(block);
 }
 
-void ChannelTable::openFoundInput(int channel, const std::string& path) {
-  if (!isChannelNumber(channel)) throw RunTimeError(ErrorCode::badFileNameOrNumber);
+platform::FileHandle ChannelTable::openFoundFile(const std::string& path) const {
   refuseSecondOpen(path);
   platform::FileHandle handle = platform::invalidHandle;
   const platform::Fault fault = platform::openForReading(path, handle);
   if (fault != platform::Fault::none) throw RunTimeError(openInputCode(fault));
-  auto block = std::make_unique<ChannelBlock>();
-  block->fullName = path;
-  block->input = std::make_unique<InputFile>(handle);
-  blocks_[channel] = std::move(block);
+  return handle;
 }
 
 void ChannelTable::openInput(int channel, platform::FileHandle handle) {

@@ -63,6 +63,7 @@ bool startsWithUtf16Mark(platform::FileHandle handle) {
 
 WorkInput::~WorkInput() {
   if (transcoded()) platform::closeFile(transcoding_);
+  if (found_ != platform::invalidHandle) platform::closeFile(found_);
 }
 
 bool WorkInput::readAsUtf16(ChannelTable& channels, int channel, Utf16Reading reading) {
@@ -88,11 +89,12 @@ void WorkInput::openOn(ChannelTable& channels, int channel) const {
 }
 
 void WorkInput::openFile(ChannelTable& channels, int channel) const {
-  if (kind_ == InputName::found) {
-    channels.openFoundInput(channel, name_);
-  } else {
+  if (kind_ == InputName::spelled) {
     channels.openInput(channel, name_);
+    return;
   }
+  if (found_ == platform::invalidHandle) found_ = channels.openFoundFile(name_);
+  channels.openInput(channel, found_);
 }
 
 }  // namespace darvelo

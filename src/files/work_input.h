@@ -49,11 +49,12 @@ class WorkInput {
   const std::string& name() const { return name_; }
 
  private:
-  // Opens the file itself on `channel`.
+  // Opens the file itself on `channel`; a found one is opened once, its handle kept.
   void openFile(ChannelTable& channels, int channel) const;
 
   std::string name_;
   InputName kind_;
+  mutable platform::FileHandle found_ = platform::invalidHandle;  // opened on first use
   platform::FileHandle transcoding_ = platform::invalidHandle;
   std::optional<Utf16Order> utf16Mark_;
 };
