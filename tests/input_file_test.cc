@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -284,6 +285,33 @@ TEST_F(InputFileTest, LinesCrossingBlockBoundaries) {
     EXPECT_EQ(reading, modelReading(c.data)) << c.data.size() << " bytes";
   }
   EXPECT_EQ(readPeeking("a" + nuls + "b\r\nc"), (Reading{{"ab", "c"}, 62}));
+}
+
+// Reading again from a line's start gives the file's lines from there, whether the
+// reader went on past that line's block or the block is still in its buffer, in turns.
+TEST_F(InputFileTest, ReadingAgainFromALineGivesTheLinesFromThere) {
+  std::vector<std::string> lines;
+  std::vector<std::uint64_t> starts;
+  std::string data;
+  while (data.size() < 5 * inputBlockSize / 2) {
+    starts.push_back(data.size());
+    lines.push_back("line " + std::to_string(lines.size()) + std::string(lines.size() % 97, 'x'));
+    data += lines.back() + "\r\n";
+  }
+  test::writeFile(fileName, data);
+  const std::unique_ptr<InputFile> file = openFile();
+  const std::size_t secondBlock = static_cast<std::size_t>(
+      std::upper_bound(starts.begin(), starts.end(), inputBlockSize) - starts.begin());
+  std::string line;
+  for (const std::size_t first : {std::size_t{0}, std::size_t{0}, secondBlock, std::size_t{3},
+                                  lines.size() - 1, secondBlock, std::size_t{0}}) {
+    file->restartAt(starts[first]);
+    for (std::size_t k = first; k < lines.size(); ++k) {
+      file->readLine(line);
+      ASSERT_EQ(line, lines[k]) << "from line " << first;
+    }
+    EXPECT_TRUE(file->atEndOfFile()) << "from line " << first;
+  }
 }
 
 // Files of several blocks with every control byte often, short and long lines.

@@ -30,12 +30,17 @@ void ChannelTable::openInput(int channel, std::string_view name) {
   if (!isChannelNumber(channel)) throw RunTimeError(ErrorCode::badFileNameOrNumber);
   const ResolvedName file = resolveName(name);
   if (!file.exists) throw RunTimeError(ErrorCode::fileNotFound);
-  refuseSecondOpen(file.path);
+  openFoundInput(channel, file.path);
+}
+
+void ChannelTable::openFoundInput(int channel, const std::string& path) {
+  if (!isChannelNumber(channel)) throw RunTimeError(ErrorCode::badFileNameOrNumber);
+  refuseSecondOpen(path);
   platform::FileHandle handle = platform::invalidHandle;
-  const platform::Fault fault = platform::openForReading(file.path, handle);
+  const platform::Fault fault = platform::openForReading(path, handle);
   if (fault != platform::Fault::none) throw RunTimeError(openInputCode(fault));
   auto block = std::make_unique<ChannelBlock>();
-  block->fullName = file.path;
+  block->fullName = path;
   block->input = std::make_unique<InputFile>(handle);
   blocks_[channel] = std::move(block);
 }

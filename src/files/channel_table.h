@@ -23,6 +23,10 @@ class ChannelTable {
   // Opens an existing file for reading. Raises 76, 70, 75, 57 or 53 (by the fault, as
   // file_faults.h maps it), 55 when another channel holds the same file.
   void openInput(int channel, std::string_view name);
+  // Opens the file at `path`, a name that resolveName found, as openInput opens it,
+  // without looking the name up again: a table read in place opens its file several
+  // times. Raises what openInput raises after the look-up.
+  void openFoundInput(int channel, const std::string& path);
   // Puts a reader of `handle`, open for reading and staying the caller's, from its
   // first byte on `channel`: for a file that no name reaches. Raises 52 for a channel
   // number out of range.

@@ -92,15 +92,21 @@ void InputFile::close() {
 
 std::size_t InputFile::readAt(std::size_t destination) {
   std::size_t got = 0;
+  heldBlock_.reset();
   const platform::Fault fault =
       platform::readBlockAt(handle_, buffer_.get() + destination, inputBlockSize, fileOffset_, got);
   if (fault != platform::Fault::none) throw RunTimeError(transferCode(fault));
+  if (destination == blockStart) heldBlock_ = HeldBlock{fileOffset_, got};
   fileOffset_ += got;
   return got;
 }
 
 bool InputFile::refill() {
-  const std::size_t got = readAt(blockStart);
+  // Reading starts again where the block in the buffer starts (the header line read
+  // once more, a table read in place from its start): the block is there already.
+  const bool held = heldBlock_ && heldBlock_->offset == fileOffset_;
+  const std::size_t got = held ? heldBlock_->bytes : readAt(blockStart);
+  if (held) fileOffset_ += got;
   count_ = blockStart + got;
   position_ = blockStart;
   if (got == 0) morePending_ = false;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -109,6 +110,12 @@ class InputFile {
   bool nextByte(unsigned char& byte);
   void putBack() { --position_; }
 
+  // The file's bytes that the block at the buffer's block start holds.
+  struct HeldBlock {
+    std::uint64_t offset;
+    std::size_t bytes;
+  };
+
   platform::FileHandle handle_;
   HandleUse use_;
   std::unique_ptr<unsigned char[], void (*)(void*)> buffer_;
@@ -117,6 +124,7 @@ class InputFile {
   std::uint64_t fileOffset_;
   bool morePending_ = true;
   LineRules rules_;
+  std::optional<HeldBlock> heldBlock_;
 };
 
 }  // namespace darvelo

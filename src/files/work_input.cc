@@ -66,7 +66,7 @@ WorkInput::~WorkInput() {
 }
 
 bool WorkInput::readAsUtf16(ChannelTable& channels, int channel, Utf16Reading reading) {
-  channels.openInput(channel, name_);
+  openFile(channels, channel);
   const platform::FileHandle source = channels.input(channel).handle();
   if (reading == Utf16Reading::always || startsWithUtf16Mark(source)) {
     platform::FileHandle target = platform::invalidHandle;
@@ -82,6 +82,14 @@ bool WorkInput::readAsUtf16(ChannelTable& channels, int channel, Utf16Reading re
 void WorkInput::openOn(ChannelTable& channels, int channel) const {
   if (transcoded()) {
     channels.openInput(channel, transcoding_);
+  } else {
+    openFile(channels, channel);
+  }
+}
+
+void WorkInput::openFile(ChannelTable& channels, int channel) const {
+  if (kind_ == InputName::found) {
+    channels.openFoundInput(channel, name_);
   } else {
     channels.openInput(channel, name_);
   }

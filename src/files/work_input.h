@@ -21,9 +21,15 @@ enum class Utf16Reading {
   always,      // it is UTF-16, with or without a mark (--code-page=utf-16)
 };
 
+// Whether the work input's name is looked up as the run looks up names, or is a path
+// that the look-up found already (a table read in place).
+enum class InputName { spelled, found };
+
 class WorkInput {
  public:
-  explicit WorkInput(std::string name = std::string(workInputName)) : name_(std::move(name)) {}
+  explicit WorkInput(std::string name = std::string(workInputName),
+                     InputName kind = InputName::spelled)
+      : name_(std::move(name)), kind_(kind) {}
   ~WorkInput();
   WorkInput(const WorkInput&) = delete;
   WorkInput& operator=(const WorkInput&) = delete;
@@ -43,7 +49,11 @@ class WorkInput {
   const std::string& name() const { return name_; }
 
  private:
+  // Opens the file itself on `channel`.
+  void openFile(ChannelTable& channels, int channel) const;
+
   std::string name_;
+  InputName kind_;
   platform::FileHandle transcoding_ = platform::invalidHandle;
   std::optional<Utf16Order> utf16Mark_;
 };

@@ -60,7 +60,7 @@ void TableCheck::locateInPlace(std::string_view path) {
   context_.inputName = path;
   const ResolvedName table = resolveName(path, NameSpelling::asTyped);
   if (!table.exists) throw RunTimeError(ErrorCode::fileNotFound);
-  workInput_.emplace(table.path);
+  workInput_.emplace(table.path, InputName::found);
   // Opened once while still sought, so that a name that reaches no file (a link to
   // nothing) or none it may read fails as the single run's copy of it fails.
   workInput_->openOn(channels_, inputChannel);
