@@ -10,7 +10,7 @@ import os
 import re
 import unittest
 
-from harness import OUTPUT_NAMES, WORK_INPUT, WRAPPER, E2ETestCase, crlf_lines
+from harness import OUTPUT_NAMES, WORK_INPUT, WRAPPER, E2ETestCase, crlf_lines, piped
 from test_json import VALIDATOR
 from test_run_road import KUNDEN
 
@@ -242,15 +242,6 @@ class BadExpectFile(E2ETestCase):
     def test_the_option_word_without_a_file(self):
         self.assertRefused("", b"darvelo: --expect= refused: --expect=FILE takes the name of the "
                                b"file with the expected header")
-
-
-def piped(content: bytes):
-    """The reading end of a pipe that holds `content` and is closed behind it, as
-    --expect=<(...) hands a file over."""
-    reading, writing = os.pipe()
-    os.write(writing, content)
-    os.close(writing)
-    return reading
 
 
 class PipedExpectFile(E2ETestCase):
