@@ -70,6 +70,9 @@ constexpr HintRule hintRules[] = {
     {tooManyFiles, {}, "{file} could not be opened: too many open files or a full folder"},
     {accessDenied, RunStep::folderLock, "another run is using this folder"},
     {accessDenied, {}, "{file} is locked or on a read-only file system"},
+    {pathFileAccessError, RunStep::inPlace,
+     "{file} is a pipe or a device, not a file: a set reads each table where it lies, more "
+     "than once (darvelo - checks a pipe alone)"},
     {pathFileAccessError,
      {},
      "{file} cannot be used: access denied, or a folder or link in its place"},

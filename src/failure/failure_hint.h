@@ -32,6 +32,7 @@ enum class RunStep {
   list,
   closing,
   gathering,  // reading a DARVELO document that stands for tables of a set
+  inPlace,    // telling that a table read where it lies is a file: it is read more than once
 };
 
 // What the run is doing: the step, the file that step opens or reads (empty when it

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -206,16 +207,20 @@ NamesOrRefusal jsonNames(const JsonValue& document, std::string_view tableFile) 
       "a JSON object that is no Table Schema, CSV on the Web metadata or DARVELO document");
 }
 
-NamesOrRefusal namesOfJsonFile(const std::string& file, std::string_view tableFile) {
-  std::string bytes;
-  if (const platform::Fault fault = readFileBytes(file, bytes); fault != platform::Fault::none) {
-    return Refusal(faultWords(fault));
-  }
+NamesOrRefusal namesOfJsonText(const std::string& bytes, std::string_view tableFile) {
   const JsonValue document = JsonValue::parse(bytes, nullptr, false);
   if (document.is_discarded() || !document.is_object()) {
     return Refusal("it starts as a JSON object but holds no valid JSON");
   }
   return jsonNames(document, tableFile);
+}
+
+NamesOrRefusal namesOfJsonFile(const std::string& file, std::string_view tableFile) {
+  std::string bytes;
+  if (const platform::Fault fault = readFileBytes(file, bytes); fault != platform::Fault::none) {
+    return Refusal(faultWords(fault));
+  }
+  return namesOfJsonText(bytes, tableFile);
 }
 
 NamesOrRefusal namesOfTable(const std::string& file, const RunOptions& options) {
@@ -233,18 +238,26 @@ NamesOrRefusal namesOfTable(const std::string& file, const RunOptions& options) 
 
 NamesOrRefusal namesOfFile(const std::string& file, const RunOptions& options,
                            std::string_view tableFile) {
-  switch (platform::entryKind(file)) {
+  const platform::EntryKind kind = platform::entryKind(file);
+  switch (kind) {
     case platform::EntryKind::missing: return Refusal("no such file");
     case platform::EntryKind::directory: return Refusal("a folder, not a file");
     case platform::EntryKind::nameTooLong: return Refusal(faultWords(platform::Fault::nameTooLong));
     default: break;
   }
+  // A pipe (--expect=<(...)) gives its bytes once: they are read whole at once, and
+  // only a JSON file can come so, since a table's header is read where the table lies.
+  const bool pipe = kind == platform::EntryKind::other;
   std::string firstBytes;
-  if (const platform::Fault fault = readFileBytes(file, firstBytes, firstBytesLimit);
+  if (const platform::Fault fault = readFileBytes(
+          file, firstBytes, pipe ? std::numeric_limits<std::size_t>::max() : firstBytesLimit);
       fault != platform::Fault::none) {
     return Refusal(faultWords(fault));
   }
-  if (startsAsJsonObject(firstBytes)) return namesOfJsonFile(file, tableFile);
+  if (startsAsJsonObject(firstBytes)) {
+    return pipe ? namesOfJsonText(firstBytes, tableFile) : namesOfJsonFile(file, tableFile);
+  }
+  if (pipe) return Refusal("a pipe, from which only a JSON file is read: name the table's file");
   return namesOfTable(file, options);
 }
 

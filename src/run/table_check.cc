@@ -65,6 +65,11 @@ void TableCheck::locateInPlace(std::string_view path) {
   // nothing) or none it may read fails as the single run's copy of it fails.
   workInput_->openOn(channels_, inputChannel);
   channels_.closeChannel(inputChannel);
+  // A pipe's bytes come once, and the passes read the table more than once.
+  if (platform::entryKind(table.path) == platform::EntryKind::other) {
+    enterStep(RunStep::inPlace, path);
+    throw RunTimeError(ErrorCode::pathFileAccessError);
+  }
 }
 
 void TableCheck::enterStep(RunStep step, std::string_view fileName) {

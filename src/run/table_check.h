@@ -46,7 +46,8 @@ class TableCheck {
   void readRowsFrom(ClonedSource source) { clonedSource_ = std::move(source); }
   // For a table in place: finds the table that `path` names as the run finds the table
   // it stages. Raises 53 when nothing matches, 76 and 52 as resolveName raises them,
-  // and the codes of ChannelTable::openInput when it cannot be opened.
+  // the codes of ChannelTable::openInput when it cannot be opened, and 75 when it is
+  // no regular file (a pipe or a device).
   void locateInPlace(std::string_view path);
   // Runs the steps from the transcoding to the closing lines.
   void checkTable();

@@ -87,6 +87,15 @@ def pasted(posix: bytes, cmd: bytes = b"") -> bytes:
     return (cmd or posix) if WRAPPER else posix
 
 
+def piped(content: bytes) -> int:
+    """The reading end of a pipe that holds `content` and is closed behind it, as a
+    shell's <(...) hands a file over; the caller closes it."""
+    reading, writing = os.pipe()
+    os.write(writing, content)
+    os.close(writing)
+    return reading
+
+
 def skip_under_wrapper(facility: str):
     """Skip the running test when darvelo runs under the wrapper, which lacks `facility`."""
     if WRAPPER:

@@ -15,7 +15,7 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-from harness import REAL_TABLES, SHARED, WRAPPER, E2ETestCase, pasted
+from harness import REAL_TABLES, SHARED, WRAPPER, E2ETestCase, pasted, piped
 
 DIALECT_TABLES = SHARED / "data" / "dialects"
 TABLE_ENDINGS = (".csv", ".tsv", ".tab", ".psv", ".txt")
@@ -289,6 +289,20 @@ class PlantedSetTest(E2ETestCase):
         self.assertEqual(result.stdout, (
             b"reference: none, no table was read\r\n"
             b"dangling.csv: error 53: the table dangling.csv was not found\r\n"
+            b"1 table, 0 headers, 0 changes, 1 failed\r\n"))
+
+    def test_a_pipe_named_as_a_table_fails_with_the_reason(self):
+        if WRAPPER:
+            self.skipTest("a pipe named as a file is POSIX only here")
+        reading = piped(BASE)
+        try:
+            result = self.run_darvelo("--each", "/dev/stdin", stdin=reading)
+        finally:
+            os.close(reading)
+        self.assertEqual(result.stdout, (
+            b"reference: none, no table was read\r\n"
+            b"/dev/stdin: error 75: /dev/stdin is a pipe or a device, not a file: a set reads "
+            b"each table where it lies, more than once (darvelo - checks a pipe alone)\r\n"
             b"1 table, 0 headers, 0 changes, 1 failed\r\n"))
 
     def test_each_argument_is_one_path(self):

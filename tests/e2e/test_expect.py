@@ -6,10 +6,11 @@ section of the page. A FILE that holds no expected header is a usage error that
 touches nothing."""
 
 import json
+import os
 import re
 import unittest
 
-from harness import OUTPUT_NAMES, WORK_INPUT, E2ETestCase, crlf_lines
+from harness import OUTPUT_NAMES, WORK_INPUT, WRAPPER, E2ETestCase, crlf_lines, piped
 from test_json import VALIDATOR
 from test_run_road import KUNDEN
 
@@ -241,6 +242,37 @@ class BadExpectFile(E2ETestCase):
     def test_the_option_word_without_a_file(self):
         self.assertRefused("", b"darvelo: --expect= refused: --expect=FILE takes the name of the "
                                b"file with the expected header")
+
+
+class PipedExpectFile(E2ETestCase):
+    """A pipe gives its bytes once: a JSON file read through one is read whole, and a
+    table, whose header is read where it lies, is refused with the reason."""
+
+    def setUp(self):
+        super().setUp()
+        if WRAPPER:
+            self.skipTest("a pipe named as a file is POSIX only here")
+        self.scratch.write("kunden.csv", KUNDEN)
+
+    def run_piped(self, content: bytes):
+        reading = piped(content)
+        try:
+            return self.run_darvelo("--expect=/dev/stdin", "kunden.csv", stdin=reading)
+        finally:
+            os.close(reading)
+
+    def test_a_schema_through_a_pipe(self):
+        result = self.run_piped(schema(KUNDEN_HEADER))
+        self.assertEqual(result.status, 0)
+        self.assertTrue(result.console.endswith(
+            crlf_lines(b"Expected header of /dev/stdin: no change")), result.console)
+
+    def test_a_table_through_a_pipe_is_refused(self):
+        result = self.run_piped(b"Name;Vorname;Ort;Alter\r\n")
+        self.assertEqual((result.status, result.stdout, result.stderr), (
+            2, b"", b"darvelo: --expect=/dev/stdin: a pipe, from which only a JSON file is read: "
+                    b"name the table's file\r\n"))
+        self.assertEqual(self.scratch.names(), ["kunden.csv"])
 
 
 # The English of each change on the console, as the comparison tells it.
