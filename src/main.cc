@@ -8,6 +8,7 @@
 #include "command_line/command_tail.h"
 #include "command_line/option_words.h"
 #include "documents/page_file.h"
+#include "failure/run_time_error.h"
 #include "failure/break_request.h"
 #include "platform/platform.h"
 #include "run/expected_header.h"
@@ -29,6 +30,20 @@ std::optional<std::string> setUsageError(const std::vector<std::string>& paths) 
     }
   }
   return std::nullopt;
+}
+
+// Returns the status of a run under --json whose document may not have reached
+// standard output (a full disk): a normal end whose result was lost is none, and says
+// so on standard error. The console's lines are a screen's: a run without --json
+// ends as it would have with them shown.
+int statusAfterDocument(int status, const darvelo::RunOptions& options) {
+  if (!options.json) return status;
+  const std::string fault = darvelo::platform::consoleWriteFault(darvelo::platform::Stream::output);
+  if (fault.empty()) return status;
+  const std::string line =
+      "darvelo: the JSON document was not written whole to standard output: " + fault + "\r\n";
+  darvelo::platform::writeConsole(darvelo::platform::Stream::error, line.data(), line.size());
+  return status == 0 ? static_cast<int>(darvelo::ErrorCode::deviceIoError) : status;
 }
 
 }  // namespace
@@ -78,7 +93,10 @@ int main(int argc, char** argv) {
   // "--each --help" asks for the usage as the run without --each does.
   const bool information = paths.size() == 1 && !options.optionsEnded &&
                            darvelo::requestedInformation(darvelo::lowerCased(paths.front()));
-  if (options.each && !information) return darvelo::runOverSet(options, paths, expected);
-  darvelo::HeaderCheckRun run(options, std::move(expected));
-  return run.execute(tail);
+  if (options.each && !information) {
+    return statusAfterDocument(darvelo::runOverSet(options, paths, expected), options);
+  }
+  // The run's console hands over what it holds when the run is gone.
+  const int status = darvelo::HeaderCheckRun(options, std::move(expected)).execute(tail);
+  return statusAfterDocument(status, options);
 }

@@ -128,10 +128,14 @@ bool commandLinesForCmd();
 // Console streams.
 enum class Stream { input, output, error };
 bool isTerminal(Stream stream);
-// Writes to standard output or standard error; failures are ignored on purpose. A
+// Writes to standard output or standard error; a failure does not stop the run. A
 // stream that a break finds blocked, or that takes nothing for a moment after a break,
 // is given up: the rest of its output is dropped.
 void writeConsole(Stream stream, const char* bytes, std::size_t size);
+// The system's words for the first write to `stream` that failed, such as "No space
+// left on device"; empty while none did. A reader that went away (a closed pipe, as
+// under `| head`) and a stream given up after a break are no such failure.
+std::string consoleWriteFault(Stream stream);
 // True when `stream` is a terminal that shows text in UTF-8: on POSIX one whose
 // user locale (LC_ALL, LC_CTYPE, LANG) has that codeset, on Windows any console.
 bool showsUtf8(Stream stream);

@@ -24,6 +24,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -632,11 +633,12 @@ struct ConsoleStream {
   int fd;
   bool mayBlock;
   bool givenUp = false;
+  std::string fault;
 };
 
 ConsoleStream& consoleStream(Stream stream) {
-  static ConsoleStream output{1, mayBlock(1)};
-  static ConsoleStream error{2, mayBlock(2)};
+  static ConsoleStream output{1, mayBlock(1), false, {}};
+  static ConsoleStream error{2, mayBlock(2), false, {}};
   return stream == Stream::error ? error : output;
 }
 
@@ -653,11 +655,14 @@ void writeConsole(Stream stream, const char* bytes, std::size_t size) {
     }
     const ssize_t n = ::write(console.fd, bytes, size < chunk ? size : chunk);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EPIPE && console.fault.empty()) console.fault = std::strerror(errno);
     if (n <= 0) return;
     bytes += n;
     size -= static_cast<std::size_t>(n);
   }
 }
+
+std::string consoleWriteFault(Stream stream) { return consoleStream(stream).fault; }
 
 bool showsUtf8(Stream stream) {
   if (!isTerminal(stream)) return false;

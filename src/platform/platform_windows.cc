@@ -551,11 +551,36 @@ bool isTerminal(Stream stream) { return isConsole(standardHandle(stream)); }
 namespace {
 // The streams whose write a break cancelled: they take no more output.
 bool givenUp[2] = {false, false};
+// The system's words for each stream's first failed write.
+std::string writeFaults[2];
+
+std::string systemMessage(DWORD code) {
+  char text[256];
+  DWORD size = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                                text, sizeof text, nullptr);
+  while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' || text[size - 1] == '.')) {
+    --size;
+  }
+  return size > 0 ? std::string(text, size) : "system error " + std::to_string(code);
+}
+
+// Gives the stream up after a break cancelled its write; keeps any other failure's
+// words but for a reader that went away.
+void noteWriteFailure(int index) {
+  const DWORD code = ::GetLastError();
+  givenUp[index] = code == ERROR_OPERATION_ABORTED;
+  const bool readerGone =
+      code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE || code == ERROR_PIPE_NOT_CONNECTED;
+  if (!givenUp[index] && !readerGone && writeFaults[index].empty()) {
+    writeFaults[index] = systemMessage(code);
+  }
+}
 }  // namespace
 
 void writeConsole(Stream stream, const char* bytes, std::size_t size) {
-  bool& streamGivenUp = givenUp[stream == Stream::error ? 1 : 0];
-  if (streamGivenUp) return;
+  const int index = stream == Stream::error ? 1 : 0;
+  if (givenUp[index]) return;
   const HANDLE handle = standardHandle(stream);
   if (isConsole(handle)) {
     // The status line erases itself with terminal escapes, which the console obeys
@@ -570,7 +595,7 @@ void writeConsole(Stream stream, const char* bytes, std::size_t size) {
         wide(std::string(bytes, size), isUtf8(bytes, size) ? CP_UTF8 : consoleCodePage);
     DWORD n = 0;
     if (!::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &n, nullptr)) {
-      streamGivenUp = ::GetLastError() == ERROR_OPERATION_ABORTED;
+      noteWriteFailure(index);
     }
     return;
   }
@@ -578,13 +603,17 @@ void writeConsole(Stream stream, const char* bytes, std::size_t size) {
     DWORD n = 0;
     const DWORD chunk = static_cast<DWORD>(size < MAXDWORD ? size : MAXDWORD);
     if (!::WriteFile(handle, bytes, chunk, &n, nullptr)) {
-      streamGivenUp = ::GetLastError() == ERROR_OPERATION_ABORTED;
+      noteWriteFailure(index);
       return;
     }
     if (n == 0) return;
     bytes += n;
     size -= n;
   }
+}
+
+std::string consoleWriteFault(Stream stream) {
+  return writeFaults[stream == Stream::error ? 1 : 0];
 }
 
 bool showsUtf8(Stream stream) { return isTerminal(stream); }

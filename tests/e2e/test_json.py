@@ -417,6 +417,38 @@ class Failures(JsonCase):
                                   "error": stopped(57, "Geräte-E/A-Fehler", "the device holding "
                                                    "an output file reported an error")})
 
+    def test_a_document_that_cannot_be_written_is_no_normal_end(self):
+        if not Path("/dev/full").exists():
+            self.skipTest("no /dev/full on this machine")
+        full_disk = os.open("/dev/full", os.O_WRONLY)
+        self.addCleanup(os.close, full_disk)
+        readable, closed_pipe = os.pipe()
+        os.close(readable)
+        self.addCleanup(os.close, closed_pipe)
+        lost = b"darvelo: the JSON document was not written whole to standard output: "
+        # The system's words: Wine gives its own for a full disk.
+        lost += b"No space left on device\r\n" if not WRAPPER else b""
+        self.scratch.write("kunden.csv", KUNDEN)
+        written = self.run_darvelo("kunden.csv")
+        names = (WORK_INPUT, *OUTPUT_NAMES)
+        for words, stdout, status, stderr, files_written in [
+                (("--json", "kunden.csv"), full_disk, 57, lost, True),
+                (("--json", "fehlt.csv"), full_disk, 53, lost, False),
+                (("--each", "--json", "kunden.csv"), full_disk, 57, lost, False),
+                # A reader that went away took what it wanted.
+                (("--json", "kunden.csv"), closed_pipe, 0, b"", True),
+                # Without --json the console's lines are a screen's, as test_run_road shows.
+                (("--each", "kunden.csv"), full_disk, 0, b"", False)]:
+            with self.subTest(words=words, closed_pipe=stdout == closed_pipe):
+                self.new_scratch()
+                self.scratch.write("kunden.csv", KUNDEN)
+                result = self.run_darvelo(*words, stdout=stdout)
+                self.assertEqual(result.status, status)
+                self.assertTrue(result.stderr.startswith(stderr), result.stderr)
+                self.assertEqual([result.file(name) for name in names],
+                                 [written.file(name) if files_written else None
+                                  for name in names])
+
     def test_place_of_a_value_past_the_last_column_and_of_a_long_line(self):
         cases = [
             (b"a;b;c\r\n1;2;3\r\n1;2;3;4\r\n", 9, 3, 4),
