@@ -70,8 +70,9 @@ std::string usageText() {
                   "Exit status: 0 after a normal end (1 under --strict with a finding, a hint or",
                   "a change), the run-time error's code (1 to 255) after a failure, 2 after wrong",
                   "option words or a refused --expect FILE, 130 after a break (Ctrl+C).",
-                  "With --each: 0, or 1 when a table failed (under --strict also on a change, a",
-                  "finding or a hint), 2 after wrong words, 130 after a break.",
+                  "With --each: 0, or 1 when a table failed (under --strict also when none was",
+                  "found, or on a change, a finding or a hint), 2 after wrong words, 130 after a",
+                  "break.",
                   "",
                   "The manual: man darvelo",
               });

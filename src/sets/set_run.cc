@@ -32,6 +32,9 @@ int exitStatusOf(const SetRecord& set, bool broken, bool strict) {
   if (broken) return breakExitStatus;
   if (set.failedCount > 0) return findingsExitStatus;
   if (!strict) return 0;
+  // A check that found nothing to check, such as an export that wrote no file, passes
+  // no strict check.
+  if (set.tables.empty()) return findingsExitStatus;
   for (const SetTable& table : set.tables) {
     if (!table.changes.empty() || table.otherDialect || table.otherCodePage || hasFinding(table) ||
         table.reading.hint) {

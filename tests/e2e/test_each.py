@@ -203,7 +203,11 @@ class PlantedSetTest(E2ETestCase):
             ((), ["exports/2024-01.csv", "exports/2024-12.csv"], 1),
             ((), ["exports/2024-01.csv", "missing.csv"], 1),
             ((), ["exports/2024-01.csv", "exports/old"], 0),
+            # A set in which no table was found passes no strict check.
+            ((), ["leer"], 0),
+            (("--strict",), ["leer"], 1),
         ]
+        (self.scratch.folder / "leer").mkdir()
         for words, paths, status in cases:
             with self.subTest(words=words, paths=paths):
                 self.assertEqual(self.run_darvelo("--each", *words, *paths).status, status)

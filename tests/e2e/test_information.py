@@ -53,8 +53,9 @@ USAGE = crlf_lines(
     b"Exit status: 0 after a normal end (1 under --strict with a finding, a hint or",
     b"a change), the run-time error's code (1 to 255) after a failure, 2 after wrong",
     b"option words or a refused --expect FILE, 130 after a break (Ctrl+C).",
-    b"With --each: 0, or 1 when a table failed (under --strict also on a change, a",
-    b"finding or a hint), 2 after wrong words, 130 after a break.",
+    b"With --each: 0, or 1 when a table failed (under --strict also when none was",
+    b"found, or on a change, a finding or a hint), 2 after wrong words, 130 after a",
+    b"break.",
     b"",
     b"The manual: man darvelo")
 VERSION = crlf_lines(
