@@ -60,16 +60,17 @@ void TableCheck::locateInPlace(std::string_view path) {
   context_.inputName = path;
   const ResolvedName table = resolveName(path, NameSpelling::asTyped);
   if (!table.exists) throw RunTimeError(ErrorCode::fileNotFound);
+  // A pipe's bytes come once, and the passes read the table more than once. Told before
+  // it is opened: a named pipe that no program writes would hold the open for ever.
+  if (platform::entryKind(table.path) == platform::EntryKind::other) {
+    enterStep(RunStep::inPlace, path);
+    throw RunTimeError(ErrorCode::pathFileAccessError);
+  }
   workInput_.emplace(table.path, InputName::found);
   // Opened once while still sought, so that a name that reaches no file (a link to
   // nothing) or none it may read fails as the single run's copy of it fails.
   workInput_->openOn(channels_, inputChannel);
   channels_.closeChannel(inputChannel);
-  // A pipe's bytes come once, and the passes read the table more than once.
-  if (platform::entryKind(table.path) == platform::EntryKind::other) {
-    enterStep(RunStep::inPlace, path);
-    throw RunTimeError(ErrorCode::pathFileAccessError);
-  }
 }
 
 void TableCheck::enterStep(RunStep step, std::string_view fileName) {

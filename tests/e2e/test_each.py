@@ -308,6 +308,12 @@ class PlantedSetTest(E2ETestCase):
             b"/dev/stdin: error 75: /dev/stdin is a pipe or a device, not a file: a set reads "
             b"each table where it lies, more than once (darvelo - checks a pipe alone)\r\n"
             b"1 table, 0 headers, 0 changes, 1 failed\r\n"))
+        # A named pipe that no program writes fails so too, without waiting for a writer.
+        os.mkfifo(self.scratch.folder / "fifo.csv")
+        result = self.run_darvelo("--each", "fifo.csv", timeout=60)
+        self.assertEqual(result.stdout.splitlines()[1], (
+            b"fifo.csv: error 75: fifo.csv is a pipe or a device, not a file: a set reads "
+            b"each table where it lies, more than once (darvelo - checks a pipe alone)"))
 
     def test_each_argument_is_one_path(self):
         self.scratch.write("a table.csv", BASE)
